@@ -1,0 +1,32 @@
+// The ANSI code page: 932 (Shift-JIS through iconv's "CP932") by default,
+// 65001 (UTF-8) when CodePage=65001 in [Generic] of TLBX32.INI. Every scan
+// of a name is lead-byte aware in 932 (lead bytes 0x81-0x9F, 0xE0-0xFC).
+#pragma once
+#include <cstddef>
+#include <string>
+
+void SetCodePage(int codePage);  // 932 or 65001
+int CodePage();
+
+bool IsLeadByte(unsigned char c);
+// The next character after p (skips a lead byte and its trail byte).
+const char* CharNext(const char* p);
+// Last occurrence of c (a single-byte character) in s, lead-byte aware; null if none.
+const char* FindLastChar(const char* s, char c);
+// Upper-cases single-byte letters only, never trail bytes.
+void UpperCaseInPlace(char* s);
+void LowerCaseInPlace(char* s);
+// Case-insensitive comparison of single-byte letters; <0, 0, >0.
+int CompareNoCase(const char* a, const char* b);
+// Characters in s, a double-byte character counting as one.
+size_t CharCount(const char* s);
+
+// Host (UTF-8) -> ANSI; false when the name does not convert back to
+// exactly the same bytes (not representable).
+bool HostToAnsi(const std::string& host, std::string* ansi);
+// ANSI -> host; false when the bytes are not valid in the code page.
+bool AnsiToHost(const std::string& ansi, std::string* host);
+// ANSI -> UTF-8 for terminals and logs; invalid bytes become '?'.
+std::string AnsiToUtf8Lossy(const std::string& ansi);
+// UTF-8 -> ANSI for texts; what does not convert becomes '?'.
+std::string Utf8ToAnsiLossy(const std::string& utf8);

@@ -1,0 +1,91 @@
+// Files: the stand-in for CreateFileA, ReadFile, WriteFile, SetFilePointer,
+// GetFileSize, SetEndOfFile, FlushFileBuffers, CloseHandle and DeleteFileA.
+// Names are Windows paths, mapped through the drive table and the code page.
+// Reads and writes loop over short counts; a file opened without sharing is
+// held with an exclusive non-blocking flock while open, so a second opener
+// fails as it would on Windows.
+#pragma once
+#include <cstdint>
+
+#include "platform/types.h"
+
+// Opaque; 0 and kInvalidFile both mean "no file".
+using FileHandle = intptr_t;
+constexpr FileHandle kInvalidFile = -1;
+inline bool IsOpenFile(FileHandle f) { return f != 0 && f != kInvalidFile; }
+
+constexpr uint32_t GENERIC_READ = 0x80000000;
+constexpr uint32_t GENERIC_WRITE = 0x40000000;
+constexpr uint32_t FILE_SHARE_READ = 0x1;
+constexpr uint32_t FILE_SHARE_WRITE = 0x2;
+
+constexpr uint32_t CREATE_NEW = 1;
+constexpr uint32_t CREATE_ALWAYS = 2;
+constexpr uint32_t OPEN_EXISTING = 3;
+constexpr uint32_t OPEN_ALWAYS = 4;
+constexpr uint32_t TRUNCATE_EXISTING = 5;
+
+constexpr uint32_t FILE_FLAG_SEQUENTIAL_SCAN = 0x08000000;
+constexpr uint32_t FILE_FLAG_BACKUP_SEMANTICS = 0x02000000;
+// Log files: every write goes to the end (O_APPEND).
+constexpr uint32_t FILE_FLAG_APPEND_ONLY = 0x00010000;
+
+constexpr int FILE_BEGIN = 0;
+constexpr int FILE_CURRENT = 1;
+constexpr int FILE_END = 2;
+
+// kInvalidFile on failure (LastError tells why). CREATE_ALWAYS truncates.
+// Restore destinations: an existing symbolic link at the name is replaced
+// by a new regular file when the file is created, never written through.
+FileHandle FileOpen(const char* name, uint32_t access, uint32_t sharing,
+                    uint32_t disposition, uint32_t flags);
+// 0 or the system error.
+int FileClose(FileHandle f);
+// Bytes read (fewer at the end of the file), or -1 on failure.
+int32_t FileRead(FileHandle f, void* buffer, uint32_t n);
+// Bytes written (n unless the disk fills), or -1 on failure.
+int32_t FileWrite(FileHandle f, const void* data, uint32_t n);
+// 0 to 255, or -1 at the end of the file or on failure. One read call.
+int FileReadByte(FileHandle f);
+// fsync; 0 or the system error.
+int FileFlush(FileHandle f);
+// New position from the file's start, or -1 on failure.
+int64_t FileSeek(FileHandle f, int64_t offset, int origin);
+// Current position, or -1.
+int64_t FileTell(FileHandle f);
+// Size in bytes, or -1.
+int64_t FileSize(FileHandle f);
+// Cuts the file at its current position (SetEndOfFile).
+bool FileTruncateHere(FileHandle f);
+bool FileDelete(const char* name);
+// Renames over an existing file atomically (same folder).
+bool FileReplace(const char* from, const char* to);
+// The name exists (file or directory).
+bool FileExists(const char* name);
+// Size of the named file, or -1.
+int64_t FileSizeByName(const char* name);
+// The errno of the last failed call on this thread.
+int LastError();
+
+// Times of an open file. Creation is the birth time where known, else the
+// last-write time. Setting a creation time is skipped (not possible here).
+bool FileGetTimes(FileHandle f, FileTime* creation, FileTime* lastAccess, FileTime* lastWrite);
+bool FileSetTimes(FileHandle f, const FileTime* creation, const FileTime* lastAccess,
+                  const FileTime* lastWrite);
+// Attributes through the open descriptor (restore sets them this way).
+bool FileSetAttributes(FileHandle f, uint32_t attributes);
+
+// The host path of an open file (for messages and tests).
+const char* FileHostPath(FileHandle f);
+
+// Temporary files: $TMPDIR or /tmp, as a Windows path with a trailing
+// backslash. Returns its length, 0 on failure.
+uint32_t GetTempPath(uint32_t size, char* out);
+// Creates a new, empty file exclusively (mode 0600) named
+// DIR\PREFIXnnnn.TMP and puts its name in out (260 bytes); returns the
+// unique number used, 0 on failure.
+uint32_t GetTempFileName(const char* dir, const char* prefix, uint32_t unique, char* out);
+
+// Directories.
+bool CreateDirectoryPath(const char* name);  // one level, like CreateDirectoryA
+bool IsDirectory(const char* name);

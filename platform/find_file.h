@@ -1,0 +1,54 @@
+// Directory listings (FindFirstFileA / FindNextFileA / FindClose).
+// Entries come sorted by their case-folded names. "*" matches any run,
+// "?" one character (a double-byte character is one), case is ignored,
+// and a final ".*" also matches names without a dot ("*.*" matches all).
+// A symbolic link to a regular file is listed as that file; a link to a
+// directory is listed but flagged so that it is not descended. Names that
+// cannot be taken (not representable in the code page, dangling links,
+// FIFOs, sockets, devices) are returned too, with notTaken set, so that
+// the caller can report them.
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "platform/types.h"
+
+enum class NotTaken : uint8_t {
+  kNone = 0,
+  kNameNotRepresentable,  // name shows the host name with '?' for what does not convert
+  kNotRegularFile,        // FIFO, socket, device, dangling link
+  kDirectoryLink,         // a symbolic link to a directory: listed, not descended
+};
+
+struct FindData {
+  uint32_t attributes;
+  FileTime creationTime;
+  FileTime lastAccessTime;
+  FileTime lastWriteTime;
+  uint32_t sizeHigh;
+  uint32_t sizeLow;
+  char name[kMaxPath];
+  NotTaken notTaken;
+};
+
+class DirectoryListing {
+ public:
+  DirectoryListing();
+  ~DirectoryListing();
+  DirectoryListing(const DirectoryListing&) = delete;
+  DirectoryListing& operator=(const DirectoryListing&) = delete;
+
+  // pattern: "DIR\MASK". False when the directory cannot be read or
+  // nothing matches.
+  bool First(const char* pattern, FindData* out);
+  // False when no entry is left; closes the listing then.
+  bool Next(FindData* out);
+  void Close();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// The wildcard rules of the listings, on ANSI names.
+bool WildcardMatch(const char* pattern, const char* name);

@@ -1,0 +1,27 @@
+// The settings folder, the module name, privileges, and start-up.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// $TALLYBOX_HOME, else $XDG_CONFIG_HOME/tallybox, else ~/.config/tallybox;
+// created on first use. Host path without a trailing slash.
+std::string SettingsFolderHost();
+// GetWindowsDirectoryA: the settings folder as a Windows path.
+uint32_t GetWindowsDirectory(char* out, uint32_t size);
+// GetModuleFileNameA: "<settings folder>\TLBX32.EXE".
+uint32_t GetModuleFileName(char* out, uint32_t size);
+
+// Reads [Drives] and CodePage of TLBX32.INI in the settings folder. Call
+// once before anything else is opened; again after TALLYBOX_HOME changed.
+void PlatformStart();
+
+// True when the process holds the capability that stands for the named
+// privilege (SeBackupPrivilege: CAP_DAC_READ_SEARCH; SeRestorePrivilege:
+// CAP_DAC_OVERRIDE and CAP_FOWNER).
+bool HoldsPrivilege(const char* name);
+
+// RegFlushKey stand-in: sync(2).
+void FlushSystemCaches();
+
+// Always 0 here.
+inline int IsWindows95() { return 0; }

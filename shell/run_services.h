@@ -1,0 +1,128 @@
+// The run services: the only way the engine reaches the user. Declared
+// once, without any window system, as free functions; each forwards to the
+// installed RunHost (GUI, terminal or test host). Callable from the worker
+// thread; services that "send" block until the host has handled them.
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+struct SaveSet;
+
+// Stands for a window handle; the engine only passes it through.
+using Window = void*;
+
+// Message box styles and answers.
+constexpr uint32_t MB_OK = 0x00;
+constexpr uint32_t MB_YESNO = 0x04;
+constexpr uint32_t MB_ICONHAND = 0x10;
+constexpr uint32_t MB_ICONQUESTION = 0x20;
+constexpr uint32_t MB_ICONEXCLAMATION = 0x30;
+constexpr uint32_t MB_ICONINFORMATION = 0x40;
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
+
+constexpr const char* kBoxTitle = "Tallybox for Win32";
+
+// Private window messages (WM_USER = 0x400 plus the offset).
+enum PrivateMessage : uint32_t {
+  UM_BUTTONHOVER = 0x400 + 300,
+  UM_INFOLINE = 0x400 + 400,
+  UM_CLOSEINFO = 0x400 + 401,
+  UM_LOGOPEN = 0x400 + 402,
+  UM_LOGCLOSE = 0x400 + 403,
+  UM_SAVEBACKLOG = 0x400 + 404,
+  UM_BACKUPEND = 0x400 + 500,
+  UM_SETFIELD = 0x400 + 501,
+  UM_MEDIAREQUEST = 0x400 + 502,
+  UM_PROGRESS = 0x400 + 503,
+  UM_RESTOREEND = 0x400 + 504,
+  UM_INSPECTEND = 0x400 + 505,
+  UM_ENABLECOMMANDS = 0x400 + 600,
+  UM_RUNPROCEDURE = 0x400 + 700,
+  UM_PROCEDUREEND = 0x400 + 701,
+};
+
+// The three status dialogs.
+enum class StatDialog { kSave, kLoad, kVt };
+
+// What a host provides. Texts are in the ANSI code page.
+class RunHost {
+ public:
+  virtual ~RunHost() = default;
+  // IDOK, IDYES or IDNO.
+  virtual int MessageBox(Window owner, const char* text, const char* title, uint32_t style) = 0;
+  virtual int WaitOn(Window owner, const char* text) = 0;  // 0, or -1
+  virtual void WaitOff() = 0;
+
+  virtual void InfoOpen(Window owner) = 0;
+  virtual void InfoClose() = 0;
+  virtual void InfoClear() = 0;
+  virtual void InfoLine(const char* text) = 0;  // the window and the open log file
+  virtual void InfoEnableClose(int flag) = 0;
+  virtual void InfoLogOpen() = 0;
+  virtual void InfoLogClose() = 0;
+
+  virtual void StatOpen(StatDialog which, Window owner) = 0;
+  virtual void StatClose(StatDialog which) = 0;
+  virtual void StatText(StatDialog which, int field, const char* text) = 0;
+  virtual void StatProgress(StatDialog which, int32_t done, int32_t total) = 0;
+  virtual void StatEnableCancel(StatDialog which, int flag) = 0;
+
+  // UM_MEDIAREQUEST: runs the media dialog on the record; the answer is in
+  // s.status (and, when accepted, s.directory, s.remaining, s.fileName).
+  // Hosts drive the dialog logic of savesets/media_dialog.h.
+  virtual void MediaRequest(Window owner, SaveSet& s) = 0;
+
+  // The other private messages a run sends or posts to the main window
+  // (UM_ENABLECOMMANDS, UM_CLOSEINFO, the end messages).
+  virtual void SendToMain(Window owner, uint32_t message, uintptr_t wparam, intptr_t lparam) = 0;
+  virtual void PostToMain(Window owner, uint32_t message, uintptr_t wparam, intptr_t lparam) = 0;
+};
+
+// Installs the host every service forwards to (null: a quiet host that
+// answers IDNO and cancels media requests). Returns the previous one.
+RunHost* InstallRunHost(RunHost* host);
+RunHost* CurrentRunHost();
+
+// The message table: text of string resource 2000 + n; n outside 0..149
+// gives the empty text of entry 0.
+const char* msg(int n);
+
+int msgbox(Window owner, const char* text, const char* title, uint32_t style);
+int waiton(Window owner, const char* text);
+void waitoff();
+
+void InfoOpen(Window owner);
+void InfoClose();
+void InfoClear();
+void InfoLine(const char* text);
+void InfoEnableClose(int flag);
+void InfoLogOpen();
+void InfoLogClose();
+
+void SaveStatOpen(Window owner);
+void SaveStatClose();
+void SaveStatText(int field, const char* text);
+void SaveStatProgress(int32_t done, int32_t total);
+void SaveStatEnableCancel(int flag);
+void LoadStatOpen(Window owner);
+void LoadStatClose();
+void LoadStatText(int field, const char* text);
+void LoadStatProgress(int32_t done, int32_t total);
+void LoadStatEnableCancel(int flag);
+void VtStatOpen(Window owner);
+void VtStatClose();
+void VtStatText(int field, const char* text);
+void VtStatProgress(int32_t done, int32_t total);
+void VtStatEnableCancel(int flag);
+
+void SendMediaRequest(Window owner, SaveSet& s);
+void SendMessageToMain(Window owner, uint32_t message, uintptr_t wparam = 0, intptr_t lparam = 0);
+void PostMessageToMain(Window owner, uint32_t message, uintptr_t wparam = 0, intptr_t lparam = 0);
+
+// Set to 1 by a status dialog's Cancel button, 0 when the dialog opens.
+extern std::atomic<int32_t> SaveAbortRequest;
+extern std::atomic<int32_t> LoadAbortRequest;
+extern std::atomic<int32_t> VtAbortRequest;
