@@ -1,0 +1,21 @@
+// Opening volume files and asking for media. The decisions (CheckMedium,
+// the wait for a drive, the messages) are here; a host only shows the
+// request and reports what the user typed (media_dialog.h).
+#pragma once
+#include <cstdint>
+
+#include "savesets/save_set.h"
+
+// Process-wide: the directory the user last confirmed.
+extern char LastMediaDir[kMaxPath];
+
+// 1 when volume k is open, 2 when cancelled or not opened.
+uint32_t OpenVolume(Window owner, SaveSet& s, uint32_t& flags, uint32_t k, uint32_t purpose,
+                    const char* name);
+void ResetMediaState();
+// Volume file name "%s%s.%03d" into out (260 bytes); false when it does not fit.
+bool FormVolumeName(const char* directory, const char* baseName, uint32_t k, char* out);
+// 1 when the path's drive became ready within 15 seconds, else 2.
+int IsDriveReady(const char* path);
+uint32_t DriveFreeBytes(const char* path);
+void EjectMedium(const char* directory);
