@@ -15,7 +15,7 @@ uint32_t OpenVolume(Window owner, SaveSet& s, uint32_t& flags, uint32_t k, uint3
 void ResetMediaState();
 // Volume file name "%s%s.%03d" into out (260 bytes); false when it does not fit.
 bool FormVolumeName(const char* directory, const char* baseName, uint32_t k, char* out);
-// 1 when the path's drive became ready within 15 seconds, else 2.
+// Non-zero when the drive of the path (its root "%c:\") answers.
 int IsDriveReady(const char* path);
 uint32_t DriveFreeBytes(const char* path);
 void EjectMedium(const char* directory);
