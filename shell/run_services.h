@@ -82,7 +82,8 @@ class RunHost {
 };
 
 // Installs the host every service forwards to (null: a quiet host that
-// answers IDNO and cancels media requests). Returns the previous one.
+// shows nothing, answers a Yes/No box with IDNO and any other box with
+// IDOK, and cancels media requests). Returns the previous one.
 RunHost* InstallRunHost(RunHost* host);
 RunHost* CurrentRunHost();
 
@@ -122,7 +123,8 @@ void SendMediaRequest(Window owner, SaveSet& s);
 void SendMessageToMain(Window owner, uint32_t message, uintptr_t wparam = 0, intptr_t lparam = 0);
 void PostMessageToMain(Window owner, uint32_t message, uintptr_t wparam = 0, intptr_t lparam = 0);
 
-// Set to 1 by a status dialog's Cancel button, 0 when the dialog opens.
+// Set to 1 by a status dialog's Cancel button; the *StatOpen services set
+// their flag to 0 before the host opens the dialog.
 extern std::atomic<int32_t> SaveAbortRequest;
 extern std::atomic<int32_t> LoadAbortRequest;
 extern std::atomic<int32_t> VtAbortRequest;

@@ -1,0 +1,31 @@
+#include "settings/settings.h"
+
+#include <cstring>
+
+int32_t SaveCheckOnExit = 0;
+int32_t IndexListAutoGen = 0;
+int32_t UseSystemMessageBox = 0;
+int32_t NoExitCheckOnExit = 0;
+int32_t CompressSpeed = 0;
+
+char ProcedureDirectory[kMaxPath] = "";
+char IndexListDirectory[kMaxPath] = "";
+
+int32_t LogAction = 0;
+char LogAutoPath[kMaxPath] = "";
+char LogName[kMaxPath] = "";
+
+void ResetSettings() {
+  SaveCheckOnExit = 0;
+  BeepOnMediaExchange = 0;
+  IndexListAutoGen = 0;
+  UseSystemMessageBox = 0;
+  NoExitCheckOnExit = 0;
+  CompressSpeed = 0;
+  MediaEjectOnMediaChange = 0;
+  memset(ProcedureDirectory, 0, sizeof ProcedureDirectory);
+  memset(IndexListDirectory, 0, sizeof IndexListDirectory);
+  LogAction = 0;
+  memset(LogAutoPath, 0, sizeof LogAutoPath);
+  memset(LogName, 0, sizeof LogName);
+}

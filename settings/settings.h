@@ -1,0 +1,32 @@
+// The process-wide settings: each 0 (paths empty) until LoadSettings
+// (settings/config_file.h) reads TLBX32.INI at start-up. Written only by
+// the user-interface thread while no run is going on; workers read them
+// without a lock. The drive table and the code page are read by
+// PlatformStart (platform/system.h), before anything else.
+#pragma once
+#include <cstdint>
+
+#include "platform/types.h"
+// BeepOnMediaExchange and MediaEjectOnMediaChange, defined beside the
+// media layer that reads them.
+#include "savesets/media_settings.h"
+
+// [Generic] switches, 0 or 1.
+extern int32_t SaveCheckOnExit;
+extern int32_t IndexListAutoGen;
+extern int32_t UseSystemMessageBox;
+extern int32_t NoExitCheckOnExit;
+extern int32_t CompressSpeed;
+
+// [Directory]: home directories of procedure files and index-list files.
+extern char ProcedureDirectory[kMaxPath];
+extern char IndexListDirectory[kMaxPath];
+
+// [Logfile]: Action 0 no log, 2 the named file LogName, any other value a
+// file per day in LogAutoPath.
+extern int32_t LogAction;
+extern char LogAutoPath[kMaxPath];
+extern char LogName[kMaxPath];
+
+// Every setting back to 0 and every path to empty (tests).
+void ResetSettings();

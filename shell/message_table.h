@@ -1,0 +1,21 @@
+// The message table: entry n holds the text of string resource 2000 + n
+// (n = 0 to 149), each its own copy, in the current ANSI code page.
+#pragma once
+
+// 0 on success, 8 when memory ran out. msg() loads the table for the
+// current code page by itself when this has not been called.
+int LoadMessageTable();
+// Releases the table; texts handed out before become invalid.
+void FreeMessageTable();
+
+// msg(n) is declared in shell/run_services.h.
+
+// Our own information lines (msg numbers; each text takes the name as %s).
+constexpr int kMsgNameTooLong = 132;          // path too long, not taken
+constexpr int kMsgNameNotRepresentable = 133; // host name not in the code page
+constexpr int kMsgNotRegularFile = 134;       // FIFO, socket, device, dangling link
+constexpr int kMsgFileTooLarge = 135;         // 4 GiB or more
+constexpr int kMsgSourceShrank = 136;         // padded with zero bytes
+constexpr int kMsgRestoreDotDot = 137;        // stored name with a ".." component
+constexpr int kMsgRestoreOutside = 138;       // destination outside the restore path
+constexpr int kMsgDirectoryLink = 139;        // link to a directory, not descended

@@ -1,0 +1,102 @@
+#include "shell/run_services.h"
+
+#include "savesets/save_set.h"
+
+std::atomic<int32_t> SaveAbortRequest{0};
+std::atomic<int32_t> LoadAbortRequest{0};
+std::atomic<int32_t> VtAbortRequest{0};
+
+namespace {
+
+// Shows nothing; a question is answered as Esc would answer it, and a
+// media request is cancelled.
+class QuietHost final : public RunHost {
+ public:
+  int MessageBox(Window, const char*, const char*, uint32_t style) override {
+    return (style & MB_YESNO) ? IDNO : IDOK;
+  }
+  int WaitOn(Window, const char*) override { return 0; }
+  void WaitOff() override {}
+  void InfoOpen(Window) override {}
+  void InfoClose() override {}
+  void InfoClear() override {}
+  void InfoLine(const char*) override {}
+  void InfoEnableClose(int) override {}
+  void InfoLogOpen() override {}
+  void InfoLogClose() override {}
+  void StatOpen(StatDialog, Window) override {}
+  void StatClose(StatDialog) override {}
+  void StatText(StatDialog, int, const char*) override {}
+  void StatProgress(StatDialog, int32_t, int32_t) override {}
+  void StatEnableCancel(StatDialog, int) override {}
+  void MediaRequest(Window, SaveSet& s) override { s.status = 2; }
+  void SendToMain(Window, uint32_t, uintptr_t, intptr_t) override {}
+  void PostToMain(Window, uint32_t, uintptr_t, intptr_t) override {}
+};
+
+QuietHost quietHost;
+std::atomic<RunHost*> installedHost{nullptr};
+
+RunHost& Host() {
+  RunHost* h = installedHost.load(std::memory_order_acquire);
+  return h ? *h : static_cast<RunHost&>(quietHost);
+}
+
+std::atomic<int32_t>& AbortFlag(StatDialog which) {
+  switch (which) {
+    case StatDialog::kSave: return SaveAbortRequest;
+    case StatDialog::kLoad: return LoadAbortRequest;
+    case StatDialog::kVt: break;
+  }
+  return VtAbortRequest;
+}
+
+void StatOpen(StatDialog which, Window owner) {
+  AbortFlag(which).store(0);
+  Host().StatOpen(which, owner);
+}
+
+}  // namespace
+
+RunHost* InstallRunHost(RunHost* host) { return installedHost.exchange(host); }
+RunHost* CurrentRunHost() { return &Host(); }
+
+int msgbox(Window owner, const char* text, const char* title, uint32_t style) {
+  return Host().MessageBox(owner, text, title, style);
+}
+int waiton(Window owner, const char* text) { return Host().WaitOn(owner, text); }
+void waitoff() { Host().WaitOff(); }
+
+void InfoOpen(Window owner) { Host().InfoOpen(owner); }
+void InfoClose() { Host().InfoClose(); }
+void InfoClear() { Host().InfoClear(); }
+void InfoLine(const char* text) { Host().InfoLine(text); }
+void InfoEnableClose(int flag) { Host().InfoEnableClose(flag); }
+void InfoLogOpen() { Host().InfoLogOpen(); }
+void InfoLogClose() { Host().InfoLogClose(); }
+
+void SaveStatOpen(Window owner) { StatOpen(StatDialog::kSave, owner); }
+void SaveStatClose() { Host().StatClose(StatDialog::kSave); }
+void SaveStatText(int field, const char* text) { Host().StatText(StatDialog::kSave, field, text); }
+void SaveStatProgress(int32_t done, int32_t total) { Host().StatProgress(StatDialog::kSave, done, total); }
+void SaveStatEnableCancel(int flag) { Host().StatEnableCancel(StatDialog::kSave, flag); }
+
+void LoadStatOpen(Window owner) { StatOpen(StatDialog::kLoad, owner); }
+void LoadStatClose() { Host().StatClose(StatDialog::kLoad); }
+void LoadStatText(int field, const char* text) { Host().StatText(StatDialog::kLoad, field, text); }
+void LoadStatProgress(int32_t done, int32_t total) { Host().StatProgress(StatDialog::kLoad, done, total); }
+void LoadStatEnableCancel(int flag) { Host().StatEnableCancel(StatDialog::kLoad, flag); }
+
+void VtStatOpen(Window owner) { StatOpen(StatDialog::kVt, owner); }
+void VtStatClose() { Host().StatClose(StatDialog::kVt); }
+void VtStatText(int field, const char* text) { Host().StatText(StatDialog::kVt, field, text); }
+void VtStatProgress(int32_t done, int32_t total) { Host().StatProgress(StatDialog::kVt, done, total); }
+void VtStatEnableCancel(int flag) { Host().StatEnableCancel(StatDialog::kVt, flag); }
+
+void SendMediaRequest(Window owner, SaveSet& s) { Host().MediaRequest(owner, s); }
+void SendMessageToMain(Window owner, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  Host().SendToMain(owner, message, wparam, lparam);
+}
+void PostMessageToMain(Window owner, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  Host().PostToMain(owner, message, wparam, lparam);
+}
