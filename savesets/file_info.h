@@ -27,11 +27,16 @@ struct FileInfo {
   uint16_t reserved;
   uint32_t dataSize;
 };
+static_assert(sizeof(FileInfo) == kFileInfoSize);
 
 struct BlockHead {
   uint16_t id;
   uint16_t nameLength;  // including the NUL; 0 for the end block
 };
+static_assert(sizeof(BlockHead) == kBlockHeadSize);
+
+// A name length a reader accepts: 1..260 (the name's buffer), NUL counted.
+inline bool ValidNameLength(uint32_t length) { return length >= 1 && length <= kMaxPath; }
 
 // Little-endian, field by field.
 void EncodeFileInfo(const FileInfo& info, uint8_t out[kFileInfoSize]);

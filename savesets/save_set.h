@@ -22,6 +22,8 @@ struct SaveSet {
   char directory[kMaxPath];
   char baseName[kMaxPath];
   char fileName[kMaxPath];
+  // 1 while a request may accept only an existing volume file.
+  uint32_t existingOnly;
 };
 
 extern SaveSet BackupSaveSet;

@@ -19,9 +19,12 @@ int SaveSetSkip(uint32_t purpose, int64_t n, const SaveSetSource& src);
 int ReadHeaderBlock(uint32_t purpose, const SaveSetSource& src);
 // 1 when 4 bytes were read, else 2.
 int ReadBlockHead(uint32_t purpose, BlockHead* head, const SaveSetSource& src);
-// 1 when the name (low 16 bits of nameLength bytes) and the 40-byte
-// FileInfo were read whole, else 2. name holds 260 bytes; a length over
-// 260 is refused (2) without reading.
+// The name of a block (low 16 bits of nameLength bytes) into name (260
+// bytes): 1 when read whole and its last byte is NUL. A length of 0 or
+// over 260 is refused (2) without reading; name is never overrun.
+int ReadBlockName(uint32_t purpose, char* name, uint32_t nameLength, const SaveSetSource& src);
+// 1 when the name (as ReadBlockName) and the 40-byte FileInfo were read
+// whole, else 2. A refused name is a damaged save set (message 2042).
 int ReadFileEntry(uint32_t purpose, FileInfo* info, char* name, uint32_t nameLength,
                   const SaveSetSource& src);
 

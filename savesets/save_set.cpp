@@ -1,0 +1,5 @@
+#include "savesets/save_set.h"
+
+SaveSet BackupSaveSet;
+SaveSet RestoreSaveSet;
+SaveSet InspectSaveSet;

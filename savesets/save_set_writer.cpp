@@ -1,0 +1,130 @@
+#include "savesets/save_set_writer.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "savesets/file_info.h"
+#include "savesets/media_volume.h"
+
+namespace {
+
+// Asks the backup's stop question; true when the user wants to stop.
+bool StopRequested(Window owner) {
+  if (!SaveAbortRequest.load(std::memory_order_relaxed)) return false;
+  if (msgbox(owner, msg(35), kBoxTitle, MB_YESNO | MB_ICONQUESTION) == IDYES) return true;
+  SaveAbortRequest = 0;
+  SaveStatEnableCancel(1);
+  return false;
+}
+
+void ShowShortWrite(Window owner, int32_t written, uint32_t requested) {
+  char text[64];
+  std::snprintf(text, sizeof text, "sts=%d, rqst=%d", static_cast<int>(written),
+                static_cast<int>(requested));
+  msgbox(owner, text, kBoxTitle, MB_ICONHAND);
+  msgbox(owner, msg(33), kBoxTitle, MB_ICONHAND);
+}
+
+bool WriteAll(FileHandle f, const uint8_t* data, uint32_t n) {
+  return FileWrite(f, data, n) == static_cast<int32_t>(n);
+}
+
+int NextVolume(BackupRunRecord& run, SaveSet& s) {
+  return OpenVolume(run.owner, s, run.job->flags, s.volumeNumber + 1, kPurposeBackup,
+                    run.job->saveSetName) == 1
+             ? 1
+             : 2;
+}
+
+}  // namespace
+
+int SaveSetWrite(const void* data, uint32_t n, BackupRunRecord& run, SaveSet& s) {
+  if (StopRequested(run.owner)) return 2;
+  const uint8_t* p = static_cast<const uint8_t*>(data);
+  uint32_t r = s.remaining;
+  if (r > n) {
+    int32_t written = FileWrite(s.file, p, n);
+    if (written != static_cast<int32_t>(n)) {
+      ShowShortWrite(run.owner, written, n);
+      return 2;
+    }
+    s.remaining = r - n;
+    return 1;
+  }
+  if (!WriteAll(s.file, p, r)) {
+    msgbox(run.owner, msg(33), kBoxTitle, MB_ICONHAND);
+    return 2;
+  }
+  p += r;
+  n -= r;
+  if (NextVolume(run, s) != 1) return 2;
+  // A rest larger than a whole new volume (never from pieces of 64 KiB)
+  // fills it and goes on to the next one instead of overrunning it.
+  while (n > s.remaining) {
+    uint32_t part = s.remaining;
+    if (!WriteAll(s.file, p, part)) return 2;
+    p += part;
+    n -= part;
+    if (NextVolume(run, s) != 1) return 2;
+  }
+  if (!WriteAll(s.file, p, n)) return 2;
+  s.remaining -= n;
+  return 1;
+}
+
+int WriteHeaderBlock(uint32_t value, SaveSet& s) {
+  uint8_t header[kHeaderBlockSize] = {0x00, 0x02, 0x01, 0x00,
+                                      static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                                      static_cast<uint8_t>(value >> 16),
+                                      static_cast<uint8_t>(value >> 24)};
+  int32_t written = FileWrite(s.file, header, kHeaderBlockSize);
+  if (written != kHeaderBlockSize) {
+    ShowShortWrite(nullptr, written, kHeaderBlockSize);
+    return 2;
+  }
+  s.remaining = s.remaining > kHeaderBlockSize ? s.remaining - kHeaderBlockSize : 0;
+  return 1;
+}
+
+namespace {
+
+// Block head and name; a name that a reader would refuse is never written.
+int WriteHeadAndName(uint16_t id, const char* path, size_t length, BackupRunRecord& run,
+                     SaveSet& s) {
+  if (!ValidNameLength(static_cast<uint32_t>(length + 1))) {
+    msgbox(run.owner, msg(33), kBoxTitle, MB_ICONHAND);
+    return 2;
+  }
+  uint8_t head[kBlockHeadSize];
+  EncodeBlockHead(BlockHead{id, static_cast<uint16_t>(length + 1)}, head);
+  if (SaveSetWrite(head, kBlockHeadSize, run, s) != 1) return 2;
+  return SaveSetWrite(path, static_cast<uint32_t>(length + 1), run, s);
+}
+
+}  // namespace
+
+int WriteDirBlock(const char* path, BackupRunRecord& run, SaveSet& s) {
+  return WriteHeadAndName(kDirBlockId, path, std::strlen(path), run, s);
+}
+
+int WriteFileBlock(uint16_t method, uint32_t dataSize, const SelectedFile& entry,
+                   BackupRunRecord& run, SaveSet& s) {
+  if (WriteHeadAndName(kFileBlockId, entry.path.c_str(), entry.path.size(), run, s) != 1) return 2;
+  FileInfo info{};
+  info.attributes = entry.attributes;
+  info.size = entry.size;
+  info.creationTime = entry.creationTime;
+  info.lastAccessTime = entry.lastAccessTime;
+  info.lastWriteTime = entry.lastWriteTime;
+  info.method = method;
+  info.reserved = 0;
+  info.dataSize = dataSize;
+  uint8_t raw[kFileInfoSize];
+  EncodeFileInfo(info, raw);
+  return SaveSetWrite(raw, kFileInfoSize, run, s);
+}
+
+int WriteEndBlock(BackupRunRecord& run, SaveSet& s) {
+  static const uint8_t end[kBlockHeadSize] = {0xFF, 0xFF, 0x00, 0x00};
+  return SaveSetWrite(end, kBlockHeadSize, run, s);
+}
