@@ -1,0 +1,33 @@
+// Writing one file of the selected-file list into the save set as a file
+// block: compressed into a temporary file when that is allowed and makes
+// it smaller, else stored; the check code behind the data; an index entry
+// when index lists are built automatically; the archive bit cleared.
+#pragma once
+#include <cstdint>
+
+#include "backup/backup_job.h"
+#include "backup/selected_file.h"
+#include "platform/file.h"
+#include "savesets/file_info.h"
+#include "savesets/save_set.h"
+
+constexpr uint32_t kCopyPieceSize = 65536;
+constexpr int32_t kEncodeProgressStep = 32768;
+
+// 1: go on with the next entry (also when an unopenable source is skipped
+// under BJ_IGNORE_OPEN_ERRORS); 2: the run must stop (line 2036 written).
+// Sets entry.storedSize to the data bytes the entry takes. A source that
+// delivers fewer bytes than its listed size is padded with zero bytes and
+// named in an information line; one that changed size since selection is
+// stored, never compressed, so the entry always holds exactly its size.
+int EncodeEntry(SelectedFile& entry, BackupRunRecord& run, SaveSet& s);
+
+// Copies n bytes from the file's current position into the save set in
+// pieces of 65,536 bytes, with the check code over them: 1 or 2. Bytes the
+// file does not deliver are written as zeros and counted in *missing.
+int CopyEntryData(FileHandle f, uint32_t n, BackupRunRecord& run, SaveSet& s,
+                  uint32_t* missing = nullptr);
+
+// Attributes, size and the three times from the entry; method and data
+// size as given.
+void MakeFileInfo(FileInfo* info, uint16_t method, uint32_t dataSize, const SelectedFile& entry);

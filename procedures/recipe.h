@@ -1,0 +1,50 @@
+// Recipes: a titled backup job each, and the one procedure in memory (the
+// recipe list and its quit flag). A recipe is 944 bytes in a procedure
+// file: 4 bytes without meaning, the 128-byte title, the 812-byte job.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <list>
+
+#include "backup/backup_job.h"
+
+constexpr size_t kRecipeSize = 944;
+constexpr size_t kRecipeTitleSize = 128;
+constexpr size_t kRecipeTitleOffset = 4;
+constexpr size_t kRecipeJobOffset = 132;
+// What the title dialog accepts.
+constexpr size_t kRecipeTitleMaxText = 78;
+static_assert(kRecipeJobOffset + kBackupJobSize == kRecipeSize);
+static_assert(kRecipeTitleOffset + kRecipeTitleSize == kRecipeJobOffset);
+
+struct Recipe {
+  char title[kRecipeTitleSize];  // NUL-terminated
+  BackupJob job;
+};
+
+// In list order; element addresses stay valid until the recipe is removed.
+using RecipeListType = std::list<Recipe>;
+extern RecipeListType RecipeList;
+// 1: the application ends after a procedure run. 0 at start.
+extern uint32_t QuitAfterProcedure;
+
+// A zero-filled recipe (a new one from the editor).
+Recipe EmptyRecipe();
+
+// Field by field; the first four bytes are written as 0.
+void EncodeRecipe(const Recipe& recipe, uint8_t out[kRecipeSize]);
+// The title and the job's text fields are NUL-terminated at their last
+// byte whatever the record holds.
+void DecodeRecipe(const uint8_t in[kRecipeSize], Recipe* recipe);
+
+// Links the recipe at the end of the list.
+void AppendRecipe(const Recipe& recipe);
+// Decodes a 944-byte record and appends it: 0, or 8 when memory ran out.
+int AddRecipeCopy(const uint8_t record[kRecipeSize]);
+// The first recipe whose title equals text, ignoring the case of
+// single-byte letters; null when none does.
+Recipe* FindRecipe(const char* text);
+// Removes the first recipe whose title equals text exactly; nothing when
+// none does.
+void DeleteRecipe(const char* text);
+void FreeRecipes();
