@@ -38,6 +38,12 @@ struct IndexEntry {
   uint32_t attributes;
   FileTime lastWriteTime;
   uint16_t method;
+
+  IndexEntry() = default;
+  IndexEntry(const IndexEntry&) = delete;
+  IndexEntry& operator=(const IndexEntry&) = delete;
+  // Unlinks the successors one by one: a long list never recurses deeply.
+  ~IndexEntry();
 };
 
 struct IndexList {

@@ -1,0 +1,63 @@
+#include "compression/check_code.h"
+#include "compression/output_buffer.h"
+#include "inspect/ansi_text.h"
+#include "inspect/scaled_progress.h"
+#include "restore/restore_entry.h"
+#include "savesets/save_set_reader.h"
+#include "shell/run_services.h"
+
+namespace {
+
+constexpr uint32_t kPiece = 65536;
+uint8_t Piece[kPiece];
+
+}  // namespace
+
+int RestoreStopAsked(Window owner) {
+  if (!LoadAbortRequest.load()) return 0;
+  if (msgbox(owner, msg(111), kBoxTitle, MB_YESNO | MB_ICONQUESTION) == IDYES) return 1;
+  LoadAbortRequest.store(0);
+  LoadStatEnableCancel(1);
+  return 0;
+}
+
+int CopyStoredData(FileHandle out, uint32_t dataSize, const SaveSetSource& src) {
+  CheckCodeReset();
+  LoadStatText(638, AnsiText("転送中..."));
+  ScaledProgress(LoadStatProgress, 0, dataSize);
+  uint32_t done = 0;
+  for (uint32_t left = dataSize; left > 0;) {
+    uint32_t n = left < kPiece ? left : kPiece;
+    // The question comes before each whole piece only, as the last, partial
+    // piece is read without one.
+    if (n == kPiece && RestoreStopAsked(src.owner)) return 2;
+    if (SaveSetRead(kPurposeRestore, Piece, static_cast<int32_t>(n), src) != static_cast<int32_t>(n))
+      return 2;
+    CheckCodeUpdateBlock(Piece, n);
+    if (OutBytes(out, Piece, static_cast<int32_t>(n)) != static_cast<int32_t>(n)) return 2;
+    done += n;
+    left -= n;
+    if (n == kPiece) ScaledProgress(LoadStatProgress, done, dataSize);
+  }
+  LoadStatText(638, "");
+  ScaledProgress(LoadStatProgress, dataSize, dataSize);
+  return 1;
+}
+
+int SkipEntryData(uint32_t dataSize, const SaveSetSource& src) {
+  LoadStatText(638, AnsiText("スキップ中..."));
+  ScaledProgress(LoadStatProgress, 0, dataSize);
+  uint32_t done = 0;
+  for (uint32_t left = dataSize; left > 0;) {
+    uint32_t n = left < kPiece ? left : kPiece;
+    if (n == kPiece && RestoreStopAsked(src.owner)) return 2;
+    if (SaveSetRead(kPurposeRestore, Piece, static_cast<int32_t>(n), src) != static_cast<int32_t>(n))
+      return 2;
+    done += n;
+    left -= n;
+    if (n == kPiece) ScaledProgress(LoadStatProgress, done, dataSize);
+  }
+  LoadStatText(638, "");
+  ScaledProgress(LoadStatProgress, dataSize, dataSize);
+  return 1;
+}

@@ -1,0 +1,32 @@
+// One file entry of a restore: its destination, the confirmations, the
+// copy or decoding of its data and the destination's times and attributes.
+// Every function reads the save set through src (purpose 2).
+#pragma once
+#include <cstdint>
+
+#include "platform/file.h"
+#include "restore/restore_job.h"
+#include "savesets/file_info.h"
+#include "savesets/save_set.h"
+
+// kEntryRestored, kEntrySkipped or kEntryFailed. The computed check code
+// goes to *checkCode. A stored name with a ".." component, or one whose
+// destination would lie outside the restore path, is refused: a line names
+// it, its data are skipped and the entry is skipped. lastWriteOnly: only
+// the last-write time is set (an index restore knows no other).
+int RestoreEntry(const char* storedName, const FileInfo& info, uint16_t* checkCode,
+                 const SaveSetSource& src, RestoreRunRecord& run, bool lastWriteOnly);
+
+// 1 restore, 0 do not restore; asks the questions the flags ask for.
+int AskBeforeRestore(Window owner, const char* destination, uint32_t storedAttributes,
+                     uint32_t flags);
+
+// Copies dataSize stored bytes to the output buffer of out, with the check
+// code. 1, or 2 on a short read, a failed write or a stop by the user.
+int CopyStoredData(FileHandle out, uint32_t dataSize, const SaveSetSource& src);
+// Reads and discards dataSize bytes. 1, or 2 on a short read or a stop.
+int SkipEntryData(uint32_t dataSize, const SaveSetSource& src);
+
+// The restore's stop question when LoadAbortRequest is set: 1 when the
+// user stops; otherwise 0 (the flag cleared, Cancel enabled again).
+int RestoreStopAsked(Window owner);

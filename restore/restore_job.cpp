@@ -1,0 +1,4 @@
+#include "restore/restore_job.h"
+
+RestoreJob TheRestoreJob{};
+RestoreRunRecord TheRestoreRunRecord{};
