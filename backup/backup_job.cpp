@@ -1,0 +1,131 @@
+#include "backup/backup_job.h"
+
+#include <cstring>
+
+#include "platform/code_page.h"
+#include "settings/settings.h"
+
+BackupJob TheBackupJob{};
+BackupRunRecord TheBackupRunRecord{};
+
+void ApplyBackupJobDefaults(BackupJob& job) {
+  if (job.defaultsApplied != 0) return;
+  job.flags |= BJ_DIRSCAN | BJ_NO_SYSTEM | BJ_NO_HIDDEN | BJ_IGNORE_OPEN_ERRORS;
+  if (CompressSpeed == 1) job.flags |= BJ_SPEED_PRIORITY;
+  job.defaultsApplied = 1;
+}
+
+void SetFlagFromCheck(uint32_t& flags, uint32_t mask, uint32_t check, uint32_t invert) {
+  bool set = check != 0;
+  if (invert != 0) set = !set;
+  if (set) {
+    flags |= mask;
+  } else {
+    flags &= ~mask;
+  }
+}
+
+namespace {
+
+void Put16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+void Put32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+uint32_t Get32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+// Offsets of the record as procedure files hold it.
+constexpr int kFlagsAt = 4;
+constexpr int kDefaultsAppliedAt = 8;
+constexpr int kReserved1At = 12;
+constexpr int kSaveSetNameAt = 16;
+constexpr int kSourcePathAt = 276;
+constexpr int kFileMaskAt = 536;
+constexpr int kDatesAt = 796;
+
+void CopyText(char* out, const char* text) {
+  // At most 259 bytes, never ending on the lead byte of a character.
+  size_t n = 0;
+  while (text[n] != '\0') {
+    size_t step = (IsLeadByte(static_cast<unsigned char>(text[n])) && text[n + 1] != '\0') ? 2 : 1;
+    if (n + step > kMaxPath - 1) break;
+    n += step;
+  }
+  std::memcpy(out, text, n);
+  std::memset(out + n, 0, kMaxPath - n);
+}
+
+}  // namespace
+
+void BackupJobToBytes(const BackupJob& job, uint8_t out[kBackupJobSize]) {
+  Put32(out, job.reserved0);
+  Put32(out + kFlagsAt, job.flags);
+  Put32(out + kDefaultsAppliedAt, job.defaultsApplied);
+  Put32(out + kReserved1At, job.reserved1);
+  std::memcpy(out + kSaveSetNameAt, job.saveSetName, kMaxPath);
+  std::memcpy(out + kSourcePathAt, job.sourcePath, kMaxPath);
+  std::memcpy(out + kFileMaskAt, job.fileMask, kMaxPath);
+  const uint16_t dates[8] = {job.startPreset, job.endPreset, job.startYear, job.startMonth,
+                             job.startDay,    job.endYear,   job.endMonth,  job.endDay};
+  for (int i = 0; i < 8; ++i) Put16(out + kDatesAt + 2 * i, dates[i]);
+}
+
+void BackupJobFromBytes(const uint8_t in[kBackupJobSize], BackupJob* job) {
+  job->reserved0 = Get32(in);
+  job->flags = Get32(in + kFlagsAt);
+  job->defaultsApplied = Get32(in + kDefaultsAppliedAt);
+  job->reserved1 = Get32(in + kReserved1At);
+  std::memcpy(job->saveSetName, in + kSaveSetNameAt, kMaxPath);
+  std::memcpy(job->sourcePath, in + kSourcePathAt, kMaxPath);
+  std::memcpy(job->fileMask, in + kFileMaskAt, kMaxPath);
+  job->saveSetName[kMaxPath - 1] = '\0';
+  job->sourcePath[kMaxPath - 1] = '\0';
+  job->fileMask[kMaxPath - 1] = '\0';
+  uint16_t* dates[8] = {&job->startPreset, &job->endPreset, &job->startYear, &job->startMonth,
+                        &job->startDay,    &job->endYear,   &job->endMonth,  &job->endDay};
+  for (int i = 0; i < 8; ++i) *dates[i] = Get16(in + kDatesAt + 2 * i);
+}
+
+int CheckBackupJobFields(const char* saveSetName, const char* sourcePath, const char* fileMask,
+                         int* message) {
+  struct Check {
+    const char* text;
+    int field;
+    int message;
+  };
+  const Check checks[] = {{saveSetName, kSaveSetNameField, 2008},
+                          {sourcePath, kSourcePathField, 2009},
+                          {fileMask, kFileMaskField, 2010}};
+  for (const Check& c : checks) {
+    if (c.text == nullptr || c.text[0] == '\0') {
+      if (message) *message = c.message;
+      return c.field;
+    }
+  }
+  if (message) *message = 0;
+  return 0;
+}
+
+int ValidateBackupJobFields(Window owner, const char* saveSetName, const char* sourcePath,
+                            const char* fileMask) {
+  int message = 0;
+  int field = CheckBackupJobFields(saveSetName, sourcePath, fileMask, &message);
+  if (field != 0) msgbox(owner, msg(message - 2000), kBoxTitle, MB_ICONEXCLAMATION);
+  return field;
+}
+
+void StoreBackupJobTexts(BackupJob& job, const char* saveSetName, const char* sourcePath,
+                         const char* fileMask) {
+  CopyText(job.saveSetName, saveSetName);
+  CopyText(job.sourcePath, sourcePath);
+  CopyText(job.fileMask, fileMask);
+}

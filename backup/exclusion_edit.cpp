@@ -1,0 +1,104 @@
+#include "backup/exclusion_edit.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+
+#include "backup/exclusion_rules.h"
+#include "platform/code_page.h"
+#include "platform/path.h"
+#include "platform/types.h"
+
+namespace {
+
+void ShowWarning(Window owner, int message) {
+  msgbox(owner, msg(message - 2000), kBoxTitle, MB_ICONEXCLAMATION);
+}
+
+bool IsPathKind(uint16_t kind) { return kind == XR_SAVE_PATH || kind == XR_COMPRESS_PATH; }
+
+}  // namespace
+
+bool ExclusionRuleTextFor(uint16_t kind, const char* typed, std::string* text) {
+  // Only the first 259 bytes of the edit field count.
+  std::string input(typed, std::min<size_t>(std::char_traits<char>::length(typed), kMaxPath - 1));
+  if (IsPathKind(kind)) {
+    char full[kMaxPath];
+    uint32_t n = GetFullPathName(input.c_str(), sizeof full, full, nullptr);
+    if (n == 0 || n >= sizeof full) return false;
+    input = full;
+    const char* last = FindLastChar(input.c_str(), '\\');
+    if (last == nullptr || last != input.c_str() + input.size() - 1) input += '\\';
+  }
+  // The settings file holds a text of at most 259 bytes and its NUL.
+  if (input.size() > kMaxPath - 1) return false;
+  // Only single-byte letters are lowered: matching folds no others, so a
+  // lowered double-byte letter would never match its own directory again.
+  std::vector<char> buffer(input.begin(), input.end());
+  buffer.push_back('\0');
+  LowerCaseInPlace(buffer.data());
+  *text = buffer.data();
+  return true;
+}
+
+int AddExclusionRuleFromText(Window owner, uint16_t kind, const char* typed, uint32_t subtree) {
+  if (typed == nullptr || typed[0] == '\0') {
+    ShowWarning(owner, 2021);
+    return 2021;
+  }
+  std::string text;
+  if (!ExclusionRuleTextFor(kind, typed, &text)) {
+    ShowWarning(owner, 2021);
+    return 2021;
+  }
+  if (FindExclusionRuleText(text.c_str())) {
+    ShowWarning(owner, 2022);
+    return 2022;
+  }
+  if (AddExclusionRule(kind, text.c_str(), IsPathKind(kind) ? subtree : 0) != 0) {
+    ShowWarning(owner, 2020);
+    return 2020;
+  }
+  return 0;
+}
+
+bool RemoveExclusionRuleEntry(const char* entry) { return RemoveExclusionRuleText(entry); }
+
+std::vector<std::string> ExclusionRuleEntries(uint16_t kind) {
+  std::vector<std::string> entries;
+  for (const ExclusionRule& r : ExclusionRuleList.rules) {
+    if (r.kind != kind) continue;
+    entries.push_back(r.subtree ? "@" + r.text : r.text);
+  }
+  return entries;
+}
+
+int ExclusionDialogTitleMessage(uint16_t kind) {
+  switch (kind) {
+    case XR_SAVE_PATH: return 2015;
+    case XR_COMPRESS_PATH: return 2014;
+    case XR_SAVE_EXT: return 2017;
+    case XR_COMPRESS_EXT: return 2016;
+    default: return 0;
+  }
+}
+
+int32_t ReadSizeText(const char* text) {
+  const char* p = text ? text : "";
+  while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  long long v = 0;
+  while (std::isdigit(static_cast<unsigned char>(*p))) {
+    v = v * 10 + (*p++ - '0');
+    if (v > static_cast<long long>(INT_MAX) + 1) v = static_cast<long long>(INT_MAX) + 1;
+  }
+  if (negative) v = -v;
+  if (v > INT_MAX) v = INT_MAX;
+  return static_cast<int32_t>(v);
+}
+
+void StoreCompressSizeTexts(const char* upper, const char* lower) {
+  CompressSizeUpper = ReadSizeText(upper);
+  CompressSizeLower = ReadSizeText(lower);
+}

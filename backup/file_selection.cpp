@@ -1,0 +1,335 @@
+#include "backup/file_selection.h"
+
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "backup/date_range.h"
+#include "backup/exclusion_rules.h"
+#include "platform/code_page.h"
+#include "platform/file_time.h"
+#include "platform/find_file.h"
+#include "platform/path.h"
+#include "platform/system.h"
+
+SelectedFiles SelectedFileList;
+
+namespace {
+
+constexpr size_t kMaxPathBytes = kMaxPath - 1;
+// Directories below the source that are still listed for subdirectories;
+// those found one level deeper are selected from but not entered.
+constexpr int kDeepestListedLevel = 32;
+
+const char* const kArchiveExtensions[] = {".LZH", ".ZIP", ".ARC", ".LZS", ".PAK",
+                                          ".ZOO", ".JPG", ".GIF", ".UUE"};
+
+std::string& WindowsDirectory() {
+  static std::string dir;
+  return dir;
+}
+
+void ReadWindowsDirectory() {
+  char buffer[kMaxPath] = {};
+  GetWindowsDirectory(buffer, sizeof buffer);
+  std::string dir = buffer;
+  const char* last = FindLastChar(dir.c_str(), '\\');
+  if (last == nullptr || last != dir.c_str() + dir.size() - 1) dir += '\\';
+  WindowsDirectory() = dir;
+}
+
+// What the exclusions say about one directory, worked out once for all
+// of its files.
+struct DirectoryExclusions {
+  bool driveRoot;
+  bool windowsDirectory;
+  bool savePath;
+  bool compressPath;
+};
+
+DirectoryExclusions ExclusionsFor(const char* directoryPath) {
+  if (WindowsDirectory().empty()) ReadWindowsDirectory();
+  DirectoryExclusions d;
+  d.driveRoot = directoryPath[0] != '\0' && std::strcmp(directoryPath + 1, ":\\") == 0;
+  d.windowsDirectory = EqualNoCase(directoryPath, WindowsDirectory().c_str());
+  d.savePath = SavePathExcluded(directoryPath);
+  d.compressPath = CompressPathExcluded(directoryPath);
+  return d;
+}
+
+bool SaveExcluded(const DirectoryExclusions& d, const char* name) {
+  if (d.driveRoot && EqualNoCase(name, "pagefile.sys")) return true;
+  if (d.windowsDirectory && EqualNoCase(name, "win386.swp")) return true;
+  return d.savePath || SaveExtExcluded(name);
+}
+
+uint32_t CompressExcluded(const DirectoryExclusions& d, const BackupJob& job, const char* name) {
+  if (job.flags & BJ_ARCHIVES_STORED) {
+    const char* ext = FileExtension(name);
+    if (ext != nullptr) {
+      for (const char* archive : kArchiveExtensions) {
+        if (EqualNoCase(ext, archive)) return 1;
+      }
+    }
+  }
+  return (d.compressPath || CompressExtExcluded(name)) ? 1 : 0;
+}
+
+bool AttributesPass(uint32_t flags, uint32_t attributes) {
+  if ((flags & BJ_NO_SYSTEM) && (attributes & FILE_ATTRIBUTE_SYSTEM)) return false;
+  if ((flags & BJ_NO_HIDDEN) && (attributes & FILE_ATTRIBUTE_HIDDEN)) return false;
+  if ((flags & BJ_NO_READONLY) && (attributes & FILE_ATTRIBUTE_READONLY)) return false;
+  if ((flags & BJ_DIFFERENTIAL) && !(attributes & FILE_ATTRIBUTE_ARCHIVE)) return false;
+  return true;
+}
+
+NotTakenReason ReasonFor(NotTaken n) {
+  switch (n) {
+    case NotTaken::kNameNotRepresentable: return NotTakenReason::kNotRepresentable;
+    case NotTaken::kDirectoryLink: return NotTakenReason::kDirectoryLink;
+    default: return NotTakenReason::kNotRegularFile;
+  }
+}
+
+struct PendingDirectory {
+  std::string path;  // full path with its trailing backslash
+  int depth;         // 0 for the source directory
+};
+
+class Selection {
+ public:
+  Selection(SelectedFiles& list, const BackupJob& job, time_t now)
+      : list_(list), job_(job), range_(ResolveDateRange(job, now)) {
+    size_t n = strnlen(job.fileMask, kMaxPath - 1);
+    mask_.assign(job.fileMask, n);
+    // A mask naming no other directory is matched here, so each directory
+    // is read once for both its files and its subdirectories.
+    singleListing_ = FindLastChar(mask_.c_str(), '\\') == nullptr &&
+                     mask_.find_first_of("/:") == std::string::npos;
+  }
+
+  // Walks the tree below root (with its trailing backslash). Returns the
+  // result SelectFiles gives.
+  int32_t Run(const std::string& root) {
+    bool recurse = (job_.flags & BJ_DIRSCAN) != 0;
+    std::vector<PendingDirectory> stack;
+    stack.push_back({root, 0});
+    std::vector<std::string> subdirectories;
+    while (!stack.empty()) {
+      PendingDirectory d = std::move(stack.back());
+      stack.pop_back();
+      bool listSubdirectories = recurse && d.depth <= kDeepestListedLevel;
+      subdirectories.clear();
+      failure_ = -1;
+      AddDirectoryEntry(d.path);
+      ScanDirectory(d.path, listSubdirectories ? &subdirectories : nullptr);
+      failure_ = 0;
+      for (size_t i = subdirectories.size(); i-- > 0;) {
+        stack.push_back({std::move(subdirectories[i]), d.depth + 1});
+      }
+    }
+    return directories_ + files_;
+  }
+
+  int32_t failure() const { return failure_; }
+  int32_t directories() const { return directories_; }
+  int32_t files() const { return files_; }
+
+ private:
+  void AddDirectoryEntry(const std::string& path) {
+    SelectedFile& e = list_.entries.emplace_back();
+    e.isDirectory = 1;
+    e.path.assign(path, 0, path.size() - 1);
+    ++directories_;
+  }
+
+  void RecordNotTaken(std::string path, NotTakenReason reason, uint32_t isDirectory) {
+    list_.notTaken.push_back({std::move(path), reason, isDirectory});
+  }
+
+  void ScanDirectory(const std::string& dir, std::vector<std::string>* subdirectories) {
+    DirectoryExclusions exclusions = ExclusionsFor(dir.c_str());
+    DirectoryListing listing;
+    FindData fd;
+    if (singleListing_) {
+      if (!listing.First((dir + "*").c_str(), &fd)) return;
+      do {
+        if (fd.attributes & FILE_ATTRIBUTE_DIRECTORY) {
+          if (subdirectories) NoteSubdirectory(dir, fd, subdirectories);
+        } else if (!mask_.empty() && WildcardMatch(mask_.c_str(), fd.name)) {
+          ConsiderFile(dir, exclusions, fd);
+        }
+      } while (listing.Next(&fd));
+      return;
+    }
+    if (subdirectories && listing.First((dir + "*.*").c_str(), &fd)) {
+      do {
+        if (fd.attributes & FILE_ATTRIBUTE_DIRECTORY) NoteSubdirectory(dir, fd, subdirectories);
+      } while (listing.Next(&fd));
+    }
+    if (listing.First((dir + mask_).c_str(), &fd)) {
+      do {
+        if (!(fd.attributes & FILE_ATTRIBUTE_DIRECTORY)) ConsiderFile(dir, exclusions, fd);
+      } while (listing.Next(&fd));
+    }
+  }
+
+  void NoteSubdirectory(const std::string& dir, const FindData& fd,
+                        std::vector<std::string>* subdirectories) {
+    if (fd.name[0] == '.') return;
+    int32_t saved = failure_;
+    failure_ = 0;
+    std::string path = dir + fd.name;
+    if (fd.notTaken != NotTaken::kNone) {
+      RecordNotTaken(std::move(path), ReasonFor(fd.notTaken), 1);
+    } else if (path.size() + 1 > kMaxPathBytes) {
+      RecordNotTaken(std::move(path), NotTakenReason::kPathTooLong, 1);
+    } else {
+      path += '\\';
+      subdirectories->push_back(std::move(path));
+    }
+    failure_ = saved;
+  }
+
+  void ConsiderFile(const std::string& dir, const DirectoryExclusions& exclusions,
+                    const FindData& fd) {
+    FileTime local = fd.lastWriteTime;
+    FileTimeToLocalFileTime(fd.lastWriteTime, &local);
+    uint16_t dosDate = 0;
+    uint16_t dosTime = 0;
+    FileTimeToDosDateTime(local, &dosDate, &dosTime);
+    if (!DatePasses(range_, DosDateKey(dosDate))) return;
+    if (!AttributesPass(job_.flags, fd.attributes)) return;
+    if (SaveExcluded(exclusions, fd.name)) return;
+
+    size_t nameLength = strnlen(fd.name, kMaxPath);
+    if (fd.notTaken != NotTaken::kNone) {
+      RecordNotTaken(dir + fd.name, ReasonFor(fd.notTaken), 0);
+      return;
+    }
+    if (dir.size() + nameLength > kMaxPathBytes) {
+      RecordNotTaken(dir + fd.name, NotTakenReason::kPathTooLong, 0);
+      return;
+    }
+    if (fd.sizeHigh != 0) {
+      RecordNotTaken(dir + fd.name, NotTakenReason::kTooLarge, 0);
+      return;
+    }
+    SelectedFile& e = list_.entries.emplace_back();
+    e.isDirectory = 0;
+    e.storeOnly = CompressExcluded(exclusions, job_, fd.name);
+    e.size = fd.sizeLow;
+    e.storedSize = 0;
+    e.attributes = fd.attributes;
+    e.dosTime = dosTime;
+    e.dosDate = dosDate;
+    e.creationTime = fd.creationTime;
+    e.lastAccessTime = fd.lastAccessTime;
+    e.lastWriteTime = fd.lastWriteTime;
+    e.path.reserve(dir.size() + nameLength);
+    e.path.assign(dir);
+    e.path.append(fd.name, nameLength);
+    ++files_;
+  }
+
+  SelectedFiles& list_;
+  const BackupJob& job_;
+  DateRange range_;
+  std::string mask_;
+  bool singleListing_ = true;
+  int32_t failure_ = -1;
+  int32_t directories_ = 0;
+  int32_t files_ = 0;
+};
+
+// Makes the drive of path current for the walk and the previous drive
+// current again afterwards.
+class CurrentDriveSwitch {
+ public:
+  explicit CurrentDriveSwitch(char drive) {
+    char current[kMaxPath] = {};
+    if (GetCurrentDirectory(sizeof current, current) != 0 && current[1] == ':') {
+      previous_ = current[0];
+    }
+    const char target[3] = {drive, ':', '\0'};
+    SetCurrentDirectory(target);
+  }
+  ~CurrentDriveSwitch() {
+    if (previous_ == 0) return;
+    const char target[3] = {previous_, ':', '\0'};
+    SetCurrentDirectory(target);
+  }
+  CurrentDriveSwitch(const CurrentDriveSwitch&) = delete;
+  CurrentDriveSwitch& operator=(const CurrentDriveSwitch&) = delete;
+
+ private:
+  char previous_ = 0;
+};
+
+}  // namespace
+
+int32_t SelectFiles(SelectedFiles& list, const BackupJob& job, int32_t* directoryCount,
+                    int32_t* fileCount) {
+  if (directoryCount) *directoryCount = 0;
+  if (fileCount) *fileCount = 0;
+
+  char source[kMaxPath];
+  size_t sourceLength = strnlen(job.sourcePath, kMaxPath - 1);
+  std::memcpy(source, job.sourcePath, sourceLength);
+  source[sourceLength] = '\0';
+  char rootBuffer[kMaxPath] = {};
+  uint32_t n = GetFullPathName(source, sizeof rootBuffer, rootBuffer, nullptr);
+  if (n == 0) return 0;
+  std::string root = n < sizeof rootBuffer ? std::string(rootBuffer, n) : std::string(source);
+  const char* last = FindLastChar(root.c_str(), '\\');
+  if (last != nullptr && last == root.c_str() + root.size() - 1) root.pop_back();
+  root += '\\';
+  if (n >= sizeof rootBuffer || root.size() > kMaxPathBytes) {
+    list.notTaken.push_back({std::move(root), NotTakenReason::kPathTooLong, 1});
+    return 0;
+  }
+
+  ReadWindowsDirectory();
+  char drive = root[0];
+  if (drive >= 'a' && drive <= 'z') drive = static_cast<char>(drive - 'a' + 'A');
+  CurrentDriveSwitch driveSwitch(drive);
+
+  Selection selection(list, job, ClockNow());
+  int32_t result = 0;
+  try {
+    result = selection.Run(root);
+  } catch (const std::bad_alloc&) {
+    FreeSelectedFiles(list);
+    return selection.failure();
+  }
+  if (directoryCount) *directoryCount = selection.directories();
+  if (fileCount) *fileCount = selection.files();
+  return result;
+}
+
+int32_t SelectFiles(const BackupJob& job, int32_t* directoryCount, int32_t* fileCount) {
+  return SelectFiles(SelectedFileList, job, directoryCount, fileCount);
+}
+
+SelectedFile* SelectedFileAt(SelectedFiles& list, int32_t n) {
+  if (n < 0 || static_cast<size_t>(n) >= list.entries.size()) return nullptr;
+  return &list.entries[static_cast<size_t>(n)];
+}
+
+SelectedFile* SelectedFileAt(int32_t n) { return SelectedFileAt(SelectedFileList, n); }
+
+void FreeSelectedFiles(SelectedFiles& list) {
+  std::vector<SelectedFile>().swap(list.entries);
+  std::vector<NotTakenName>().swap(list.notTaken);
+}
+
+void FreeSelectedFiles() { FreeSelectedFiles(SelectedFileList); }
+
+bool IsSaveExcluded(const char* directoryPath, const char* fileName) {
+  return SaveExcluded(ExclusionsFor(directoryPath), fileName);
+}
+
+uint32_t IsCompressExcluded(const char* directoryPath, const BackupJob& job,
+                            const char* fileName) {
+  return CompressExcluded(ExclusionsFor(directoryPath), job, fileName);
+}
