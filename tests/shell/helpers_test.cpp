@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "platform/code_page.h"
+#include "platform/drives.h"
+#include "platform/path.h"
+#include "shell/helpers.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// "表" (0x95 0x5C: its trail byte is a backslash) and "示" in CP932.
+const std::string kHyo = "\x95\x5C";
+const std::string kJi = "\x8E\xA6";
+
+TEST(FormatThousandsTest, Groups) {
+  struct Case {
+    uint32_t value;
+    const char* text;
+  };
+  const Case cases[] = {{0, "0"},         {999, "999"},           {1000, "1,000"},
+                        {65536, "65,536"}, {1200000, "1,200,000"}, {4294967295u, "4,294,967,295"}};
+  for (const Case& c : cases) EXPECT_STREQ(FormatThousands(c.value), c.text) << c.value;
+}
+
+TEST(ShortenPathTest, SingleByte) {
+  struct Case {
+    const char* path;
+    int budget;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"C:\\abcdefghijkl", 10, "C:\\ ..... jkl"},  // 15 characters, (10-4)/2 = 3 kept each side
+      {"C:\\abcdefg", 10, "C:\\abcdefg"},         // exactly the budget: unchanged
+      {"C:\\abcdefgh", 10, "C:\\ ..... fgh"},     // one over
+      {"", 10, ""},
+  };
+  for (const Case& c : cases) EXPECT_STREQ(ShortenPath(c.path, c.budget), c.text) << c.path;
+}
+
+TEST(ShortenPathTest, DoubleByteCountsAsOne) {
+  SetCodePage(932);
+  std::string eight;  // 8 characters, 16 bytes
+  for (int i = 0; i < 4; ++i) eight += kHyo + kJi;
+  // "C:\" + 8 characters = 11 characters: within a budget of 11.
+  std::string path = "C:\\" + eight;
+  EXPECT_EQ(std::string(ShortenPath(path.c_str(), 11)), path);
+  // Budget 10: the first three and the last three characters.
+  EXPECT_EQ(std::string(ShortenPath(path.c_str(), 10)), "C:\\ ..... " + kJi + kHyo + kJi);
+  // A character is never split: the head ends after the second double-byte character.
+  std::string mixed = kHyo + kJi + "abcdefghij" + kJi + kHyo;  // 14 characters
+  EXPECT_EQ(std::string(ShortenPath(mixed.c_str(), 8)), kHyo + kJi + " ..... " + kJi + kHyo);
+}
+
+TEST(ShortenPathTest, OneBufferOverwritten) {
+  const char* first = ShortenPath("C:\\one", 44);
+  const char* second = ShortenPath("C:\\two", 44);
+  EXPECT_EQ(first, second);
+  EXPECT_STREQ(first, "C:\\two");
+}
+
+TEST(FileNamePartTest, LeadByteAware) {
+  SetCodePage(932);
+  struct Case {
+    std::string path;
+    std::string name;
+  };
+  const Case cases[] = {
+      {"C:\\DATA\\" + kHyo, kHyo},  // naive search would find the trail byte and give ""
+      {"C:\\" + kHyo + "\\" + kHyo + ".TXT", kHyo + ".TXT"},
+      {"C:\\A.DIR\\FILE", "FILE"},
+      {"C:\\DIR\\WEEK.SET.001", "WEEK.SET.001"},
+      {"C:FILE.TXT", "FILE.TXT"},
+      {"FILE.TXT", "FILE.TXT"},
+      {"C:\\DIR\\", ""},
+  };
+  for (const Case& c : cases) {
+    char out[260];
+    FileNamePart(c.path.c_str(), out);
+    EXPECT_EQ(std::string(out), c.name) << c.path;
+  }
+}
+
+TEST(StripExtensionTest, OnlyTheNamesOwnExtension) {
+  SetCodePage(932);
+  struct Case {
+    std::string path;
+    std::string stripped;
+  };
+  const Case cases[] = {
+      {"C:\\DIR\\WEEK.SET.001", "C:\\DIR\\WEEK.SET"},
+      {"C:\\A.B\\FILE", "C:\\A.B\\FILE"},  // the dot belongs to a directory
+      {"C:\\A.B\\" + kHyo, "C:\\A.B\\" + kHyo},
+      {"C:\\A.B\\" + kHyo + ".TXT", "C:\\A.B\\" + kHyo},
+      {"C:\\" + kHyo + "\\X.EXE", "C:\\" + kHyo + "\\X"},
+      {"C:\\DIR\\.profile", "C:\\DIR\\.profile"},
+      {"TLBX32.EXE", "TLBX32"},
+      {"NAME.", "NAME"},
+  };
+  for (const Case& c : cases) {
+    char buffer[260];
+    strcpy(buffer, c.path.c_str());
+    StripExtension(buffer);
+    EXPECT_EQ(std::string(buffer), c.stripped) << c.path;
+  }
+}
+
+TEST(SkipBlanksTest, SpacesOnly) {
+  EXPECT_STREQ(SkipBlanks("   abc "), "abc ");
+  EXPECT_STREQ(SkipBlanks("abc"), "abc");
+  EXPECT_STREQ(SkipBlanks("    "), "");
+  EXPECT_STREQ(SkipBlanks("\tx"), "\tx");
+}
+
+// A drive T: on a fresh host folder.
+class DriveFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tlbx_shell_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    SetDriveTable({Drive{'T', root_, false, 0}});
+    ASSERT_TRUE(SetCurrentDirectory("T:\\"));
+  }
+  void TearDown() override {
+    SetDriveTable({});
+    fs::remove_all(root_);
+  }
+  std::string root_;
+};
+
+using MakePathTest = DriveFixture;
+
+TEST_F(MakePathTest, ModeOneDropsTheFileName) {
+  EXPECT_TRUE(MakePath(1, "T:\\A\\B\\C\\FILE.TXT"));
+  EXPECT_TRUE(fs::is_directory(root_ + "/A/B/C"));
+  EXPECT_FALSE(fs::exists(root_ + "/A/B/C/FILE.TXT"));
+}
+
+TEST_F(MakePathTest, OtherModesDropOneTrailingBackslash) {
+  EXPECT_TRUE(MakePath(0, "T:\\X\\Y\\"));
+  EXPECT_TRUE(fs::is_directory(root_ + "/X/Y"));
+  EXPECT_TRUE(MakePath(2, "T:\\X\\Z"));
+  EXPECT_TRUE(fs::is_directory(root_ + "/X/Z"));
+  EXPECT_TRUE(MakePath(0, "T:\\X\\Y"));  // already there
+  EXPECT_TRUE(MakePath(0, "T:\\"));      // the root is never created
+}
+
+TEST_F(MakePathTest, JapaneseComponentWithTrailByteBackslash) {
+  SetCodePage(932);
+  std::string path = "T:\\" + kHyo + "\\" + kJi + "\\F.DAT";
+  EXPECT_TRUE(MakePath(1, path.c_str()));
+  EXPECT_TRUE(fs::is_directory(root_ + "/表/示"));
+}
+
+TEST_F(MakePathTest, FailsWhereAFileBlocks) {
+  { FILE* f = fopen((root_ + "/FILE").c_str(), "w"); ASSERT_NE(f, nullptr); fclose(f); }
+  EXPECT_FALSE(MakePath(1, "T:\\FILE\\SUB\\X.TXT"));
+  EXPECT_FALSE(MakePath(0, "T:\\SUB\\..\\FILE"));  // resolves to the file itself
+}
+
+using CurrentDirectoryTest = DriveFixture;
+
+TEST_F(CurrentDirectoryTest, SaveChangeAndGoBack) {
+  fs::create_directories(root_ + "/HOME");
+  char dir[260];
+  ASSERT_TRUE(SaveCurrentDirectory("T:\\HOME"));
+  GetCurrentDirectory(sizeof dir, dir);
+  EXPECT_STREQ(dir, "T:\\HOME");
+  EXPECT_TRUE(RestoreCurrentDirectory());
+  GetCurrentDirectory(sizeof dir, dir);
+  EXPECT_STREQ(dir, "T:\\");
+}
+
+TEST_F(CurrentDirectoryTest, OneSlotAndAMissingTarget) {
+  fs::create_directories(root_ + "/ONE");
+  ASSERT_TRUE(SetCurrentDirectory("T:\\ONE"));
+  EXPECT_FALSE(SaveCurrentDirectory("T:\\MISSING"));  // remembered all the same
+  EXPECT_TRUE(SaveCurrentDirectory(nullptr));         // overwrites the slot with T:\ONE again
+  ASSERT_TRUE(SetCurrentDirectory("T:\\"));
+  EXPECT_TRUE(RestoreCurrentDirectory());
+  char dir[260];
+  GetCurrentDirectory(sizeof dir, dir);
+  EXPECT_STREQ(dir, "T:\\ONE");
+}
+
+}  // namespace
