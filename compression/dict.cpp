@@ -4,6 +4,7 @@
 
 #include "compression/bit_stream.h"
 #include "compression/check_code.h"
+#include "compression/dict_codec_core.h"
 #include "compression/dict_state.h"
 #include "compression/output_buffer.h"
 #include "savesets/input_buffer.h"
@@ -17,12 +18,20 @@ namespace {
 // their unsigned bit pattern.
 int32_t ProgressCount(int64_t n) { return static_cast<int32_t>(static_cast<uint32_t>(n)); }
 
-// Hands out the source's first sourceSize bytes a chunk at a time.
-class SourceChunks {
- public:
-  SourceChunks(FileHandle f, int64_t size) : f_(f), left_(size) {}
+// Yes: the run stops. No: it goes on, the Cancel button enabled again.
+bool UserStops(Window owner, std::atomic<int32_t>& request, int question, void (*enableCancel)(int)) {
+  if (!request.load(std::memory_order_relaxed)) return false;
+  if (msgbox(owner, msg(question), kBoxTitle, MB_YESNO | MB_ICONQUESTION) == IDYES) return true;
+  request.store(0);
+  enableCancel(1);
+  return false;
+}
 
-  // Refills [pos, end); false when all sourceSize bytes have been taken.
+// The source file's first `size` bytes through the input buffer, a chunk
+// at a time, zero-filled behind a source that ended early.
+class FileInput {
+ public:
+  FileInput(FileHandle f, int64_t size) : f_(f), left_(size) {}
   bool Next(const uint8_t*& pos, const uint8_t*& end) {
     if (left_ <= 0) return false;
     int32_t want = left_ < kDictChunk ? static_cast<int32_t>(left_) : kDictChunk;
@@ -45,71 +54,163 @@ class SourceChunks {
   bool ended_ = false;
 };
 
-int WriteCode(DictState& d, FileHandle out, uint16_t code) {
-  if (code < kDictFirstString) return PutBitsInline(out, 9, code);
-  const int32_t used = d.nextCode - kDictFirstString;
-  while (d.limit <= used) {
-    ++d.width;
-    d.limit *= 2;
+class MemoryInput {
+ public:
+  MemoryInput(const uint8_t* data, uint32_t size) : data_(data), size_(size) {}
+  bool Next(const uint8_t*& pos, const uint8_t*& end) {
+    if (taken_ || size_ == 0) return false;
+    taken_ = true;
+    pos = data_;
+    end = data_ + size_;
+    return true;
   }
-  return PutBitsInline(out, 1 + d.width, (1u << d.width) | (code - kDictFirstString));
-}
 
-// Yes: the run stops. No: it goes on, the Cancel button enabled again.
-bool UserStops(Window owner, std::atomic<int32_t>& request, int question, void (*enableCancel)(int)) {
-  if (!request.load(std::memory_order_relaxed)) return false;
-  if (msgbox(owner, msg(question), kBoxTitle, MB_YESNO | MB_ICONQUESTION) == IDYES) return true;
-  request.store(0);
-  enableCancel(1);
-  return false;
-}
+ private:
+  const uint8_t* data_;
+  uint32_t size_;
+  bool taken_ = false;
+};
+
+// The bit writer into the output buffer.
+struct FileWriter {
+  FileHandle f;
+  bool Put(int count, uint32_t value) { return PutBitsInline(f, count, value) == 0; }
+  bool Finish() { return FinishBits(f) == 0 && OutFlush(f) == 0; }
+  uint64_t Bytes() const { return BitWriter.bytesEmitted; }
+};
+
+struct VectorWriter {
+  std::vector<uint8_t>* v;
+  size_t start;
+  uint32_t acc = 0;
+  int pending = 0;
+  bool Put(int count, uint32_t value) {
+    acc = (acc << count) | (value & ((1u << count) - 1));
+    pending += count;
+    while (pending >= 8) {
+      pending -= 8;
+      v->push_back(static_cast<uint8_t>(acc >> pending));
+    }
+    acc &= (1u << pending) - 1;
+    return true;
+  }
+  bool Finish() {
+    if (pending > 0) v->push_back(static_cast<uint8_t>(acc << (8 - pending)));
+    pending = 0;
+    return true;
+  }
+  uint64_t Bytes() const { return v->size() - start; }
+};
+
+struct SaveStatRun {
+  Window owner;
+  void Progress(int64_t done, int64_t total) {
+    SaveStatProgress(ProgressCount(done), ProgressCount(total));
+  }
+  bool Stop() { return UserStops(owner, SaveAbortRequest, 35, SaveStatEnableCancel); }
+};
+
+struct LoadStatRun {
+  Window owner;
+  void Progress(int64_t done, int64_t total) {
+    LoadStatProgress(ProgressCount(done), ProgressCount(total));
+  }
+  bool Stop() { return UserStops(owner, LoadAbortRequest, 111, LoadStatEnableCancel); }
+};
+
+struct QuietRun {
+  void Progress(int64_t, int64_t) {}
+  bool Stop() { return false; }
+};
+
+// The bit reader on the save set.
+struct SaveSetBits {
+  const SaveSetSource& src;
+  int Get(int count) { return GetBitsInline(src, count); }
+  // Stored bytes the codes did not need still belong to the entry's data:
+  // the check code covers them and the stream goes on behind them.
+  template <class Run>
+  int Drain(Run& run) {
+    for (int64_t i = 1; BitReader.bytesLeft > 0; ++i) {
+      if ((i & 0xFFFF) == 0 && run.Stop()) return -3;
+      int b = SaveSetByteInline(kPurposeRestore, src);
+      if (b < 0) return -1;
+      --BitReader.bytesLeft;
+      CheckCode.reg = CheckCodeStep(CheckCode.reg, static_cast<uint8_t>(b));
+    }
+    return 0;
+  }
+};
+
+struct MemoryBits {
+  const uint8_t* p;
+  const uint8_t* end;
+  uint16_t reg = 0xFFFF;
+  uint8_t current = 0;
+  int bitsLeft = 0;
+  int Get(int count) {
+    uint32_t v = 0;
+    while (count > bitsLeft) {
+      v = (v << bitsLeft) | (current & ((1u << bitsLeft) - 1));
+      count -= bitsLeft;
+      if (p == end) return -1;
+      current = *p++;
+      reg = CheckCodeStep(reg, current);
+      bitsLeft = 8;
+    }
+    bitsLeft -= count;
+    return static_cast<int>((v << count) | ((current >> bitsLeft) & ((1u << count) - 1)));
+  }
+  template <class Run>
+  int Drain(Run&) {
+    reg = CheckCodeAdvance(reg, p, static_cast<size_t>(end - p));
+    p = end;
+    return 0;
+  }
+};
+
+// The output buffer; strings go straight into it while they fit.
+struct FileOutput {
+  FileHandle f;
+  uint8_t* Reserve(uint32_t n) {
+    OutputBufferState& o = OutputBuffer;
+    if (o.fill < 0 || o.fill + static_cast<int32_t>(n) >= kOutputBufferSize) return nullptr;
+    return o.buffer + o.fill;
+  }
+  void Commit(uint32_t n) { OutputBuffer.fill += static_cast<int32_t>(n); }
+  bool Put(const uint8_t* s, int32_t n) { return OutBytes(f, s, n) == n; }
+  bool Finish() { return OutFlush(f) == 0; }
+};
+
+struct VectorOutput {
+  std::vector<uint8_t>* v;
+  uint8_t* Reserve(uint32_t n) {
+    size_t at = v->size();
+    v->resize(at + n);
+    return v->data() + at;
+  }
+  void Commit(uint32_t) {}
+  bool Put(const uint8_t* s, int32_t n) {
+    v->insert(v->end(), s, s + n);
+    return true;
+  }
+  bool Finish() { return true; }
+};
 
 }  // namespace
 
 int64_t DictEncode(Window owner, FileHandle source, int64_t sourceSize, FileHandle output,
                    int32_t progressStep) {
   if (sourceSize < 1) return 0;
-  DictState& d = Dict;
   OutReset();
   SrcReset();
-  DictStart(d);
+  DictStart(Dict);
   BitWriterReset();
   DictSource.zeroFilled = 0;
-  SaveStatProgress(0, ProgressCount(sourceSize));
-  int64_t mark = progressStep;
-  int64_t consumed = 0;
-  uint16_t prev = kDictNil;
-
-  SourceChunks chunks(source, sourceSize);
-  const uint8_t* pos = nullptr;
-  const uint8_t* end = nullptr;
-  if (!chunks.Next(pos, end)) return 0;
-  DictWalk w;
-  bool more = true;
-  while (more) {
-    DictWalkStart(d, w, *pos++);
-    for (;;) {
-      if (pos == end && !chunks.Next(pos, end)) {
-        more = false;
-        break;
-      }
-      if (!DictWalkStep(d, w, *pos)) break;
-      ++pos;
-    }
-    if (WriteCode(d, output, w.code) != 0) return -1;
-    if (prev != kDictNil) DictLearn(d, prev, w.bytes, w.length);
-    prev = w.code;
-    consumed += w.length;
-    if (mark < consumed) {
-      SaveStatProgress(ProgressCount(consumed), ProgressCount(sourceSize));
-      mark += progressStep;
-    }
-    if (UserStops(owner, SaveAbortRequest, 35, SaveStatEnableCancel)) return -2;
-  }
-  if (FinishBits(output) != 0) return -1;
-  if (OutFlush(output) != 0) return -1;
-  SaveStatProgress(ProgressCount(sourceSize), ProgressCount(sourceSize));
-  return static_cast<int64_t>(BitWriter.bytesEmitted);
+  FileInput in(source, sourceSize);
+  FileWriter out{output};
+  SaveStatRun run{owner};
+  return dict_internal::Encode(Dict, in, out, run, sourceSize, progressStep);
 }
 
 int64_t DictDecode(FileHandle output, int64_t storedSize, int64_t uncompressedSize,
@@ -117,60 +218,36 @@ int64_t DictDecode(FileHandle output, int64_t storedSize, int64_t uncompressedSi
   CheckCodeReset();
   OutReset();
   if (storedSize < 1) return 0;
-  DictState& d = Dict;
-  DictStart(d);
+  DictStart(Dict);
   BitReaderReset(storedSize);
-  int64_t mark = progressStep;
-  int64_t done = 0;
-  uint16_t prev = kDictNil;
-  OutputBufferState& out = OutputBuffer;
-  uint8_t spare[kDictLongest];
+  SaveSetBits in{src};
+  FileOutput out{output};
+  LoadStatRun run{owner};
+  return dict_internal::Decode(Dict, in, out, run, uncompressedSize, progressStep);
+}
 
-  while (done < uncompressedSize) {
-    if (UserStops(owner, LoadAbortRequest, 111, LoadStatEnableCancel)) return -3;
-    if (d.nextCode - kDictFirstString >= d.limit) {
-      ++d.width;
-      d.limit *= 2;
-    }
-    const int flag = GetBitsInline(src, 1);
-    if (flag < 0) return -1;
-    const int bits = GetBitsInline(src, flag ? d.width : 8);
-    if (bits < 0) return -1;
-    const int code = flag ? bits + kDictFirstString : bits;
-    if (code >= d.nextCode) return -1;
+int64_t DictEncodeBuffer(DictState& state, const uint8_t* data, uint32_t size,
+                         std::vector<uint8_t>* out) {
+  if (size < 1) return 0;
+  DictStart(state);
+  MemoryInput in(data, size);
+  VectorWriter writer{out, out->size()};
+  QuietRun run;
+  return dict_internal::Encode(state, in, writer, run, size, 0x7FFFFFFF);
+}
 
-    const int64_t room = uncompressedSize - done;
-    const uint32_t n = d.length[code];
-    const uint8_t* s;
-    if (n <= room && out.fill + static_cast<int32_t>(n) < kOutputBufferSize) {
-      uint8_t* at = out.buffer + out.fill;
-      DictExpand(d, static_cast<uint16_t>(code), at);
-      out.fill += static_cast<int32_t>(n);
-      s = at;
-    } else {
-      DictExpand(d, static_cast<uint16_t>(code), spare);
-      const int32_t put = n <= room ? static_cast<int32_t>(n) : static_cast<int32_t>(room);
-      if (OutBytes(output, spare, put) != put) return -1;
-      s = spare;
-    }
-    if (prev != kDictNil) DictLearn(d, prev, s, n);
-    prev = static_cast<uint16_t>(code);
-    done += n <= room ? n : room;
-    if (mark <= done) {
-      LoadStatProgress(ProgressCount(done), ProgressCount(uncompressedSize));
-      mark += progressStep;
-    }
+int64_t DictDecodeBuffer(DictState& state, const uint8_t* data, uint32_t storedSize, uint32_t size,
+                         std::vector<uint8_t>* out, uint16_t* checkCode) {
+  MemoryBits in{data, data + storedSize};
+  int64_t r = 0;
+  if (storedSize >= 1) {
+    DictStart(state);
+    VectorOutput sink{out};
+    QuietRun run;
+    size_t before = out->size();
+    r = dict_internal::Decode(state, in, sink, run, size, 0x7FFFFFFF);
+    if (r >= 0) out->resize(before + static_cast<size_t>(r));
   }
-  // Stored bytes the codes did not need still belong to the entry's data:
-  // the check code covers them and the stream goes on behind them.
-  for (int64_t i = 1; BitReader.bytesLeft > 0; ++i) {
-    if ((i & 0xFFFF) == 0 && UserStops(owner, LoadAbortRequest, 111, LoadStatEnableCancel)) return -3;
-    int b = SaveSetByteInline(kPurposeRestore, src);
-    if (b < 0) return -1;
-    --BitReader.bytesLeft;
-    CheckCode.reg = CheckCodeStep(CheckCode.reg, static_cast<uint8_t>(b));
-  }
-  if (OutFlush(output) != 0) return -1;
-  LoadStatProgress(ProgressCount(uncompressedSize), ProgressCount(uncompressedSize));
-  return done;
+  if (checkCode) *checkCode = static_cast<uint16_t>(in.reg ^ 0xFFFF);
+  return r;
 }
