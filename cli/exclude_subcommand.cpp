@@ -1,0 +1,79 @@
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "backup/exclusion_edit.h"
+#include "backup/exclusion_rules.h"
+#include "backup/exclusion_settings_file.h"
+#include "cli/commands.h"
+#include "platform/types.h"
+
+namespace {
+
+struct KindName {
+  const char* name;
+  uint16_t kind;
+};
+
+const KindName kKinds[] = {
+    {"save-path", XR_SAVE_PATH},
+    {"compress-path", XR_COMPRESS_PATH},
+    {"save-ext", XR_SAVE_EXT},
+    {"compress-ext", XR_COMPRESS_EXT},
+};
+
+int ListRules() {
+  for (const KindName& k : kKinds) {
+    for (const std::string& entry : ExclusionRuleEntries(k.kind)) {
+      printf("%-14s %s\n", k.name, TerminalHost::ForTerminal(entry.c_str()).c_str());
+    }
+  }
+  printf("%-14s %d\n", "size-upper", CompressSizeUpper);
+  printf("%-14s %d\n", "size-lower", CompressSizeLower);
+  return kExitOk;
+}
+
+int Save() { return SaveExclusionSettings(nullptr) ? kExitOk : kExitFailed; }
+
+}  // namespace
+
+int ExcludeSubcommand(Arguments& args, TerminalHost&) {
+  bool subtree = args.Flag("subtree");
+  if (!args.UnknownOption().empty()) return UsageError("exclude", "unknown option " + args.UnknownOption());
+  std::vector<std::string> words = args.Positionals();
+  if (words.empty()) return UsageError("exclude", "no exclude command given");
+  const std::string& verb = words[0];
+  if (verb == "list" && words.size() == 1) return ListRules();
+  if (verb == "add" && words.size() == 3) {
+    const KindName* kind = nullptr;
+    for (const KindName& k : kKinds) {
+      if (words[1] == k.name) kind = &k;
+    }
+    if (kind == nullptr) return UsageError("exclude", "unknown kind " + words[1]);
+    std::string text = AnsiFromTerminal(words[2]);
+    if (kind->kind == XR_SAVE_PATH || kind->kind == XR_COMPRESS_PATH) {
+      char windows[kMaxPath];
+      if (!WindowsPathArgument(words[2], windows)) return kExitFailed;
+      text = windows;
+    }
+    if (AddExclusionRuleFromText(nullptr, kind->kind, text.c_str(),
+                                 subtree && kind->kind <= XR_COMPRESS_PATH) != 0) {
+      return kExitFailed;
+    }
+    return Save();
+  }
+  if (verb == "remove" && words.size() == 2) {
+    std::string text = AnsiFromTerminal(words[1]);
+    if (!RemoveExclusionRuleEntry(text.c_str())) {
+      fprintf(stderr, "tlbx: no rule has the text %s\n", words[1].c_str());
+      return kExitFailed;
+    }
+    return Save();
+  }
+  if (verb == "size" && words.size() == 3) {
+    StoreCompressSizeTexts(words[1].c_str(), words[2].c_str());
+    return Save();
+  }
+  return UsageError("exclude", "bad exclude command");
+}

@@ -1,0 +1,83 @@
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "cli/commands.h"
+#include "inspect/index_list.h"
+#include "inspect/view_test_job.h"
+#include "inspect/view_test_run.h"
+
+namespace {
+
+// Fills the inspection job for SAVESET; false on a bad argument.
+bool PrepareJob(const std::string& saveSet, const char* title) {
+  ViewTestJob& job = TheViewTestJob;
+  memset(&job, 0, sizeof job);
+  job.title = title;
+  if (!SaveSetArgument(saveSet, job.saveSetName)) return false;
+  TheViewTestRunRecord = ViewTestRunRecord{};
+  TheViewTestRunRecord.job = &job;
+  return true;
+}
+
+int LoadIndex(const std::string& word) {
+  char path[kMaxPath];
+  if (!WindowsPathArgument(word, path)) return kExitUsage;
+  int r = IndexListLoad(path);
+  if (r != kIndexOk) {
+    fprintf(stderr, "tlbx: the index list %s cannot be loaded (%d)\n", word.c_str(), r);
+    return kExitFailed;
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
+int ViewSubcommand(Arguments& args, TerminalHost& host) {
+  std::vector<std::string> words = args.Positionals();
+  if (words.size() != 1 || !args.UnknownOption().empty()) return UsageError("view", "SAVESET is needed");
+  if (!PrepareJob(words[0], msg(39))) return kExitUsage;
+  int result = ViewWorker(&TheViewTestRunRecord);
+  return result == 1 && host.SawLine(38) ? kExitOk : kExitFailed;
+}
+
+int TestSubcommand(Arguments& args, TerminalHost& host) {
+  std::vector<std::string> words = args.Positionals();
+  if (words.size() != 1 || !args.UnknownOption().empty()) return UsageError("test", "SAVESET is needed");
+  if (!PrepareJob(words[0], msg(40))) return kExitUsage;
+  int result = TestWorker(&TheViewTestRunRecord);
+  if (result != 1 || !host.SawLine(38)) return kExitFailed;
+  return TheViewTestRunRecord.mismatches > 0 || host.SawLine(45) ? kExitMismatches : kExitOk;
+}
+
+int CreateIndexWorker(ViewTestRunRecord* run);
+
+int IndexSubcommand(Arguments& args, TerminalHost& host) {
+  std::vector<std::string> words = args.Positionals();
+  if (!args.UnknownOption().empty()) return UsageError("index", "unknown option " + args.UnknownOption());
+  if (words.size() == 3 && words[0] == "create") {
+    char path[kMaxPath];
+    if (!WindowsPathArgument(words[2], path)) return kExitUsage;
+    if (!PrepareJob(words[1], msg(65))) return kExitUsage;
+    CreateIndexWorker(&TheViewTestRunRecord);
+    if (!host.SawLine(68)) return kExitFailed;
+    return IndexListSave(path) == kIndexOk ? kExitOk : kExitFailed;
+  }
+  if (words.size() == 3 && words[0] == "export") {
+    int loaded = LoadIndex(words[1]);
+    if (loaded != kExitOk) return loaded;
+    char out[kMaxPath];
+    if (!WindowsPathArgument(words[2], out)) return kExitUsage;
+    return IndexListExportText(out) == kIndexOk ? kExitOk : kExitFailed;
+  }
+  if (words.size() == 2 && words[0] == "list") {
+    int loaded = LoadIndex(words[1]);
+    if (loaded != kExitOk) return loaded;
+    printf("%s\n", TerminalHost::ForTerminal(TheIndexList.header.linkedSaveSetName).c_str());
+    for (IndexEntry* e = IndexListFirst(); e != nullptr; e = e->next.get()) {
+      printf("%c %s\n", e->selected ? '*' : ' ', TerminalHost::ForTerminal(e->name).c_str());
+    }
+    return kExitOk;
+  }
+  return UsageError("index", "bad index command");
+}

@@ -1,0 +1,97 @@
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "cli/commands.h"
+#include "inspect/index_list.h"
+#include "platform/find_file.h"
+#include "restore/restore_job.h"
+#include "restore/restore_run.h"
+
+namespace {
+
+struct BitOption {
+  const char* name;
+  uint32_t bit;
+};
+
+const BitOption kRestoreOptions[] = {
+    {"flat", RJ_NO_DIRECTORIES},
+    {"confirm-system", RJ_ASK_SYSTEM},
+    {"confirm-hidden", RJ_ASK_HIDDEN},
+    {"confirm-readonly", RJ_ASK_READONLY},
+    {"confirm-overwrite", RJ_ASK_OVERWRITE},
+    {"answer-no", RJ_ANSWER_NO},
+    {"skip-uncreatable", RJ_SKIP_UNCREATABLE},
+    {"confirm-new", RJ_ASK_NEW},
+    {"all-directories", RJ_MAKE_DIRECTORIES},
+    {"set-archive", RJ_SET_ARCHIVE},
+    {"no-wait-first", RJ_NO_WAIT_FIRST_MEDIUM},
+};
+
+int LoadIndexFile(const std::string& word) {
+  char path[kMaxPath];
+  if (!WindowsPathArgument(word, path)) return kExitUsage;
+  int r = IndexListLoad(path);
+  if (r != kIndexOk) {
+    fprintf(stderr, "tlbx: the index list %s cannot be loaded (%d)\n", word.c_str(), r);
+    return kExitFailed;
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
+int RestoreSubcommand(Arguments& args, TerminalHost& host) {
+  RestoreJob& job = TheRestoreJob;
+  memset(&job, 0, sizeof job);
+  for (const BitOption& o : kRestoreOptions) {
+    if (args.Flag(o.name)) job.flags |= o.bit;
+  }
+  std::string indexFile;
+  bool byIndex = args.Option("index", &indexFile);
+  std::vector<std::string> patterns = args.Options("select");
+  if (args.Bad()) return UsageError("restore", "an option lacks its value");
+  if (!args.UnknownOption().empty()) return UsageError("restore", "unknown option " + args.UnknownOption());
+  if (!patterns.empty() && !byIndex) return UsageError("restore", "--select needs --index");
+  std::vector<std::string> words = args.Positionals();
+  if (words.empty() || words.size() > 2 || (words.size() == 1 && !byIndex)) {
+    return UsageError("restore", byIndex ? "DEST is needed" : "SAVESET and DEST are needed");
+  }
+  if (!WindowsPathArgument(words.back(), job.restorePath)) return kExitUsage;
+
+  if (byIndex) {
+    int loaded = LoadIndexFile(indexFile);
+    if (loaded != kExitOk) return loaded;
+    job.flags |= RJ_INDEX_RESTORE;
+    if (words.size() == 2) {
+      if (!SaveSetArgument(words[0], job.saveSetName)) return kExitUsage;
+    } else {
+      strncpy(job.saveSetName, TheIndexList.header.linkedSaveSetName, kMaxPath - 1);
+      job.saveSetName[kMaxPath - 1] = '\0';
+    }
+    if (!patterns.empty()) {
+      std::vector<std::string> ansi;
+      for (const std::string& p : patterns) ansi.push_back(AnsiFromTerminal(p));
+      for (IndexEntry* e = IndexListFirst(); e != nullptr; e = e->next.get()) {
+        e->selected = 0;
+        for (const std::string& p : ansi) {
+          if (WildcardMatch(p.c_str(), e->name)) e->selected = 1;
+        }
+      }
+    }
+    // As the restore dialog does after the choice: the save set becomes the
+    // list's linked save set.
+    strncpy(TheIndexList.header.linkedSaveSetName, job.saveSetName, kMaxPath - 1);
+  } else if (!SaveSetArgument(words[0], job.saveSetName)) {
+    return kExitUsage;
+  }
+
+  RestoreRunRecord& run = TheRestoreRunRecord;
+  run = RestoreRunRecord{};
+  run.owner = nullptr;
+  run.job = &job;
+  int result = byIndex ? IndexRestoreWorker(&run) : FullRestoreWorker(&run);
+  if (result != 1 || !host.SawLine(38)) return kExitFailed;
+  return run.mismatches > 0 || host.SawLine(45) ? kExitMismatches : kExitOk;
+}

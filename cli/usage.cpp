@@ -1,0 +1,100 @@
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "cli/commands.h"
+
+namespace {
+
+struct Usage {
+  const char* name;
+  const char* text;
+};
+
+const Usage kUsages[] = {
+    {"backup",
+     "tlbx backup SAVESET SOURCE [options]\n"
+     "  Backs up the directory SOURCE into the save set SAVESET (volumes SAVESET.001, ...).\n"
+     "  --mask MASK            files to take (default *.*)\n"
+     "  --differential         only files whose archive bit is set\n"
+     "  --append               append to an existing save set\n"
+     "  --no-dirscan           leave subdirectories out\n"
+     "  --include-system       also take files with the system attribute\n"
+     "  --include-hidden       also take files with the hidden attribute\n"
+     "  --no-readonly          leave read-only files out\n"
+     "  --no-compress          store every file uncompressed\n"
+     "  --stop-on-open-error   stop the run when a source file cannot be opened\n"
+     "  --archives-stored      store archive and image files uncompressed\n"
+     "  --speed / --no-speed   dictionary codec (speed) or LZSS (default: CompressSpeed setting)\n"
+     "  --flush-registry       flush system caches before the save set is opened\n"
+     "  --no-wait-first        do not wait for the first medium\n"
+     "  --from DATE --to DATE  date range: YYYY/M/D or a preset (today, this-week, this-month,\n"
+     "                         this-year, yesterday, last-week, last-month, last-year)\n"
+     "  --index-out FILE.IDX   save the index list built during the backup\n"},
+    {"restore",
+     "tlbx restore [SAVESET] DEST [options]\n"
+     "  Restores the save set under the directory DEST.\n"
+     "  --flat                 every file into DEST itself\n"
+     "  --confirm-system, --confirm-hidden, --confirm-readonly, --confirm-overwrite,\n"
+     "  --confirm-new          ask before restoring such a file\n"
+     "  --answer-no            answer No to every confirmation without asking\n"
+     "  --skip-uncreatable     skip destination files that cannot be created\n"
+     "  --all-directories      recreate every directory recorded in the save set\n"
+     "  --set-archive          set the archive bit on every restored file\n"
+     "  --no-wait-first        do not wait for the first medium\n"
+     "  --index FILE.IDX       restore only entries of this index list (its linked save set\n"
+     "                         unless SAVESET is given): those matching --select PATTERN\n"
+     "                         (repeatable, wildcards over stored names), else those marked\n"},
+    {"view", "tlbx view SAVESET\n  Lists the contents of a save set.\n"},
+    {"test", "tlbx test SAVESET\n  Tests every check code of a save set.\n"},
+    {"index",
+     "tlbx index create SAVESET FILE.IDX   build an index list from a save set and save it\n"
+     "tlbx index export FILE.IDX OUT.TXT   export an index list as text\n"
+     "tlbx index list FILE.IDX             one line per entry, '*' marking selected ones\n"},
+    {"run", "tlbx run FILE.PRC\n  Runs every recipe of a procedure file.\n"},
+    {"procedure",
+     "tlbx procedure create FILE.PRC [--quit]       a new, empty procedure\n"
+     "tlbx procedure add FILE.PRC TITLE SAVESET SOURCE [backup options]\n"
+     "tlbx procedure list FILE.PRC\n"
+     "tlbx procedure remove FILE.PRC NUMBER         recipes count from 1\n"
+     "tlbx procedure quit FILE.PRC on|off           quit after the procedure (GUI)\n"},
+    {"exclude",
+     "tlbx exclude list\n"
+     "tlbx exclude add KIND TEXT [--subtree]      KIND: save-path, compress-path, save-ext,\n"
+     "                                            compress-ext\n"
+     "tlbx exclude remove TEXT                    (as listed, '@' for a subtree rule)\n"
+     "tlbx exclude size UPPER LOWER               compress only sizes below UPPER and above\n"
+     "                                            LOWER (0: no bound)\n"},
+};
+
+}  // namespace
+
+void PrintUsage(const char* subcommand, bool toStderr) {
+  FILE* out = toStderr ? stderr : stdout;
+  if (subcommand == nullptr) {
+    fputs(
+        "tlbx: the terminal front end of Tallybox\n"
+        "usage: tlbx [--batch] [--yes|--no] COMMAND ...\n"
+        "  --batch   ask nothing (also without a terminal): stop questions are answered yes,\n"
+        "            other questions as --yes/--no say (no by default), media requests are\n"
+        "            accepted when the volume is usable in the offered folder\n"
+        "commands: backup restore view test index run procedure exclude\n"
+        "'tlbx COMMAND --help' tells more. Exit status: 0 done, 1 failed or stopped,\n"
+        "2 usage error, 3 check-code mismatches found by a test or restore.\n\n",
+        out);
+    for (const Usage& u : kUsages) fputs(u.text, out);
+    return;
+  }
+  for (const Usage& u : kUsages) {
+    if (strcmp(u.name, subcommand) == 0) {
+      fputs(u.text, out);
+      return;
+    }
+  }
+}
+
+int UsageError(const char* subcommand, const std::string& message) {
+  fprintf(stderr, "tlbx: %s\n", message.c_str());
+  PrintUsage(subcommand, true);
+  return kExitUsage;
+}
