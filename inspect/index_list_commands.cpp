@@ -1,0 +1,73 @@
+#include "inspect/index_list_commands.h"
+
+#include <cstdio>
+
+#include "inspect/index_list.h"
+
+int ConfirmIndexListReplace(Window owner) {
+  if (!IndexListExists()) return 1;
+  if (msgbox(owner, msg(67), kBoxTitle, MB_YESNO | MB_ICONQUESTION) != IDYES) return 0;
+  IndexListClear();
+  return 1;
+}
+
+void PrepareCreateIndexRun(Window owner, ViewTestJob& job) {
+  SendMessageToMain(owner, UM_ENABLECOMMANDS, 0);
+  TheViewTestRunRecord.owner = owner;
+  TheViewTestRunRecord.job = &job;
+  TheViewTestRunRecord.mismatches = 0;
+  VtStatOpen(owner);
+  VtStatText(0, msg(65));
+}
+
+int IndexListCommandAvailable(Window owner, int command) {
+  const bool needsList =
+      command == kCmdIndexExport || command == kCmdIndexEditLink || command == kCmdIndexSave;
+  if (needsList && !IndexListExists()) {
+    msgbox(owner, msg(69), kBoxTitle, MB_ICONHAND);
+    return 0;
+  }
+  return 1;
+}
+
+int IndexListCommandTitle(int command) {
+  switch (command) {
+    case kCmdIndexExport: return 72;
+    case kCmdIndexEditLink: return 75;
+    case kCmdIndexSave: return 70;
+    case kCmdIndexLoad: return 71;
+    default: return 0;
+  }
+}
+
+namespace {
+
+int Report(Window owner, int result) {
+  if (result == 0)
+    msgbox(owner, msg(38), kBoxTitle, MB_ICONINFORMATION);
+  else
+    msgbox(owner, msg(33), kBoxTitle, MB_ICONHAND);
+  return result;
+}
+
+void SetLinkedName(const char* saveSetName) {
+  std::snprintf(TheIndexList.header.linkedSaveSetName, kMaxPath, "%s", saveSetName);
+}
+
+}  // namespace
+
+int IndexListExportCommand(Window owner, const char* path) {
+  return Report(owner, IndexListExportText(path));
+}
+
+int IndexListSaveCommand(Window owner, const char* path) {
+  return Report(owner, IndexListSave(path));
+}
+
+int IndexListLoadCommand(Window owner, const char* path) {
+  return Report(owner, IndexListLoad(path));
+}
+
+void IndexListEditLinkCommand(const char* saveSetName) { SetLinkedName(saveSetName); }
+
+void LinkIndexListToSaveSet(const char* saveSetName) { SetLinkedName(saveSetName); }

@@ -1,0 +1,4 @@
+#include "inspect/view_test_job.h"
+
+ViewTestJob TheViewTestJob{};
+ViewTestRunRecord TheViewTestRunRecord{};
