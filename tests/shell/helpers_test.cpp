@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -58,11 +59,20 @@ TEST(ShortenPathTest, DoubleByteCountsAsOne) {
   EXPECT_EQ(std::string(ShortenPath(mixed.c_str(), 8)), kHyo + kJi + " ..... " + kJi + kHyo);
 }
 
-TEST(ShortenPathTest, OneBufferOverwritten) {
+TEST(ShortenPathTest, ResultsSurviveTheNextCalls) {
   const char* first = ShortenPath("C:\\one", 44);
-  const char* second = ShortenPath("C:\\two", 44);
-  EXPECT_EQ(first, second);
-  EXPECT_STREQ(first, "C:\\two");
+  const char* second = ShortenPath("C:\\two\\abcdefghijklmnop", 10);
+  EXPECT_STREQ(first, "C:\\one");
+  EXPECT_STREQ(second, "C:\\ ..... nop");
+  // A result passed in again.
+  EXPECT_STREQ(ShortenPath(second, 8), "C: ..... op");
+  EXPECT_STREQ(second, "C:\\ ..... nop");
+}
+
+TEST(FormatThousandsTest, TwoResultsInOneLine) {
+  char line[64];
+  snprintf(line, sizeof line, "  %13s %13s", FormatThousands(1234567), FormatThousands(89));
+  EXPECT_STREQ(line, "      1,234,567            89");
 }
 
 TEST(FileNamePartTest, LeadByteAware) {
