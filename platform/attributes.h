@@ -18,3 +18,7 @@ bool SetFileAttributes(const char* name, uint32_t attributes);
 // point it elsewhere by changing TALLYBOX_HOME before the first use.
 // Forget what was loaded so the next call reads the file again.
 void ResetArchiveStateCache();
+
+// Tests: behave as on a file system without extended attributes (hidden
+// and system are then never reported, and setting them is dropped).
+void SetExtendedAttributesForTesting(bool enabled);

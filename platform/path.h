@@ -25,3 +25,7 @@ bool ToHostPath(const char* windowsPath, std::string* host);
 // path through the drive whose directory is the longest prefix; false when
 // no drive holds it, the name is not representable, or it is too long.
 bool FromHostPath(const std::string& host, char* out, uint32_t size);
+
+// Forgets every drive's current directory; the next call starts again
+// from the process's own directory (after the drive table changed).
+void ResetCurrentDirectories();

@@ -1,0 +1,288 @@
+#include "platform/archive_state.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/system.h"
+
+namespace {
+
+constexpr size_t kMagicSize = 8;
+constexpr uint8_t kKindSet = 0;
+constexpr uint8_t kKindCleared = 1;
+static_assert(kArchiveRecordSize == 1 + 8 + 8 + 8 + 8, "archive record layout");
+
+struct Key {
+  uint64_t device;
+  uint64_t inode;
+  bool operator==(const Key& o) const { return device == o.device && inode == o.inode; }
+};
+struct KeyHash {
+  size_t operator()(const Key& k) const { return std::hash<uint64_t>()(k.inode * 0x9E3779B97F4A7C15ull ^ k.device); }
+};
+struct Value {
+  int64_t mtime;
+  uint64_t size;
+};
+
+struct Record {
+  uint8_t kind;
+  Key key;
+  Value value;
+};
+
+void Put64(uint8_t* p, uint64_t v) {
+  for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+uint64_t Get64(const uint8_t* p) {
+  uint64_t v = 0;
+  for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
+  return v;
+}
+
+void Encode(const Record& r, uint8_t* out) {
+  out[0] = r.kind;
+  Put64(out + 1, r.key.device);
+  Put64(out + 9, r.key.inode);
+  Put64(out + 17, static_cast<uint64_t>(r.value.mtime));
+  Put64(out + 25, r.value.size);
+}
+
+Record Decode(const uint8_t* in) {
+  Record r;
+  r.kind = in[0];
+  r.key.device = Get64(in + 1);
+  r.key.inode = Get64(in + 9);
+  r.value.mtime = static_cast<int64_t>(Get64(in + 17));
+  r.value.size = Get64(in + 25);
+  return r;
+}
+
+bool WriteAll(int fd, const void* data, size_t n) {
+  const char* p = static_cast<const char*>(data);
+  while (n > 0) {
+    ssize_t w = write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+class ArchiveState {
+ public:
+  bool Cleared(const Key& key, const Value& value) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Refresh();
+    auto it = map_.find(key);
+    return it != map_.end() && it->second.mtime == value.mtime && it->second.size == value.size;
+  }
+
+  bool Change(const Record& r) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Refresh();
+    auto it = map_.find(r.key);
+    if (r.kind == kKindCleared && it != map_.end() && it->second.mtime == r.value.mtime &&
+        it->second.size == r.value.size)
+      return true;
+    if (r.kind == kKindSet && it == map_.end()) return true;
+    if (!Lock()) return false;
+    Refresh();  // another run may have written since
+    bool ok = Append(r);
+    if (ok) Apply(r);
+    if (ok && records_ > 4096 && records_ > 2 * map_.size()) Compact();
+    flock(lockFd_, LOCK_UN);
+    return ok;
+  }
+
+  void Forget() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Reset();
+    folder_.clear();
+  }
+
+ private:
+  void Reset() {
+    map_.clear();
+    consumed_ = 0;
+    records_ = 0;
+    device_ = inode_ = 0;
+    damaged_ = false;
+    if (lockFd_ >= 0) close(lockFd_);
+    lockFd_ = -1;
+  }
+
+  std::string StatePath() const { return folder_ + "/archive.state"; }
+
+  void Apply(const Record& r) {
+    if (r.kind == kKindCleared)
+      map_[r.key] = r.value;
+    else
+      map_.erase(r.key);
+  }
+
+  // Brings the map up to the file: a new file is read whole, a grown one
+  // from where we stopped. A torn last record is left for the next writer.
+  void Refresh() {
+    std::string folder = SettingsFolderHost();
+    if (folder != folder_) {
+      Reset();
+      folder_ = folder;
+    }
+    struct stat st;
+    if (stat(StatePath().c_str(), &st) != 0) {
+      map_.clear();
+      consumed_ = records_ = 0;
+      device_ = inode_ = 0;
+      damaged_ = false;
+      return;
+    }
+    bool sameFile = st.st_dev == device_ && st.st_ino == inode_ && static_cast<uint64_t>(st.st_size) >= consumed_;
+    if (sameFile && static_cast<uint64_t>(st.st_size) == consumed_) return;
+    int fd = open(StatePath().c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    if (!sameFile) {
+      map_.clear();
+      consumed_ = records_ = 0;
+      damaged_ = false;
+      device_ = st.st_dev;
+      inode_ = st.st_ino;
+      char magic[kMagicSize];
+      if (pread(fd, magic, kMagicSize, 0) != static_cast<ssize_t>(kMagicSize) ||
+          memcmp(magic, kArchiveStateMagic, kMagicSize) != 0) {
+        damaged_ = true;
+        consumed_ = static_cast<uint64_t>(st.st_size);
+        close(fd);
+        return;
+      }
+      consumed_ = kMagicSize;
+    }
+    std::vector<uint8_t> buffer(1 << 16);
+    size_t keep = (buffer.size() / kArchiveRecordSize) * kArchiveRecordSize;
+    for (;;) {
+      ssize_t n = pread(fd, buffer.data(), keep, static_cast<off_t>(consumed_));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      size_t whole = static_cast<size_t>(n) / kArchiveRecordSize;
+      for (size_t i = 0; i < whole; ++i) {
+        Record r = Decode(buffer.data() + i * kArchiveRecordSize);
+        if (r.kind > kKindCleared) {
+          damaged_ = true;
+          continue;
+        }
+        Apply(r);
+        ++records_;
+      }
+      consumed_ += whole * kArchiveRecordSize;
+      if (whole * kArchiveRecordSize < static_cast<size_t>(n)) break;
+    }
+    close(fd);
+  }
+
+  bool Lock() {
+    if (lockFd_ < 0) {
+      lockFd_ = open((folder_ + "/archive.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+      if (lockFd_ < 0) return false;
+    }
+    while (flock(lockFd_, LOCK_EX) != 0)
+      if (errno != EINTR) return false;
+    return true;
+  }
+
+  bool Append(const Record& r) {
+    if (inode_ == 0 || damaged_) return Compact(&r);
+    int fd = open(StatePath().c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return Compact(&r);
+    // Cut a torn record left by a run that died mid-write.
+    struct stat st;
+    if (fstat(fd, &st) != 0 || (static_cast<uint64_t>(st.st_size) != consumed_ && ftruncate(fd, consumed_) != 0)) {
+      close(fd);
+      return Compact(&r);
+    }
+    uint8_t bytes[kArchiveRecordSize];
+    Encode(r, bytes);
+    bool ok = pwrite(fd, bytes, sizeof bytes, static_cast<off_t>(consumed_)) == static_cast<ssize_t>(sizeof bytes);
+    close(fd);
+    if (!ok) return false;
+    consumed_ += kArchiveRecordSize;
+    ++records_;
+    return true;
+  }
+
+  // Writes the live records (and extra, when given) to a new file and
+  // renames it into place.
+  bool Compact(const Record* extra = nullptr) {
+    std::string temp = StatePath() + ".new" + std::to_string(getpid());
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    std::vector<uint8_t> out(kArchiveStateMagic, kArchiveStateMagic + kMagicSize);
+    size_t count = 0;
+    auto add = [&](const Record& r) {
+      size_t at = out.size();
+      out.resize(at + kArchiveRecordSize);
+      Encode(r, out.data() + at);
+      ++count;
+    };
+    for (const auto& [key, value] : map_) {
+      if (extra != nullptr && extra->key == key) continue;
+      add(Record{kKindCleared, key, value});
+    }
+    if (extra != nullptr && extra->kind == kKindCleared) add(*extra);
+    bool ok = WriteAll(fd, out.data(), out.size()) && fsync(fd) == 0;
+    if (close(fd) != 0) ok = false;
+    if (ok) ok = rename(temp.c_str(), StatePath().c_str()) == 0;
+    if (!ok) {
+      unlink(temp.c_str());
+      return false;
+    }
+    struct stat st;
+    if (stat(StatePath().c_str(), &st) == 0) {
+      device_ = st.st_dev;
+      inode_ = st.st_ino;
+    }
+    consumed_ = out.size();
+    records_ = count;
+    damaged_ = false;
+    return true;
+  }
+
+  std::mutex mutex_;
+  std::string folder_;
+  std::unordered_map<Key, Value, KeyHash> map_;
+  uint64_t consumed_ = 0;  // bytes of the file applied to map_
+  size_t records_ = 0;
+  uint64_t device_ = 0, inode_ = 0;
+  bool damaged_ = false;
+  int lockFd_ = -1;
+};
+
+ArchiveState& State() {
+  static ArchiveState state;
+  return state;
+}
+
+}  // namespace
+
+bool ArchiveCleared(uint64_t device, uint64_t inode, int64_t mtimeNanoseconds, uint64_t size) {
+  return State().Cleared(Key{device, inode}, Value{mtimeNanoseconds, size});
+}
+
+bool ArchiveClear(uint64_t device, uint64_t inode, int64_t mtimeNanoseconds, uint64_t size) {
+  return State().Change(Record{kKindCleared, Key{device, inode}, Value{mtimeNanoseconds, size}});
+}
+
+bool ArchiveSet(uint64_t device, uint64_t inode) {
+  return State().Change(Record{kKindSet, Key{device, inode}, Value{0, 0}});
+}
+
+void ArchiveStateForget() { State().Forget(); }

@@ -1,0 +1,411 @@
+#include "platform/file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "platform/attributes.h"
+#include "platform/code_page.h"
+#include "platform/file_time.h"
+#include "platform/host_path.h"
+#include "platform/path.h"
+#include "platform/host_attributes.h"
+#include "platform/stat_times.h"
+
+namespace {
+
+thread_local int t_lastError = 0;
+
+// Host paths of the open files, for messages.
+std::mutex g_namesMutex;
+std::unordered_map<int, std::string>& Names() {
+  static std::unordered_map<int, std::string> names;
+  return names;
+}
+
+// A handle is the descriptor plus one, so that 0 never names a file.
+inline int Fd(FileHandle f) { return IsOpenFile(f) ? static_cast<int>(f - 1) : -1; }
+
+bool Fail(int error) {
+  t_lastError = error;
+  return false;
+}
+
+bool HostOf(const char* name, std::string* host) {
+  if (name == nullptr || !ToHostPath(name, host)) return Fail(ENOENT);
+  return true;
+}
+
+}  // namespace
+
+FileHandle FileOpen(const char* name, uint32_t access, uint32_t sharing, uint32_t disposition, uint32_t flags) {
+  std::string host;
+  if (!HostOf(name, &host)) return kInvalidFile;
+  int oflags = O_CLOEXEC | O_NONBLOCK;
+  bool write = (access & GENERIC_WRITE) != 0;
+  bool read = (access & GENERIC_READ) != 0;
+  oflags |= write ? (read ? O_RDWR : O_WRONLY) : O_RDONLY;
+  if (flags & FILE_FLAG_APPEND_ONLY) oflags |= O_APPEND;
+  switch (disposition) {
+    case CREATE_NEW:
+      oflags |= O_CREAT | O_EXCL;
+      break;
+    case CREATE_ALWAYS:
+      oflags |= O_CREAT | O_TRUNC | O_NOFOLLOW;
+      break;
+    case OPEN_EXISTING:
+      break;
+    case OPEN_ALWAYS:
+      oflags |= O_CREAT;
+      break;
+    case TRUNCATE_EXISTING:
+      oflags |= O_TRUNC;
+      break;
+    default:
+      Fail(EINVAL);
+      return kInvalidFile;
+  }
+  if ((oflags & O_TRUNC) && !write) {
+    Fail(EACCES);
+    return kInvalidFile;
+  }
+  if (disposition == CREATE_ALWAYS) {
+    // A link at the name is replaced, never written through.
+    struct stat st;
+    if (lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && unlink(host.c_str()) != 0) {
+      Fail(errno);
+      return kInvalidFile;
+    }
+  }
+  // Truncation waits until the lock is held, so a refused opener changes nothing.
+  bool truncate = (oflags & O_TRUNC) != 0;
+  oflags &= ~O_TRUNC;
+  int fd;
+  do {
+    fd = open(host.c_str(), oflags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    Fail(errno == ELOOP ? EACCES : errno);
+    return kInvalidFile;
+  }
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0;
+  int error = errno;
+  if (ok && S_ISDIR(st.st_mode)) {
+    ok = !write && (flags & FILE_FLAG_BACKUP_SEMANTICS);
+    error = EISDIR;
+  } else if (ok && !S_ISREG(st.st_mode)) {
+    ok = false;
+    error = EACCES;
+  }
+  if (ok && sharing == 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ok = false;
+    error = EBUSY;
+  }
+  if (ok && truncate && ftruncate(fd, 0) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (ok) {
+    int fl = fcntl(fd, F_GETFL);
+    if (fl >= 0) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  }
+  if (!ok) {
+    close(fd);
+    Fail(error);
+    return kInvalidFile;
+  }
+  {
+    std::lock_guard<std::mutex> lock(g_namesMutex);
+    Names()[fd] = host;
+  }
+  return static_cast<FileHandle>(fd) + 1;
+}
+
+int FileClose(FileHandle f) {
+  int fd = Fd(f);
+  if (fd < 0) return EBADF;
+  {
+    std::lock_guard<std::mutex> lock(g_namesMutex);
+    Names().erase(fd);
+  }
+  if (close(fd) != 0 && errno != EINTR) {
+    t_lastError = errno;
+    return errno;
+  }
+  return 0;
+}
+
+int32_t FileRead(FileHandle f, void* buffer, uint32_t n) {
+  int fd = Fd(f);
+  if (fd < 0) {
+    Fail(EBADF);
+    return -1;
+  }
+  if (n > 0x7FFFFFFF) n = 0x7FFFFFFF;
+  char* p = static_cast<char*>(buffer);
+  uint32_t done = 0;
+  while (done < n) {
+    ssize_t r = read(fd, p + done, n - done);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      Fail(errno);
+      return -1;
+    }
+    if (r == 0) break;
+    done += static_cast<uint32_t>(r);
+  }
+  return static_cast<int32_t>(done);
+}
+
+int32_t FileWrite(FileHandle f, const void* data, uint32_t n) {
+  int fd = Fd(f);
+  if (fd < 0) {
+    Fail(EBADF);
+    return -1;
+  }
+  if (n > 0x7FFFFFFF) n = 0x7FFFFFFF;
+  const char* p = static_cast<const char*>(data);
+  uint32_t done = 0;
+  while (done < n) {
+    ssize_t w = write(fd, p + done, n - done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      Fail(errno);
+      if (done == 0 && errno != ENOSPC && errno != EFBIG) return -1;
+      break;
+    }
+    if (w == 0) {
+      Fail(ENOSPC);
+      break;
+    }
+    done += static_cast<uint32_t>(w);
+  }
+  return static_cast<int32_t>(done);
+}
+
+int FileReadByte(FileHandle f) {
+  int fd = Fd(f);
+  if (fd < 0) return -1;
+  unsigned char c;
+  ssize_t r;
+  do {
+    r = read(fd, &c, 1);
+  } while (r < 0 && errno == EINTR);
+  if (r < 0) Fail(errno);
+  return r == 1 ? c : -1;
+}
+
+int FileFlush(FileHandle f) {
+  int fd = Fd(f);
+  if (fd < 0) return EBADF;
+  if (fsync(fd) != 0) {
+    if (errno == EINVAL || errno == EROFS) return 0;  // nothing to flush on this kind of file
+    t_lastError = errno;
+    return errno;
+  }
+  return 0;
+}
+
+int64_t FileSeek(FileHandle f, int64_t offset, int origin) {
+  int fd = Fd(f);
+  if (fd < 0) {
+    Fail(EBADF);
+    return -1;
+  }
+  int whence = origin == FILE_BEGIN ? SEEK_SET : origin == FILE_CURRENT ? SEEK_CUR : origin == FILE_END ? SEEK_END : -1;
+  if (whence < 0) {
+    Fail(EINVAL);
+    return -1;
+  }
+  off_t r = lseek(fd, static_cast<off_t>(offset), whence);
+  if (r < 0) {
+    Fail(errno);
+    return -1;
+  }
+  return r;
+}
+
+int64_t FileTell(FileHandle f) { return FileSeek(f, 0, FILE_CURRENT); }
+
+int64_t FileSize(FileHandle f) {
+  int fd = Fd(f);
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0) {
+    Fail(fd < 0 ? EBADF : errno);
+    return -1;
+  }
+  return st.st_size;
+}
+
+bool FileTruncateHere(FileHandle f) {
+  int fd = Fd(f);
+  if (fd < 0) return Fail(EBADF);
+  off_t here = lseek(fd, 0, SEEK_CUR);
+  if (here < 0 || ftruncate(fd, here) != 0) return Fail(errno);
+  return true;
+}
+
+bool FileDelete(const char* name) {
+  std::string host;
+  if (!HostOf(name, &host)) return false;
+  if (unlink(host.c_str()) != 0) return Fail(errno);
+  return true;
+}
+
+bool FileReplace(const char* from, const char* to) {
+  std::string a, b;
+  if (!HostOf(from, &a) || !HostOf(to, &b)) return false;
+  if (rename(a.c_str(), b.c_str()) != 0) return Fail(errno);
+  return true;
+}
+
+bool FileExists(const char* name) {
+  std::string host;
+  struct stat st;
+  return HostOf(name, &host) && stat(host.c_str(), &st) == 0;
+}
+
+int64_t FileSizeByName(const char* name) {
+  std::string host;
+  struct stat st;
+  if (!HostOf(name, &host)) return -1;
+  if (stat(host.c_str(), &st) != 0) {
+    Fail(errno);
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    Fail(EISDIR);
+    return -1;
+  }
+  return st.st_size;
+}
+
+int LastError() { return t_lastError; }
+
+bool FileGetTimes(FileHandle f, FileTime* creation, FileTime* lastAccess, FileTime* lastWrite) {
+  int fd = Fd(f);
+  if (fd < 0) return Fail(EBADF);
+  StatTimes t;
+  if (!StatTimesOfDescriptor(fd, &t)) return Fail(errno);
+  if (creation) *creation = t.creation;
+  if (lastAccess) *lastAccess = t.lastAccess;
+  if (lastWrite) *lastWrite = t.lastWrite;
+  return true;
+}
+
+bool FileSetTimes(FileHandle f, const FileTime* creation, const FileTime* lastAccess, const FileTime* lastWrite) {
+  int fd = Fd(f);
+  if (fd < 0) return Fail(EBADF);
+  struct timespec times[2];
+  auto set = [](struct timespec* ts, const FileTime* t) {
+    if (t == nullptr || *t == 0) {
+      ts->tv_sec = 0;
+      ts->tv_nsec = UTIME_OMIT;
+      return;
+    }
+    int64_t s, ns;
+    FileTimeToUnix(*t, &s, &ns);
+    ts->tv_sec = static_cast<time_t>(s);
+    ts->tv_nsec = static_cast<long>(ns);
+  };
+  set(&times[0], lastAccess);
+  set(&times[1], lastWrite);
+  if (times[0].tv_nsec == UTIME_OMIT && times[1].tv_nsec == UTIME_OMIT) return true;
+  if (futimens(fd, times) != 0) return Fail(errno);
+  return true;
+}
+
+bool FileSetAttributes(FileHandle f, uint32_t attributes) {
+  int fd = Fd(f);
+  if (fd < 0) return Fail(EBADF);
+  return SetDescriptorAttributes(fd, attributes);
+}
+
+const char* FileHostPath(FileHandle f) {
+  int fd = Fd(f);
+  std::lock_guard<std::mutex> lock(g_namesMutex);
+  auto it = Names().find(fd);
+  return it == Names().end() ? "" : it->second.c_str();
+}
+
+uint32_t GetTempPath(uint32_t size, char* out) {
+  char windows[kMaxPath];
+  const char* tmp = getenv("TMPDIR");
+  bool ok = tmp != nullptr && *tmp == '/' && FromHostPath(tmp, windows, sizeof windows - 1);
+  if (!ok && !FromHostPath("/tmp", windows, sizeof windows - 1)) return 0;
+  std::string s = windows;
+  if (s.back() != '\\') s += '\\';
+  if (out == nullptr || s.size() + 1 > size) return static_cast<uint32_t>(s.size() + 1);
+  memcpy(out, s.c_str(), s.size() + 1);
+  return static_cast<uint32_t>(s.size());
+}
+
+uint32_t GetTempFileName(const char* dir, const char* prefix, uint32_t unique, char* out) {
+  if (dir == nullptr || out == nullptr) return 0;
+  std::string base = dir;
+  if (base.empty()) base.push_back('.');
+  const char* last = FindLastChar(base.c_str(), '\\');
+  if (last == nullptr || last[1] != '\0') base += '\\';
+  base += prefix != nullptr ? prefix : "";
+  auto nameFor = [&](uint32_t n) {
+    char number[16];
+    snprintf(number, sizeof number, "%04X.TMP", n & 0xFFFF);
+    return base + number;
+  };
+  if (unique != 0) {
+    std::string name = nameFor(unique);
+    if (name.size() > kMaxPath - 1) return 0;
+    memcpy(out, name.c_str(), name.size() + 1);
+    return unique & 0xFFFF;
+  }
+  static std::mutex counterMutex;
+  static uint32_t counter = 0;
+  uint32_t start;
+  {
+    std::lock_guard<std::mutex> lock(counterMutex);
+    if (counter == 0) counter = static_cast<uint32_t>(getpid()) * 7919u + static_cast<uint32_t>(time(nullptr));
+    start = counter++;
+  }
+  for (uint32_t i = 0; i < 0x10000; ++i) {
+    uint32_t n = ((start + i) % 0xFFFF) + 1;
+    std::string name = nameFor(n);
+    if (name.size() > kMaxPath - 1) return 0;
+    std::string host;
+    if (!HostOf(name.c_str(), &host)) return 0;
+    int fd = open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) {
+      close(fd);
+      memcpy(out, name.c_str(), name.size() + 1);
+      return n;
+    }
+    if (errno != EEXIST) {
+      Fail(errno);
+      return 0;
+    }
+  }
+  Fail(EEXIST);
+  return 0;
+}
+
+bool CreateDirectoryPath(const char* name) {
+  std::string host;
+  if (!HostOf(name, &host)) return false;
+  if (mkdir(host.c_str(), 0777) != 0) return Fail(errno);
+  return true;
+}
+
+bool IsDirectory(const char* name) {
+  std::string host;
+  struct stat st;
+  return HostOf(name, &host) && stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}

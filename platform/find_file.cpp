@@ -1,0 +1,184 @@
+#include "platform/find_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/code_page.h"
+#include "platform/host_attributes.h"
+#include "platform/path.h"
+#include "platform/stat_times.h"
+
+namespace {
+
+// Bytes of the character at p (1 or 2 in 932, the UTF-8 sequence in 65001).
+inline size_t CharBytes(const char* p) { return static_cast<size_t>(CharNext(p) - p); }
+
+inline unsigned char Fold(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
+
+bool SameChar(const char* a, size_t na, const char* b, size_t nb) {
+  if (na != nb) return false;
+  if (na == 1) return Fold(*a) == Fold(*b);
+  return memcmp(a, b, na) == 0;
+}
+
+// "*" any run, "?" one character; backtracks to the last star only, which
+// is enough for these two wildcards and keeps the match linear-ish.
+bool MatchPlain(const char* p, const char* n) {
+  const char* starP = nullptr;
+  const char* starN = nullptr;
+  while (*n) {
+    if (*p == '*') {
+      while (*p == '*') ++p;
+      if (*p == '\0') return true;
+      starP = p;
+      starN = n;
+      continue;
+    }
+    size_t pn = CharBytes(p), nn = CharBytes(n);
+    if (*p != '\0' && (*p == '?' || SameChar(p, pn, n, nn))) {
+      p += *p == '?' ? 1 : pn;
+      n += nn;
+      continue;
+    }
+    if (starP == nullptr) return false;
+    starN += CharBytes(starN);
+    n = starN;
+    p = starP;
+  }
+  while (*p == '*') ++p;
+  return *p == '\0';
+}
+
+std::string FoldedKey(const std::string& name) {
+  std::string key = name;
+  UpperCaseInPlace(key.data());
+  return key;
+}
+
+struct Entry {
+  std::string key;
+  FindData data;
+};
+
+void CopyName(const std::string& name, char* out) {
+  // Cut at a character boundary when a name would not fit.
+  size_t n = 0;
+  const char* s = name.c_str();
+  while (s[n] != '\0') {
+    size_t c = CharBytes(s + n);
+    if (n + c > kMaxPath - 1) break;
+    n += c;
+  }
+  memcpy(out, s, n);
+  out[n] = '\0';
+}
+
+void SetTimesAndSize(const HostStat& st, FindData* d) {
+  d->creationTime = st.times.creation;
+  d->lastAccessTime = st.times.lastAccess;
+  d->lastWriteTime = st.times.lastWrite;
+  d->sizeHigh = static_cast<uint32_t>(st.size >> 32);
+  d->sizeLow = static_cast<uint32_t>(st.size);
+}
+
+}  // namespace
+
+bool WildcardMatch(const char* pattern, const char* name) {
+  if (pattern == nullptr || name == nullptr) return false;
+  if (MatchPlain(pattern, name)) return true;
+  // A final ".*" also matches the name without any extension.
+  const char* dot = FindLastChar(pattern, '.');
+  if (dot != nullptr && dot[1] == '*' && dot[2] == '\0') {
+    std::string stem(pattern, dot - pattern);
+    return MatchPlain(stem.c_str(), name);
+  }
+  return false;
+}
+
+struct DirectoryListing::State {
+  std::vector<Entry> entries;
+  size_t next = 0;
+};
+
+DirectoryListing::DirectoryListing() = default;
+DirectoryListing::~DirectoryListing() = default;
+
+void DirectoryListing::Close() { state_.reset(); }
+
+bool DirectoryListing::First(const char* pattern, FindData* out) {
+  Close();
+  if (pattern == nullptr) return false;
+  char full[kMaxPath * 2];
+  uint32_t n = GetFullPathName(pattern, sizeof full, full, nullptr);
+  if (n == 0 || n >= sizeof full) return false;
+  const char* slash = FindLastChar(full, '\\');
+  if (slash == nullptr || slash[1] == '\0') return false;
+  std::string mask = slash + 1;
+  std::string dir(full, slash - full + 1);
+  std::string host;
+  if (!ToHostPath(dir.c_str(), &host)) return false;
+  int dirFd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) return false;
+  DIR* d = fdopendir(dirFd);
+  if (d == nullptr) {
+    close(dirFd);
+    return false;
+  }
+  if (host.back() != '/') host += '/';
+  auto state = std::make_unique<State>();
+  while (struct dirent* e = readdir(d)) {
+    const char* hostName = e->d_name;
+    if (strcmp(hostName, ".") == 0 || strcmp(hostName, "..") == 0) continue;
+    Entry entry;
+    FindData& fd = entry.data;
+    memset(&fd, 0, sizeof fd);
+    std::string ansi;
+    if (!HostToAnsi(hostName, &ansi)) {
+      fd.notTaken = NotTaken::kNameNotRepresentable;
+      ansi = Utf8ToAnsiLossy(hostName);
+    }
+    if (!WildcardMatch(mask.c_str(), ansi.c_str())) continue;
+    CopyName(ansi, fd.name);
+    HostStat link, target;
+    if (!HostStatAt(dirFd, hostName, false, &link)) continue;  // gone meanwhile
+    bool isLink = S_ISLNK(link.mode);
+    bool resolved = !isLink || HostStatAt(dirFd, hostName, true, &target);
+    const HostStat& st = isLink && resolved ? target : link;
+    if (!resolved || !(S_ISREG(st.mode) || S_ISDIR(st.mode))) {
+      if (fd.notTaken == NotTaken::kNone) fd.notTaken = NotTaken::kNotRegularFile;
+      SetTimesAndSize(link, &fd);
+      fd.attributes = FILE_ATTRIBUTE_NORMAL;
+    } else {
+      if (isLink && S_ISDIR(st.mode) && fd.notTaken == NotTaken::kNone) fd.notTaken = NotTaken::kDirectoryLink;
+      SetTimesAndSize(st, &fd);
+      fd.attributes = AttributesOfHost(host + hostName, st);
+    }
+    entry.key = FoldedKey(fd.name);
+    state->entries.push_back(std::move(entry));
+  }
+  closedir(d);
+  std::sort(state->entries.begin(), state->entries.end(), [](const Entry& a, const Entry& b) {
+    int c = a.key.compare(b.key);
+    return c != 0 ? c < 0 : strcmp(a.data.name, b.data.name) < 0;
+  });
+  if (state->entries.empty()) return false;
+  state_ = std::move(state);
+  return Next(out);
+}
+
+bool DirectoryListing::Next(FindData* out) {
+  if (!state_) return false;
+  if (state_->next >= state_->entries.size()) {
+    Close();
+    return false;
+  }
+  *out = state_->entries[state_->next++].data;
+  return true;
+}

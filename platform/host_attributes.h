@@ -1,0 +1,11 @@
+// The attribute mapping on host files, for the layer's own listings and
+// open descriptors.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/stat_times.h"
+
+// Attribute bits of the file at hostPath whose (followed) status is st.
+uint32_t AttributesOfHost(const std::string& hostPath, const HostStat& st);
+bool SetDescriptorAttributes(int fd, uint32_t attributes);

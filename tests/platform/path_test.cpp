@@ -1,0 +1,139 @@
+#include "platform/path.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/code_page.h"
+#include "platform/drives.h"
+#include "tests/platform/platform_fixture.h"
+
+namespace {
+
+class PathTest : public PlatformFixture {};
+
+std::string Full(const char* name) {
+  char out[kMaxPath];
+  uint32_t n = GetFullPathName(name, sizeof out, out, nullptr);
+  if (n == 0 || n >= sizeof out) return "<fail>";
+  return out;
+}
+
+TEST_F(PathTest, FullPathCases) {
+  SetDriveTable({Drive{'A', Root() + "/a", false, 0}, Drive{'C', Root() + "/c", false, 0}});
+  MakeDir("a/sub");
+  MakeDir("c/work/deep");
+  ASSERT_TRUE(SetCurrentDirectory("A:\\sub"));
+  ASSERT_TRUE(SetCurrentDirectory("C:\\work"));
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"A:", "A:\\sub"},
+      {"a:x.txt", "A:\\sub\\x.txt"},
+      {"A:..\\y", "A:\\y"},
+      {"A:\\", "A:\\"},
+      {"C:", "C:\\work"},
+      {"deep\\f", "C:\\work\\deep\\f"},
+      {"\\top", "C:\\top"},
+      {"C:\\a\\.\\b\\..\\c", "C:\\a\\c"},
+      {"C:\\..\\..\\x", "C:\\x"},
+      {"C:/a/b", "C:\\a\\b"},
+      {"C:\\dir\\", "C:\\dir\\"},
+      {"C:\\name. ", "C:\\name. "},
+      {"..", "C:\\"},
+      {"B:", "B:\\"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Full(c.in), c.out) << c.in;
+}
+
+TEST_F(PathTest, RootOfAnUnsetDriveIsItsBackslashRoot) {
+  SetDriveTable({Drive{'A', Root(), true, 0}});
+  EXPECT_EQ(Full("A:"), "A:\\");
+}
+
+TEST_F(PathTest, SizeTooSmallReportsNeededSize) {
+  char out[4];
+  EXPECT_EQ(GetFullPathName("Z:\\abcdef", sizeof out, out, nullptr), 10u);
+  char big[kMaxPath];
+  char* part = nullptr;
+  EXPECT_EQ(GetFullPathName("Z:\\dir\\file.txt", sizeof big, big, &part), 15u);
+  ASSERT_NE(part, nullptr);
+  EXPECT_STREQ(part, "file.txt");
+}
+
+TEST_F(PathTest, DriveTableMapsBothWays) {
+  SetDriveTable({Drive{'C', Root() + "/home", false, 0}, Drive{'D', Root() + "/home/me/data", false, 0}});
+  MakeDir("home/me/data/x");
+  struct Case {
+    std::string host;
+    const char* windows;
+  } cases[] = {
+      {Root() + "/home", "C:\\"},
+      {Root() + "/home/me", "C:\\me"},
+      {Root() + "/home/me/data", "D:\\"},
+      {Root() + "/home/me/data/x/F.TXT", "D:\\x\\F.TXT"},
+      {Root() + "/home/me/database", "C:\\me\\database"},
+      {"/etc/passwd", "Z:\\etc\\passwd"},
+  };
+  for (const Case& c : cases) {
+    char out[kMaxPath];
+    ASSERT_TRUE(FromHostPath(c.host, out, sizeof out)) << c.host;
+    EXPECT_STREQ(out, c.windows) << c.host;
+    std::string back;
+    ASSERT_TRUE(ToHostPath(c.windows, &back));
+    EXPECT_EQ(back, c.host == Root() + "/home" ? Root() + "/home" : c.host);
+  }
+  std::string host;
+  EXPECT_FALSE(ToHostPath("Q:\\x", &host));
+}
+
+TEST_F(PathTest, Cp932TrailBackslashIsNotASeparator) {
+  SetCodePage(932);
+  // "表" is 0x95 0x5C: its trail byte is a backslash.
+  const std::string hyo = "\x95\x5C";
+  std::string name = "Z:\\d" + hyo + "\\f" + hyo;
+  const char* last = FindLastChar(name.c_str(), '\\');
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(std::string(last + 1), "f" + hyo);
+  char out[kMaxPath];
+  char* part = nullptr;
+  ASSERT_EQ(GetFullPathName(name.c_str(), sizeof out, out, &part), name.size());
+  EXPECT_EQ(std::string(out), name);
+  EXPECT_EQ(std::string(part), "f" + hyo);
+  std::string host;
+  ASSERT_TRUE(ToHostPath(name.c_str(), &host));
+  EXPECT_EQ(host, "/d表/f表");
+  ASSERT_TRUE(FromHostPath("/d表/f表", out, sizeof out));
+  EXPECT_EQ(std::string(out), name);
+}
+
+TEST_F(PathTest, UnrepresentableHostNamesAreRefused) {
+  SetCodePage(932);
+  char out[kMaxPath];
+  EXPECT_FALSE(FromHostPath("/back\\slash", out, sizeof out));
+  EXPECT_FALSE(FromHostPath("/yen\xC2\xA5", out, sizeof out));  // U+00A5 would come back as a backslash
+  EXPECT_FALSE(FromHostPath("/bad\xFF", out, sizeof out));
+  EXPECT_FALSE(FromHostPath("/\xF0\x9F\x98\x80", out, sizeof out));  // no CP932 form
+  EXPECT_TRUE(FromHostPath("/日本語", out, sizeof out));
+  SetCodePage(65001);
+  EXPECT_TRUE(FromHostPath("/\xF0\x9F\x98\x80", out, sizeof out));
+  EXPECT_FALSE(FromHostPath("/bad\xFF", out, sizeof out));
+  SetCodePage(932);
+}
+
+TEST_F(PathTest, CurrentDirectoryPerDrive) {
+  SetDriveTable({Drive{'A', Root() + "/a", false, 0}, Drive{'B', Root() + "/b", false, 0}});
+  MakeDir("a/one");
+  MakeDir("b/two");
+  ASSERT_TRUE(SetCurrentDirectory("A:\\one"));
+  ASSERT_TRUE(SetCurrentDirectory("B:\\two"));
+  EXPECT_FALSE(SetCurrentDirectory("B:\\missing"));
+  char out[kMaxPath];
+  ASSERT_GT(GetCurrentDirectory(sizeof out, out), 0u);
+  EXPECT_STREQ(out, "B:\\two");
+  EXPECT_EQ(Full("A:f"), "A:\\one\\f");
+  EXPECT_EQ(Full("f"), "B:\\two\\f");
+}
+
+}  // namespace
