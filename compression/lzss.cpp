@@ -1,0 +1,243 @@
+#include "compression/lzss.h"
+
+#include <climits>
+#include <cstring>
+
+#include "compression/check_code.h"
+#include "compression/lzss_decoder_core.h"
+#include "compression/lzss_encoder_core.h"
+#include "compression/output_buffer.h"
+#include "savesets/input_buffer.h"
+#include "savesets/save_set_reader.h"
+
+LzssEncoderState LzssEncoder;
+LzssDecoderState LzssDecoder;
+
+namespace {
+
+// The progress calls take 32-bit signed counts; sizes of 2 GiB and more are
+// halved on both sides so the bar still moves in proportion.
+void Report(void (*progress)(int32_t, int32_t), uint32_t done, uint32_t total) {
+  if (total > INT32_MAX) {
+    done >>= 1;
+    total >>= 1;
+  }
+  progress(static_cast<int32_t>(done), static_cast<int32_t>(total));
+}
+
+struct BackupRun {
+  Window owner;
+  void Progress(uint32_t done, uint32_t total) { Report(SaveStatProgress, done, total); }
+  bool Stop() {
+    if (!SaveAbortRequest.load(std::memory_order_relaxed)) return false;
+    if (msgbox(owner, msg(35), kBoxTitle, MB_YESNO | MB_ICONQUESTION) == IDYES) return true;
+    SaveAbortRequest = 0;
+    SaveStatEnableCancel(1);
+    return false;
+  }
+};
+
+struct RestoreRun {
+  Window owner;
+  void Progress(uint32_t done, uint32_t total) { Report(LoadStatProgress, done, total); }
+  bool Stop() {
+    if (!LoadAbortRequest.load(std::memory_order_relaxed)) return false;
+    if (msgbox(owner, msg(111), kBoxTitle, MB_YESNO | MB_ICONQUESTION) == IDYES) return true;
+    LoadAbortRequest = 0;
+    LoadStatEnableCancel(1);
+    return false;
+  }
+};
+
+struct QuietRun {
+  void Progress(uint32_t, uint32_t) {}
+  bool Stop() { return false; }
+};
+
+// Exactly `remaining` bytes of the source file; zero bytes once it ends early.
+struct SourceFile {
+  FileHandle file;
+  uint32_t remaining;
+  uint32_t* padded;
+  bool ended = false;
+
+  uint32_t ReadFirst(uint8_t* to, uint32_t n) {
+    if (n > remaining) n = remaining;
+    int32_t got = SrcRead(file, to, static_cast<int32_t>(n));
+    if (got < 0) got = 0;
+    if (static_cast<uint32_t>(got) < n) {
+      ended = true;
+      std::memset(to + got, 0, n - static_cast<uint32_t>(got));
+      *padded += n - static_cast<uint32_t>(got);
+    }
+    remaining -= n;
+    return n;
+  }
+  int Byte() {
+    if (remaining == 0) return -1;
+    --remaining;
+    if (!ended) {
+      int b = SrcByteInline(file);
+      if (b >= 0) return b;
+      ended = true;
+    }
+    ++*padded;
+    return 0;
+  }
+};
+
+struct SourceMemory {
+  const uint8_t* p;
+  const uint8_t* end;
+  uint32_t ReadFirst(uint8_t* to, uint32_t n) {
+    uint32_t left = static_cast<uint32_t>(end - p);
+    if (n > left) n = left;
+    std::memcpy(to, p, n);
+    p += n;
+    return n;
+  }
+  int Byte() { return p < end ? *p++ : -1; }
+};
+
+struct GroupsToFile {
+  FileHandle file;
+  bool Put(const uint8_t* group, uint32_t n) {
+    OutputBufferState& o = OutputBuffer;
+    if (o.fill >= 0 && o.fill + static_cast<int32_t>(n) < kOutputBufferSize) {
+      std::memcpy(o.buffer + o.fill, group, n);
+      o.fill += static_cast<int32_t>(n);
+      return true;
+    }
+    return OutBytes(file, group, static_cast<int32_t>(n)) == static_cast<int32_t>(n);
+  }
+  bool Finish() { return OutFlush(file) == 0; }
+};
+
+struct GroupsToMemory {
+  std::vector<uint8_t>* out;
+  bool Put(const uint8_t* group, uint32_t n) {
+    out->insert(out->end(), group, group + n);
+    return true;
+  }
+  bool Finish() { return true; }
+};
+
+// The stored bytes of an entry through the save-set reader: whole spans of
+// the input buffer while it is in use, else one byte per SaveSetByte.
+struct StoredFromSaveSet {
+  const SaveSetSource& source;
+  uint8_t one = 0;
+  bool inBuffer = false;
+
+  bool Span(const uint8_t** p, const uint8_t** end) {
+    if (ReadBuffered) {
+      InputBufferState& b = InputBuffer;
+      // The fill's last byte goes through SaveSetByte, which then refills.
+      int32_t avail = b.filled ? (b.lastFill ? b.count - b.pos : b.count - b.pos - 1) : 0;
+      if (avail > 0 && b.pos >= 0) {
+        *p = b.buffer + b.pos;
+        *end = *p + avail;
+        inBuffer = true;
+        return true;
+      }
+    }
+    int c = SaveSetByte(kPurposeRestore, source);
+    if (c < 0) return false;
+    one = static_cast<uint8_t>(c);
+    *p = &one;
+    *end = &one + 1;
+    inBuffer = false;
+    return true;
+  }
+  void Consumed(const uint8_t* p) {
+    if (inBuffer) InputBuffer.pos = static_cast<int32_t>(p - InputBuffer.buffer);
+  }
+};
+
+struct StoredFromMemory {
+  const uint8_t* data;
+  uint32_t size;
+  bool given = false;
+  bool Span(const uint8_t** p, const uint8_t** end) {
+    if (given || size == 0) return false;
+    given = true;
+    *p = data;
+    *end = data + size;
+    return true;
+  }
+  void Consumed(const uint8_t*) {}
+};
+
+struct OutputToFile {
+  FileHandle file;
+  uint8_t* buffer = OutputBuffer.buffer;
+  int32_t fill = OutputBuffer.fill;
+  int32_t capacity = kOutputBufferSize;
+  bool Flush() {
+    OutputBuffer.fill = fill;
+    int r = OutFlush(file);
+    fill = OutputBuffer.fill;
+    return r == 0;
+  }
+  bool Finish() { return Flush(); }
+};
+
+// The whole output fits: the decoder never writes more than size bytes.
+struct OutputToMemory {
+  uint8_t* buffer;
+  int32_t fill = 0;
+  int32_t capacity;
+  bool Flush() { return true; }
+  bool Finish() { return true; }
+};
+
+}  // namespace
+
+int64_t LzssEncode(Window owner, FileHandle source, uint32_t sourceSize, FileHandle output,
+                   uint32_t progressStep) {
+  OutReset();
+  SrcReset();
+  LzssEncoder.paddedBytes = 0;
+  SourceFile src{source, sourceSize, &LzssEncoder.paddedBytes};
+  GroupsToFile sink{output};
+  BackupRun run{owner};
+  return lzss_internal::EncodeStream(LzssEncoder, src, sink, run, sourceSize, progressStep);
+}
+
+int64_t LzssEncodeBuffer(LzssEncoderState& state, const uint8_t* data, uint32_t size,
+                         std::vector<uint8_t>* out) {
+  state.paddedBytes = 0;
+  SourceMemory src{data, data + size};
+  GroupsToMemory sink{out};
+  QuietRun run;
+  return lzss_internal::EncodeStream(state, src, sink, run, size, 0);
+}
+
+int64_t LzssDecode(FileHandle output, uint32_t storedSize, uint32_t size, uint32_t progressStep,
+                   Window owner, const SaveSetSource& source) {
+  CheckCodeReset();
+  OutReset();
+  StoredFromSaveSet src{source};
+  OutputToFile sink{output};
+  RestoreRun run{owner};
+  lzss_internal::Decoder decoder(LzssDecoder, src, sink, run, CheckCode.reg);
+  int64_t result = decoder.Run(storedSize, size, progressStep);
+  OutputBuffer.fill = sink.fill;
+  return result;
+}
+
+int64_t LzssDecodeBuffer(LzssDecoderState& state, const uint8_t* data, uint32_t storedSize,
+                         uint32_t size, std::vector<uint8_t>* out, uint16_t* checkCode) {
+  if (size >= INT32_MAX) return -1;
+  size_t base = out->size();
+  out->resize(base + size + 1);
+  StoredFromMemory src{data, storedSize};
+  OutputToMemory sink{out->data() + base, 0, static_cast<int32_t>(size) + 1};
+  QuietRun run;
+  uint16_t reg = 0xFFFF;
+  lzss_internal::Decoder decoder(state, src, sink, run, reg);
+  int64_t result = decoder.Run(storedSize, size, 0);
+  out->resize(base + static_cast<size_t>(sink.fill));
+  if (checkCode) *checkCode = static_cast<uint16_t>(reg ^ 0xFFFF);
+  return result;
+}
