@@ -1,0 +1,192 @@
+#include "platform/attributes.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "platform/file.h"
+#include "tests/platform/platform_fixture.h"
+
+namespace {
+
+constexpr uint32_t R = FILE_ATTRIBUTE_READONLY;
+constexpr uint32_t H = FILE_ATTRIBUTE_HIDDEN;
+constexpr uint32_t S = FILE_ATTRIBUTE_SYSTEM;
+constexpr uint32_t A = FILE_ATTRIBUTE_ARCHIVE;
+
+class AttributesTest : public PlatformFixture {
+ protected:
+  void SetUp() override {
+    PlatformFixture::SetUp();
+    MakeDir("d");
+    SetDriveTable({Drive{'D', Root() + "/d", false, 0}});
+  }
+  bool UserXattrsWork() {
+    std::string probe = Root() + "/d/probe";
+    WriteFile("d/probe", "");
+    bool ok = setxattr(probe.c_str(), "user.probe", "1", 1, 0) == 0;
+    unlink(probe.c_str());
+    return ok;
+  }
+  void Append(const std::string& relative, const std::string& bytes) {
+    std::ofstream out(Root() + "/" + relative, std::ios::binary | std::ios::app);
+    out << bytes;
+  }
+};
+
+TEST_F(AttributesTest, ReadOnlyIsTheOwnerWriteBit) {
+  WriteFile("d/f", "x");
+  EXPECT_EQ(GetFileAttributes("D:\\f") & R, 0u);
+  chmod((Root() + "/d/f").c_str(), 0444);
+  EXPECT_EQ(GetFileAttributes("D:\\f") & R, R);
+  EXPECT_TRUE(SetFileAttributes("D:\\f", A));
+  struct stat st;
+  stat((Root() + "/d/f").c_str(), &st);
+  EXPECT_TRUE(st.st_mode & S_IWUSR);
+  EXPECT_TRUE(SetFileAttributes("D:\\f", R | A));
+  stat((Root() + "/d/f").c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0222, 0u);
+  EXPECT_EQ(GetFileAttributes("D:\\missing"), kInvalidFileAttributes);
+  MakeDir("d/sub");
+  EXPECT_EQ(GetFileAttributes("D:\\sub"), FILE_ATTRIBUTE_DIRECTORY);
+}
+
+TEST_F(AttributesTest, HiddenAndSystemLiveInTheExtendedAttribute) {
+  if (!UserXattrsWork()) GTEST_SKIP() << "no user extended attributes on " << Root();
+  WriteFile("d/f", "x");
+  WriteFile("d/.dotfile", "x");
+  EXPECT_EQ(GetFileAttributes("D:\\.dotfile") & H, 0u) << "a leading dot does not hide";
+  struct Case {
+    uint32_t set;
+    const char* stored;
+  } cases[] = {{H | A, "H"}, {S | A, "S"}, {H | S | R | A, "HS"}, {A, nullptr}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(SetFileAttributes("D:\\f", c.set)) << c.set;
+    EXPECT_EQ(GetFileAttributes("D:\\f"), c.set);
+    char value[8] = {};
+    ssize_t n = getxattr((Root() + "/d/f").c_str(), "user.tallybox", value, sizeof value);
+    if (c.stored == nullptr)
+      EXPECT_LT(n, 0);
+    else
+      EXPECT_EQ(std::string(value, n > 0 ? n : 0), c.stored);
+  }
+  // Set by a user from the shell.
+  setxattr((Root() + "/d/f").c_str(), "user.tallybox", "hs", 2, 0);
+  EXPECT_EQ(GetFileAttributes("D:\\f"), H | S | A);
+}
+
+TEST_F(AttributesTest, WithoutExtendedAttributesHiddenAndSystemAreNeverSet) {
+  WriteFile("d/f", "x");
+  SetExtendedAttributesForTesting(false);
+  EXPECT_TRUE(SetFileAttributes("D:\\f", H | S | A));
+  EXPECT_EQ(GetFileAttributes("D:\\f"), A);
+  EXPECT_TRUE(SetFileAttributes("D:\\f", H | S));
+  EXPECT_EQ(GetFileAttributes("D:\\f"), FILE_ATTRIBUTE_NORMAL);
+  SetExtendedAttributesForTesting(true);
+  char value[8];
+  EXPECT_LT(getxattr((Root() + "/d/f").c_str(), "user.tallybox", value, sizeof value), 0);
+}
+
+TEST_F(AttributesTest, ArchiveClearedAndSetAgainByAModification) {
+  WriteFile("d/f", "abc");
+  EXPECT_EQ(GetFileAttributes("D:\\f"), A);
+  struct stat before, after;
+  chmod((Root() + "/d/f").c_str(), 0444);
+  stat((Root() + "/d/f").c_str(), &before);
+  ASSERT_TRUE(SetFileAttributes("D:\\f", R));
+  stat((Root() + "/d/f").c_str(), &after);
+  EXPECT_EQ(GetFileAttributes("D:\\f"), R);
+  // Clearing the bit leaves the file itself alone.
+  EXPECT_EQ(before.st_ctim.tv_sec, after.st_ctim.tv_sec);
+  EXPECT_EQ(before.st_ctim.tv_nsec, after.st_ctim.tv_nsec);
+  EXPECT_EQ(before.st_mode, after.st_mode);
+  // The state is in the settings folder and survives a new run.
+  ResetArchiveStateCache();
+  EXPECT_EQ(GetFileAttributes("D:\\f"), R);
+  chmod((Root() + "/d/f").c_str(), 0644);
+  EXPECT_EQ(GetFileAttributes("D:\\f"), 0x80u) << "a mode change alone is no modification";
+  Append("d/f", "more");
+  EXPECT_EQ(GetFileAttributes("D:\\f"), A);
+  ASSERT_TRUE(SetFileAttributes("D:\\f", 0));
+  EXPECT_EQ(GetFileAttributes("D:\\f"), FILE_ATTRIBUTE_NORMAL);
+  // Same size, new mtime.
+  struct timespec times[2] = {{0, UTIME_OMIT}, {1234567890, 0}};
+  utimensat(AT_FDCWD, (Root() + "/d/f").c_str(), times, 0);
+  EXPECT_EQ(GetFileAttributes("D:\\f"), A);
+  ASSERT_TRUE(SetFileAttributes("D:\\f", 0));
+  ASSERT_TRUE(SetFileAttributes("D:\\f", A));
+  EXPECT_EQ(GetFileAttributes("D:\\f"), A);
+}
+
+TEST_F(AttributesTest, ACopyCountsAsNew) {
+  WriteFile("d/f", "abc");
+  ASSERT_TRUE(SetFileAttributes("D:\\f", 0));
+  ASSERT_EQ(system(("cp -a " + Root() + "/d/f " + Root() + "/d/g").c_str()), 0);
+  EXPECT_EQ(GetFileAttributes("D:\\f") & A, 0u);
+  EXPECT_EQ(GetFileAttributes("D:\\g") & A, A);
+}
+
+TEST_F(AttributesTest, LosingOrDamagingTheStateMakesEveryFileChanged) {
+  WriteFile("d/f", "abc");
+  WriteFile("d/g", "abc");
+  ASSERT_TRUE(SetFileAttributes("D:\\f", 0));
+  ASSERT_TRUE(SetFileAttributes("D:\\g", 0));
+  std::string state = Home() + "/archive.state";
+  // A torn record at the end costs nothing already written.
+  std::ofstream(state, std::ios::binary | std::ios::app) << "\x01\x02\x03";
+  ResetArchiveStateCache();
+  EXPECT_EQ(GetFileAttributes("D:\\f") & A, 0u);
+  WriteFile("d/h", "abc");
+  ASSERT_TRUE(SetFileAttributes("D:\\h", 0));
+  ResetArchiveStateCache();
+  EXPECT_EQ(GetFileAttributes("D:\\g") & A, 0u);
+  EXPECT_EQ(GetFileAttributes("D:\\h") & A, 0u);
+
+  std::ofstream(state, std::ios::binary | std::ios::trunc) << std::string(500, '\xA7');
+  ResetArchiveStateCache();
+  EXPECT_EQ(GetFileAttributes("D:\\f") & A, A);
+  ASSERT_TRUE(SetFileAttributes("D:\\f", 0));
+  ResetArchiveStateCache();
+  EXPECT_EQ(GetFileAttributes("D:\\f") & A, 0u);
+  EXPECT_EQ(GetFileAttributes("D:\\g") & A, A);
+
+  unlink(state.c_str());
+  EXPECT_EQ(GetFileAttributes("D:\\f") & A, A);
+}
+
+TEST_F(AttributesTest, ConcurrentRunsKeepEachOthersRecords) {
+  const int kFiles = 40;
+  for (int i = 0; i < kFiles; ++i) WriteFile("d/f" + std::to_string(i), "x");
+  pid_t child = fork();
+  if (child == 0) {
+    bool ok = true;
+    for (int i = 0; i < kFiles; i += 2) ok &= SetFileAttributes(("D:\\f" + std::to_string(i)).c_str(), 0);
+    _exit(ok ? 0 : 1);
+  }
+  bool ok = true;
+  for (int i = 1; i < kFiles; i += 2) ok &= SetFileAttributes(("D:\\f" + std::to_string(i)).c_str(), 0);
+  int status = -1;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(ok);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ResetArchiveStateCache();
+  for (int i = 0; i < kFiles; ++i) EXPECT_EQ(GetFileAttributes(("D:\\f" + std::to_string(i)).c_str()), 0x80u) << i;
+}
+
+TEST_F(AttributesTest, ThroughAnOpenDescriptor) {
+  FileHandle f = FileOpen("D:\\r", GENERIC_WRITE, 0, CREATE_ALWAYS, 0);
+  ASSERT_TRUE(IsOpenFile(f));
+  EXPECT_EQ(FileWrite(f, "data", 4), 4);
+  EXPECT_TRUE(FileSetAttributes(f, R));
+  EXPECT_EQ(FileClose(f), 0);
+  EXPECT_EQ(GetFileAttributes("D:\\r"), R);
+}
+
+}  // namespace
