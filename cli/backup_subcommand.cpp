@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "inspect/index_list.h"
 #include "settings/settings.h"
+#include "shell/make_path.h"
 
 int BackupSubcommand(Arguments& args, TerminalHost& host) {
   std::string indexOut;
@@ -24,6 +25,9 @@ int BackupSubcommand(Arguments& args, TerminalHost& host) {
     if (!WindowsPathArgument(indexOut, indexPath)) return kExitUsage;
     IndexListAutoGen = 1;
   }
+  // The save set's folder is made here, as a user would make it before
+  // choosing it in the dialog.
+  MakePath(1, job.saveSetName);
   int result = RunBackupCommand(nullptr, job);
   if (result != 1) return kExitFailed;
   if (wantIndex && IndexListSave(indexPath) != kIndexOk) {
