@@ -1,0 +1,279 @@
+#include "backup/backup_run.h"
+
+#include <sys/stat.h>
+
+#include "backup/backup_command.h"
+#include "backup_fixture.h"
+#include "shell/message_table.h"
+#include "tests/compression/lzss_reference.h"
+#include "tests/support/test_host.h"
+
+namespace backup_test {
+namespace {
+
+const char kStart[] = "バックアップを開始します";
+const char kDone[] = "処理は正常に終了しました";
+const char kStopped[] = "ユーザー要求またはエラーなどの理由で処理は中止されました";
+const char kInterrupted[] =
+    "処理は中断されました。セーブセットの内容の正当性は保証できません。必要に応じて削除してください";
+
+class BackupRunTest : public BackupTest {
+ protected:
+  void Continue(TestHost& host, int times) {
+    for (int i = 0; i < times; ++i) host.PressContinue();
+  }
+  std::vector<Block> Blocks(const char* base = "SET") {
+    std::vector<Block> blocks;
+    EXPECT_EQ(ParseBlocks(AllVolumes(base), &blocks), "");
+    return blocks;
+  }
+  static std::vector<std::string> Names(const std::vector<Block>& blocks) {
+    std::vector<std::string> names;
+    for (const Block& b : blocks) {
+      names.push_back(b.id == 0x2000 ? "[" + b.name + "]" : b.id == 0x1000 ? b.name : "END");
+    }
+    return names;
+  }
+  static bool Sent(const TestHost& host, uint32_t message, bool posted) {
+    for (const auto& m : host.MainMessages()) {
+      if (m.message == message && m.posted == posted) return true;
+    }
+    return false;
+  }
+  std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+};
+
+TEST_F(BackupRunTest, SmallTreeReadsBackBlockByBlockWithTheExactLines) {
+  TestHost host;
+  Continue(host, 1);
+  const std::string a = Text(5000), b = Noise(3000, 7);
+  Put("a.txt", a);
+  Put("b.bin", b);
+  Put("z0", "");
+  Put("sub/c.txt", "abc");
+  fs::create_directories(Src("sub/deep"));
+
+  ASSERT_EQ(RunBackupCommand(nullptr, job_), 1);
+
+  const std::vector<std::string> expectedLines = {
+      Ansi(kStart), "[C:]", "C:\\a.txt", "C:\\b.bin", "C:\\z0", "[C:\\sub]", "C:\\sub\\c.txt",
+      "[C:\\sub\\deep]", Ansi(kDone)};
+  EXPECT_EQ(host.InfoLines(), expectedLines);
+  EXPECT_EQ(host.CountBoxes(2114), HoldsPrivilege("SeBackupPrivilege") &&
+                                          HoldsPrivilege("SeRestorePrivilege")
+                                      ? 0
+                                      : 1);
+  EXPECT_EQ(host.CountBoxes(2027), 0);
+  EXPECT_TRUE(Sent(host, UM_ENABLECOMMANDS, false));
+  EXPECT_TRUE(Sent(host, UM_BACKUPEND, false));
+  EXPECT_EQ(host.WaitTexts().front(), msg(106));
+
+  std::vector<Block> blocks = Blocks();
+  EXPECT_EQ(Names(blocks),
+            (std::vector<std::string>{"[C:]", "C:\\a.txt", "C:\\b.bin", "C:\\z0", "[C:\\sub]",
+                                      "C:\\sub\\c.txt", "[C:\\sub\\deep]", "END"}));
+  ASSERT_EQ(blocks.size(), 8u);
+  EXPECT_EQ(blocks[1].method, 1);
+  EXPECT_EQ(lzss_reference::Decode(blocks[1].data), Bytes(a));
+  EXPECT_EQ(blocks[2].method, 0);
+  EXPECT_EQ(blocks[2].data, Bytes(b));
+  EXPECT_EQ(blocks[3].dataSize, 0u);
+  EXPECT_EQ(blocks[3].checkCode, 0);
+  EXPECT_EQ(blocks[5].data, Bytes("abc"));
+  for (const char* name : {"C:\\a.txt", "C:\\b.bin", "C:\\z0", "C:\\sub\\c.txt"}) {
+    EXPECT_EQ(GetFileAttributes(name) & FILE_ATTRIBUTE_ARCHIVE, 0u) << name;
+  }
+  EXPECT_TRUE(TempFolderEmpty());
+  EXPECT_EQ(host.FieldText(StatDialog::kSave, 604), "D:\\SET.001");
+  EXPECT_EQ(host.FieldText(StatDialog::kSave, 602), "7");
+}
+
+TEST_F(BackupRunTest, NamesNotTakenFollowTheStartLine) {
+  TestHost host;
+  Continue(host, 1);
+  Put("a.txt", "hello");
+  ASSERT_EQ(mkfifo(Src("pipe").c_str(), 0600), 0);
+
+  ASSERT_EQ(RunBackupCommand(nullptr, job_), 1);
+  const std::vector<std::string> lines = host.InfoLines();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], Ansi(kStart));
+  char expected[512];
+  std::snprintf(expected, sizeof expected, msg(kMsgNotRegularFile), "C:\\pipe");
+  EXPECT_EQ(lines[1], expected);
+  EXPECT_EQ(lines[2], "[C:]");
+}
+
+TEST_F(BackupRunTest, MultiVolumeOnADriveWithAVolumeSize) {
+  constexpr uint64_t kLimit = 150000;
+  UseDrives(kLimit);
+  IndexListAutoGen = 1;
+  job_.flags |= BJ_NO_COMPRESS;
+  TestHost host;
+  Continue(host, 6);
+  const std::string one = Noise(200000, 1), two = Noise(180000, 2);
+  Put("one.bin", one);
+  Put("two.bin", two);
+
+  ASSERT_EQ(RunBackupCommand(nullptr, job_), 1);
+
+  const int volumes = VolumeCount();
+  ASSERT_EQ(volumes, 3);
+  for (int k = 1; k < volumes; ++k) EXPECT_EQ(fs::file_size(VolumePath(k)), kLimit);
+  const std::vector<TestHost::MediaCall> calls = host.MediaCalls();
+  ASSERT_EQ(calls.size(), 3u);
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(calls[k].volumeNumber, static_cast<uint32_t>(k + 1));
+    EXPECT_EQ(calls[k].purpose, 1u);
+  }
+  std::vector<Block> blocks = Blocks();
+  ASSERT_EQ(Names(blocks), (std::vector<std::string>{"[C:]", "C:\\one.bin", "C:\\two.bin", "END"}));
+  EXPECT_EQ(blocks[1].data, Bytes(one));
+  EXPECT_EQ(blocks[2].data, Bytes(two));
+
+  // Each index entry points at its data's first byte in its volume file.
+  int n = 0;
+  for (IndexEntry* e = IndexListFirst(); e != nullptr; e = e->next.get(), ++n) {
+    std::vector<uint8_t> v = ReadHostFile(VolumePath(static_cast<int>(e->volume)));
+    ASSERT_LT(e->position, v.size());
+    EXPECT_EQ(v[e->position], blocks[1 + n].data[0]) << e->name;
+  }
+  EXPECT_EQ(n, 2);
+  EXPECT_STREQ(TheIndexList.header.linkedSaveSetName, "D:\\SET");
+}
+
+TEST_F(BackupRunTest, AppendKeepsTheOldEntriesAndWritesOneEndBlock) {
+  {
+    TestHost host;
+    Continue(host, 1);
+    Put("a.txt", Text(3000));
+    ASSERT_EQ(RunBackupCommand(nullptr, job_), 1);
+  }
+  const std::vector<uint8_t> before = ReadHostFile(VolumePath(1));
+  TestHost host;
+  Continue(host, 1);
+  Put("new.txt", Text(700));
+  job_.flags |= BJ_APPEND;
+
+  ASSERT_EQ(RunBackupCommand(nullptr, job_), 1);
+  EXPECT_NE(job_.flags & BJ_APPEND, 0u);
+  const std::vector<uint8_t> after = ReadHostFile(VolumePath(1));
+  ASSERT_GT(after.size(), before.size());
+  EXPECT_TRUE(std::equal(before.begin(), before.end() - 4, after.begin()));
+  EXPECT_EQ(Names(Blocks()), (std::vector<std::string>{"[C:]", "C:\\a.txt", "[C:]", "C:\\a.txt",
+                                                         "C:\\new.txt", "END"}));
+  EXPECT_EQ(host.InfoLines().back(), Ansi(kDone));
+}
+
+TEST_F(BackupRunTest, AppendToAMissingSaveSetStartsANewOne) {
+  TestHost host;
+  Continue(host, 1);
+  Put("a.txt", "data");
+  job_.flags |= BJ_APPEND;
+
+  ASSERT_EQ(RunBackupCommand(nullptr, job_), 1);
+  EXPECT_EQ(job_.flags & BJ_APPEND, 0u);
+  EXPECT_EQ(Names(Blocks()), (std::vector<std::string>{"[C:]", "C:\\a.txt", "END"}));
+}
+
+// The first backup's end block starts `tail` bytes before the end of the
+// first volume (tail 2: split 2 + 2; tail 4: it fills the volume).
+TEST_F(BackupRunTest, AppendWhereTheEndBlockMeetsAVolumeBoundary) {
+  constexpr uint64_t kLimit = 140000;
+  for (int tail : {2, 4}) {
+    SCOPED_TRACE(tail == 2 ? "end block split over two volumes" : "end block fills volume 1");
+    if (tail == 4) {
+      TearDown();
+      SetUp();
+    }
+    UseDrives(kLimit);
+    job_.flags |= BJ_NO_COMPRESS;
+    // header 8, [C:] 7, file head and name 9, FileInfo 40, check code 2
+    const std::string f = Noise(kLimit - 66 - tail, 3);
+    Put("f", f);
+    {
+      TestHost host;
+      Continue(host, 3);
+      ASSERT_EQ(RunBackupCommand(nullptr, job_), 1);
+      ASSERT_EQ(VolumeCount(), 2);
+      ASSERT_EQ(fs::file_size(VolumePath(1)), kLimit);
+      ASSERT_EQ(fs::file_size(VolumePath(2)), static_cast<uintmax_t>(4 - tail));
+    }
+    TestHost host;
+    Continue(host, 8);
+    const std::string g = Noise(1000, 4);
+    Put("g", g);
+    job_.flags |= BJ_APPEND;
+
+    ASSERT_EQ(RunBackupCommand(nullptr, job_), 1);
+    std::vector<uint32_t> asked;
+    for (const auto& c : host.MediaCalls()) asked.push_back(c.volumeNumber);
+    if (tail == 2) {
+      EXPECT_EQ(asked, (std::vector<uint32_t>{1, 2, 1, 2, 3}));
+    } else {
+      EXPECT_EQ(asked, (std::vector<uint32_t>{1, 2, 3}));
+    }
+    EXPECT_EQ(fs::file_size(VolumePath(1)), kLimit);
+    std::vector<Block> blocks = Blocks();
+    ASSERT_EQ(Names(blocks),
+              (std::vector<std::string>{"[C:]", "C:\\f", "[C:]", "C:\\f", "C:\\g", "END"}));
+    EXPECT_EQ(blocks[3].data, Bytes(f));
+    EXPECT_EQ(blocks[4].data, Bytes(g));
+  }
+}
+
+TEST_F(BackupRunTest, AppendToADamagedSaveSetWritesNothing) {
+  const std::vector<uint8_t> damaged = {0x00, 0x02, 0x01, 0x00, 0, 0, 0, 0, 0x34, 0x12, 0x00, 0x00};
+  {
+    std::ofstream out(VolumePath(1), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(damaged.data()), damaged.size());
+  }
+  TestHost host;
+  Continue(host, 1);
+  Put("a.txt", "data");
+  job_.flags |= BJ_APPEND;
+
+  EXPECT_EQ(RunBackupCommand(nullptr, job_), 2);
+  const std::vector<std::string> boxes = host.BoxTexts();
+  ASSERT_GE(boxes.size(), 2u);
+  EXPECT_EQ(boxes[boxes.size() - 2],
+            Ansi("ファイル位置(12)で無効なブロックID(1234)を検出しました。セーブセットファイルが異常です"));
+  EXPECT_EQ(boxes.back(), Ansi(kInterrupted));
+  EXPECT_TRUE(Sent(host, UM_CLOSEINFO, true));
+  EXPECT_TRUE(Sent(host, UM_BACKUPEND, false));
+  EXPECT_EQ(ReadHostFile(VolumePath(1)), damaged);
+}
+
+TEST_F(BackupRunTest, CancelledFirstMediumEndsTheRun) {
+  TestHost host;
+  host.PressCancel();
+  Put("a.txt", "data");
+
+  EXPECT_EQ(RunBackupCommand(nullptr, job_), 2);
+  EXPECT_EQ(host.InfoLines(), std::vector<std::string>{Ansi(kStart)});
+  EXPECT_EQ(host.BoxTexts().back(), Ansi(kInterrupted));
+  EXPECT_TRUE(Sent(host, UM_CLOSEINFO, true));
+  EXPECT_TRUE(Sent(host, UM_BACKUPEND, false));
+}
+
+TEST_F(BackupRunTest, StopAnsweredYesInAnEntry) {
+  TestHost host;
+  Continue(host, 1);
+  Put("a.txt", Text(100000));
+  Put("b.txt", Text(100));
+  // The flag rises after line "[C:]", so the first file's encoder asks.
+  host.RaiseAbortAt(StatDialog::kSave, 2, TestHost::Call::kInfoLine);
+
+  EXPECT_EQ(RunBackupCommand(nullptr, job_), 2);
+  EXPECT_EQ(host.InfoLines(), (std::vector<std::string>{Ansi(kStart), "[C:]", "C:\\a.txt",
+                                                         Ansi(kStopped)}));
+  EXPECT_EQ(host.CountBoxes(2035), 1);
+  EXPECT_EQ(host.BoxTexts().back(), Ansi(kInterrupted));
+  EXPECT_FALSE(Sent(host, UM_CLOSEINFO, true));
+  EXPECT_TRUE(TempFolderEmpty());
+  std::vector<Block> blocks;
+  EXPECT_NE(ParseBlocks(AllVolumes(), &blocks), "");  // no end block
+}
+
+}  // namespace
+}  // namespace backup_test

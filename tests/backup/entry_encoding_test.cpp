@@ -1,0 +1,270 @@
+#include "backup/entry_encoding.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "backup_fixture.h"
+#include "shell/message_table.h"
+#include "tests/compression/lzss_reference.h"
+#include "tests/support/test_host.h"
+
+namespace backup_test {
+namespace {
+
+class EntryEncodingTest : public BackupTest {
+ protected:
+  void SetUp() override {
+    BackupTest::SetUp();
+    std::memset(&s_, 0, sizeof s_);
+    s_.file = FileOpen("D:\\ONE.001", GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS, 0);
+    ASSERT_TRUE(IsOpenFile(s_.file));
+    s_.remaining = 1u << 30;
+    s_.volumeNumber = 1;
+    s_.purpose = 1;
+    run_ = BackupRunRecord{nullptr, 1, &job_};
+  }
+  void TearDown() override {
+    if (IsOpenFile(s_.file)) FileClose(s_.file);
+    BackupTest::TearDown();
+  }
+
+  // The entry selection would make of a file in C:\.
+  SelectedFile Listed(const std::string& name, uint32_t size) {
+    SelectedFile e{};
+    e.path = "C:\\" + name;
+    e.size = size;
+    e.attributes = GetFileAttributes(e.path.c_str());
+    e.creationTime = 0x01D0000000000001ull;
+    e.lastAccessTime = 0x01D0000000000002ull;
+    e.lastWriteTime = 0x01D0000000000003ull;
+    return e;
+  }
+  // What the entry wrote, read back as blocks.
+  std::vector<Block> Written() {
+    FileClose(s_.file);
+    s_.file = kInvalidFile;
+    std::vector<Block> blocks;
+    std::string error = ParseBlocks(ReadHostFile(root_ / "out" / "ONE.001"), &blocks, false);
+    EXPECT_EQ(error, "");
+    return blocks;
+  }
+  bool EncoderRan(const TestHost& host) {
+    const std::string compressing = Ansi("圧縮中...");
+    for (const auto& t : host.StatTexts()) {
+      if (t.field == 613 && t.text == compressing) return true;
+    }
+    return false;
+  }
+
+  // A new world for the next case of a table (the first case has one).
+  void Fresh() {
+    if (used_) {
+      TearDown();
+      SetUp();
+    }
+    used_ = true;
+  }
+
+  SaveSet s_;
+  BackupRunRecord run_;
+  bool used_ = false;
+};
+
+struct MethodCase {
+  const char* label;
+  std::string content;
+  uint32_t flags;
+  uint32_t storeOnly;
+  int32_t upper;
+  int32_t lower;
+  uint16_t method;
+  bool encoderRuns;
+};
+
+TEST_F(EntryEncodingTest, ChoosesTheMethodByTheRules) {
+  const MethodCase cases[] = {
+      {"text compresses with LZSS", Text(5000), 0, 0, 0, 0, 1, true},
+      {"speed priority takes the dictionary codec", Text(5000), BJ_SPEED_PRIORITY, 0, 0, 0, 2, true},
+      {"no-compress option", Text(5000), BJ_NO_COMPRESS, 0, 0, 0, 0, false},
+      {"store-only mark", Text(5000), 0, 1, 0, 0, 0, false},
+      {"noise is not worth it", Noise(5000, 1), 0, 0, 0, 0, 0, true},
+      {"empty file", "", 0, 0, 0, 0, 0, false},
+      {"three bytes", "aaa", 0, 0, 0, 0, 0, false},
+      {"four zero bytes match the zero ring", std::string(4, '\0'), 0, 0, 0, 0, 1, true},
+      {"four distinct bytes do not shrink", "abcd", 0, 0, 0, 0, 0, true},
+      {"at the upper bound", Text(1000), 0, 0, 1000, 0, 0, false},
+      {"below the upper bound", Text(999), 0, 0, 1000, 0, 1, true},
+      {"at the lower bound", Text(1000), 0, 0, 0, 1000, 0, false},
+      {"above the lower bound", Text(1001), 0, 0, 0, 1000, 1, true},
+  };
+  for (const MethodCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    Fresh();
+    TestHost host;
+    Put("f.dat", c.content);
+    job_.flags = (job_.flags & ~(BJ_SPEED_PRIORITY | BJ_NO_COMPRESS)) | c.flags;
+    CompressSizeUpper = c.upper;
+    CompressSizeLower = c.lower;
+    SelectedFile e = Listed("f.dat", static_cast<uint32_t>(c.content.size()));
+    e.storeOnly = c.storeOnly;
+
+    ASSERT_EQ(EncodeEntry(e, run_, s_), 1);
+    EXPECT_EQ(EncoderRan(host), c.encoderRuns);
+    EXPECT_EQ(host.InfoLines(), std::vector<std::string>{"C:\\f.dat"});
+    std::vector<Block> blocks = Written();
+    ASSERT_EQ(blocks.size(), 1u);
+    const Block& b = blocks[0];
+    EXPECT_EQ(b.id, 0x1000);
+    EXPECT_EQ(b.name, "C:\\f.dat");
+    EXPECT_EQ(b.method, c.method);
+    EXPECT_EQ(b.size, c.content.size());
+    EXPECT_EQ(b.dataSize, e.storedSize);
+    EXPECT_EQ(b.creationTime, e.creationTime);
+    EXPECT_EQ(b.lastAccessTime, e.lastAccessTime);
+    EXPECT_EQ(b.lastWriteTime, e.lastWriteTime);
+    const std::vector<uint8_t> original(c.content.begin(), c.content.end());
+    if (c.method == 0) {
+      EXPECT_EQ(b.data, original);
+    } else {
+      EXPECT_LT(b.dataSize, b.size);
+    }
+    if (c.method == 1) EXPECT_EQ(lzss_reference::Decode(b.data), original);
+    EXPECT_TRUE(TempFolderEmpty());
+  }
+}
+
+TEST_F(EntryEncodingTest, SourceThatCannotBeOpened) {
+  for (bool ignore : {true, false}) {
+    SCOPED_TRACE(ignore ? "open errors ignored" : "open errors stop the run");
+    Fresh();
+    TestHost host;
+    SetFlagFromCheck(job_.flags, BJ_IGNORE_OPEN_ERRORS, ignore ? 1 : 0, 0);
+    SelectedFile e = Listed("missing.txt", 10);
+
+    const int result = EncodeEntry(e, run_, s_);
+    if (ignore) {
+      EXPECT_EQ(result, 1);
+      EXPECT_EQ(host.InfoLines(),
+                std::vector<std::string>{"C:\\missing.txt" +
+                                         Ansi(" のオープンに失敗しました。このファイルはバックアップされません")});
+      EXPECT_TRUE(host.Boxes().empty());
+    } else {
+      EXPECT_EQ(result, 2);
+      ASSERT_EQ(host.Boxes().size(), 1u);
+      EXPECT_EQ(host.Boxes()[0].text,
+                "C:\\missing.txt" + Ansi(" のオープンに失敗しました。ファイルが見つからないか、"
+                                         "他のプロセスによってロックされています"));
+      EXPECT_EQ(host.Boxes()[0].style, MB_ICONHAND);
+      EXPECT_EQ(host.InfoLines(),
+                std::vector<std::string>{Ansi("ユーザー要求またはエラーなどの理由で処理は中止されました")});
+    }
+    EXPECT_TRUE(Written().empty());
+    EXPECT_TRUE(TempFolderEmpty());
+  }
+}
+
+TEST_F(EntryEncodingTest, ClearsOnlyTheArchiveBitOfAReadOnlyFile) {
+  TestHost host;
+  Put("ro.txt", Text(300));
+  chmod(Src("ro.txt").c_str(), 0444);
+  SelectedFile e = Listed("ro.txt", 300);
+  ASSERT_EQ(e.attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE),
+            FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE);
+
+  ASSERT_EQ(EncodeEntry(e, run_, s_), 1);
+  EXPECT_EQ(GetFileAttributes("C:\\ro.txt"), e.attributes & ~FILE_ATTRIBUTE_ARCHIVE);
+  std::vector<Block> blocks = Written();
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(blocks[0].attributes, e.attributes);  // as listed, archive bit included
+}
+
+TEST_F(EntryEncodingTest, ShrunkenSourceIsPaddedAndGrownSourceCut) {
+  struct Case {
+    const char* label;
+    std::string content;
+    uint32_t listed;
+    bool padded;
+  } cases[] = {
+      {"shrank below one piece", Text(1000), 70000, true},
+      {"shrank to nothing", "", 20, true},
+      {"grew", Text(5000), 100, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Fresh();
+    TestHost host;
+    Put("moving.txt", c.content);
+    SelectedFile e = Listed("moving.txt", c.listed);
+
+    ASSERT_EQ(EncodeEntry(e, run_, s_), 1);
+    std::string expected = c.content;
+    expected.resize(c.listed, '\0');
+    std::vector<Block> blocks = Written();
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0].method, 0);
+    EXPECT_EQ(blocks[0].size, c.listed);
+    EXPECT_EQ(blocks[0].data, std::vector<uint8_t>(expected.begin(), expected.end()));
+    std::vector<std::string> lines = {"C:\\moving.txt"};
+    if (c.padded) {
+      char line[512];
+      std::snprintf(line, sizeof line, msg(kMsgSourceShrank), "C:\\moving.txt");
+      lines.push_back(line);
+    }
+    EXPECT_EQ(host.InfoLines(), lines);
+  }
+}
+
+TEST_F(EntryEncodingTest, IndexEntryRecordsWhereTheDataBegins) {
+  TestHost host;
+  IndexListAutoGen = 1;
+  const std::string lead(100, 'x');
+  ASSERT_EQ(FileWrite(s_.file, lead.data(), 100), 100);
+  Put("i.txt", Text(2000));
+  SelectedFile e = Listed("i.txt", 2000);
+
+  ASSERT_EQ(EncodeEntry(e, run_, s_), 1);
+  IndexEntry* first = IndexListFirst();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->next.get(), nullptr);
+  EXPECT_STREQ(first->name, "C:\\i.txt");
+  EXPECT_EQ(first->volume, 1u);
+  EXPECT_EQ(first->position, 100u + 4 + 9 + 40);
+  EXPECT_EQ(first->size, 2000u);
+  EXPECT_EQ(first->dataSize, e.storedSize);
+  EXPECT_EQ(first->method, 1);
+}
+
+TEST_F(EntryEncodingTest, StopInTheEncoder) {
+  struct Case {
+    int answer;
+    int result;
+  } cases[] = {{IDYES, 2}, {IDNO, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer == IDYES ? "stop" : "go on");
+    Fresh();
+    TestHost host;
+    host.SetDefaultBoxAnswer(c.answer);
+    Put("big.txt", Text(200000));
+    SelectedFile e = Listed("big.txt", 200000);
+    SaveAbortRequest = 1;
+
+    EXPECT_EQ(EncodeEntry(e, run_, s_), c.result);
+    EXPECT_EQ(host.CountBoxes(2035), 1);
+    EXPECT_EQ(SaveAbortRequest.load(), c.result == 2 ? 1 : 0);  // only No clears it
+    const std::vector<std::string> lines = host.InfoLines();
+    ASSERT_FALSE(lines.empty());
+    if (c.result == 2) {
+      EXPECT_EQ(lines.back(), msg(36));
+      EXPECT_TRUE(Written().empty());
+    } else {
+      std::vector<Block> blocks = Written();
+      ASSERT_EQ(blocks.size(), 1u);
+      EXPECT_EQ(blocks[0].method, 1);
+    }
+    EXPECT_TRUE(TempFolderEmpty());
+  }
+}
+
+}  // namespace
+}  // namespace backup_test
