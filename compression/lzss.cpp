@@ -92,7 +92,7 @@ struct SourceMemory {
   uint32_t ReadFirst(uint8_t* to, uint32_t n) {
     uint32_t left = static_cast<uint32_t>(end - p);
     if (n > left) n = left;
-    std::memcpy(to, p, n);
+    if (n) std::memcpy(to, p, n);
     p += n;
     return n;
   }
