@@ -24,18 +24,14 @@ constexpr int kDeepestListedLevel = 32;
 const char* const kArchiveExtensions[] = {".LZH", ".ZIP", ".ARC", ".LZS", ".PAK",
                                           ".ZOO", ".JPG", ".GIF", ".UUE"};
 
-std::string& WindowsDirectory() {
-  static std::string dir;
-  return dir;
-}
-
-void ReadWindowsDirectory() {
+// GetWindowsDirectoryA with a trailing backslash.
+std::string WindowsDirectory() {
   char buffer[kMaxPath] = {};
   GetWindowsDirectory(buffer, sizeof buffer);
   std::string dir = buffer;
   const char* last = FindLastChar(dir.c_str(), '\\');
   if (last == nullptr || last != dir.c_str() + dir.size() - 1) dir += '\\';
-  WindowsDirectory() = dir;
+  return dir;
 }
 
 // What the exclusions say about one directory, worked out once for all
@@ -47,11 +43,10 @@ struct DirectoryExclusions {
   bool compressPath;
 };
 
-DirectoryExclusions ExclusionsFor(const char* directoryPath) {
-  if (WindowsDirectory().empty()) ReadWindowsDirectory();
+DirectoryExclusions ExclusionsFor(const char* directoryPath, const std::string& windowsDirectory) {
   DirectoryExclusions d;
   d.driveRoot = directoryPath[0] != '\0' && std::strcmp(directoryPath + 1, ":\\") == 0;
-  d.windowsDirectory = EqualNoCase(directoryPath, WindowsDirectory().c_str());
+  d.windowsDirectory = EqualNoCase(directoryPath, windowsDirectory.c_str());
   d.savePath = SavePathExcluded(directoryPath);
   d.compressPath = CompressPathExcluded(directoryPath);
   return d;
@@ -98,8 +93,11 @@ struct PendingDirectory {
 
 class Selection {
  public:
-  Selection(SelectedFiles& list, const BackupJob& job, time_t now)
-      : list_(list), job_(job), range_(ResolveDateRange(job, now)) {
+  Selection(SelectedFiles& list, const BackupJob& job, time_t now, std::string windowsDirectory)
+      : list_(list),
+        job_(job),
+        range_(ResolveDateRange(job, now)),
+        windowsDirectory_(std::move(windowsDirectory)) {
     size_t n = strnlen(job.fileMask, kMaxPath - 1);
     mask_.assign(job.fileMask, n);
     // A mask naming no other directory is matched here, so each directory
@@ -148,7 +146,7 @@ class Selection {
   }
 
   void ScanDirectory(const std::string& dir, std::vector<std::string>* subdirectories) {
-    DirectoryExclusions exclusions = ExclusionsFor(dir.c_str());
+    DirectoryExclusions exclusions = ExclusionsFor(dir.c_str(), windowsDirectory_);
     DirectoryListing listing;
     FindData fd;
     if (singleListing_) {
@@ -235,6 +233,7 @@ class Selection {
   SelectedFiles& list_;
   const BackupJob& job_;
   DateRange range_;
+  std::string windowsDirectory_;
   std::string mask_;
   bool singleListing_ = true;
   int32_t failure_ = -1;
@@ -289,12 +288,11 @@ int32_t SelectFiles(SelectedFiles& list, const BackupJob& job, int32_t* director
     return 0;
   }
 
-  ReadWindowsDirectory();
   char drive = root[0];
   if (drive >= 'a' && drive <= 'z') drive = static_cast<char>(drive - 'a' + 'A');
   CurrentDriveSwitch driveSwitch(drive);
 
-  Selection selection(list, job, ClockNow());
+  Selection selection(list, job, ClockNow(), WindowsDirectory());
   int32_t result = 0;
   try {
     result = selection.Run(root);
@@ -326,10 +324,10 @@ void FreeSelectedFiles(SelectedFiles& list) {
 void FreeSelectedFiles() { FreeSelectedFiles(SelectedFileList); }
 
 bool IsSaveExcluded(const char* directoryPath, const char* fileName) {
-  return SaveExcluded(ExclusionsFor(directoryPath), fileName);
+  return SaveExcluded(ExclusionsFor(directoryPath, WindowsDirectory()), fileName);
 }
 
 uint32_t IsCompressExcluded(const char* directoryPath, const BackupJob& job,
                             const char* fileName) {
-  return CompressExcluded(ExclusionsFor(directoryPath), job, fileName);
+  return CompressExcluded(ExclusionsFor(directoryPath, WindowsDirectory()), job, fileName);
 }
