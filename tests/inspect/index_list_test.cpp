@@ -1,3 +1,6 @@
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <cstdio>
 
 #include "inspect/index_list.h"
@@ -156,18 +159,25 @@ TEST_F(IndexListTest, HostileIndexFileNamesAreCutAtTheirLastByte) {
 
 TEST_F(IndexListTest, AFailedSaveLeavesTheOldFileWhole) {
   ThreeEntries();
-  ASSERT_EQ(IndexListSave("D:\\SUB\\L.IDX"), 1011);  // no such folder
+  EXPECT_EQ(IndexListSave("D:\\SUB\\L.IDX"), 1011);  // no such folder
   fs::create_directories(Sets("SUB"));
   ASSERT_EQ(IndexListSave("D:\\SUB\\L.IDX"), 0);
   const std::string before = Read(Sets("SUB/L.IDX"));
-  fs::permissions(Sets("SUB"), fs::perms::owner_write, fs::perm_options::remove);
-  IndexListClear();
-  if (IndexListSave("D:\\SUB\\L.IDX") != 0) {  // root may write anyway
-    EXPECT_EQ(Read(Sets("SUB/L.IDX")), before);
-  }
-  fs::permissions(Sets("SUB"), fs::perms::owner_write, fs::perm_options::add);
-  // No temporary file is left behind.
-  int files = 0;
+  ASSERT_NE(IndexListAppend("C:\\MORE", 1, 1, Info(1, 1, 0, 0)), nullptr);
+  // Writes past 300 bytes fail (as on a full disk), even for root.
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 300;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const int result = IndexListSave("D:\\SUB\\L.IDX");
+  const int exported = IndexListExportText("D:\\SUB\\L.IDX");
+  setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_EQ(result, 1013);
+  EXPECT_EQ(exported, 1013);
+  EXPECT_EQ(Read(Sets("SUB/L.IDX")), before);
+  int files = 0;  // no temporary file is left behind
   for (auto& p : fs::directory_iterator(Sets("SUB"))) files += p.is_regular_file();
   EXPECT_EQ(files, 1);
 }
