@@ -90,6 +90,8 @@ bool TerminalHost::AskYesNo(const std::string& question) {
 int TerminalHost::MessageBox(Window, const char* text, const char* title, uint32_t style) {
   ClearProgress();
   std::string shown = ForTerminal(text);
+  // Index-list creation ends with a box, not a line.
+  if (strcmp(text, msg(68)) == 0) ++seen2068_;
   if ((style & 0x0F) != MB_YESNO) {
     fprintf(stderr, "%s: %s\n", title, shown.c_str());
     return IDOK;
