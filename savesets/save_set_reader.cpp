@@ -75,22 +75,28 @@ int ReadBlockHead(uint32_t purpose, BlockHead* head, const SaveSetSource& src) {
   return 1;
 }
 
-int ReadBlockName(uint32_t purpose, char* name, uint32_t nameLength, const SaveSetSource& src) {
+int ReadBlockName(uint32_t purpose, char* name, uint32_t nameLength, const SaveSetSource& src,
+                  bool* damaged) {
   const uint32_t length = nameLength & 0xFFFF;
+  if (damaged) *damaged = false;
   name[0] = '\0';
-  if (!ValidNameLength(length)) return 2;
+  if (!ValidNameLength(length)) {
+    if (damaged) *damaged = true;
+    return 2;
+  }
   if (SaveSetRead(purpose, name, static_cast<int32_t>(length), src) != static_cast<int32_t>(length)) {
     name[0] = '\0';
     return 2;
   }
   if (name[length - 1] == '\0') return 1;
   name[length - 1] = '\0';
+  if (damaged) *damaged = true;
   return 2;
 }
 
 int ReadFileEntry(uint32_t purpose, FileInfo* info, char* name, uint32_t nameLength,
-                  const SaveSetSource& src) {
-  if (ReadBlockName(purpose, name, nameLength, src) != 1) return 2;
+                  const SaveSetSource& src, bool* damaged) {
+  if (ReadBlockName(purpose, name, nameLength, src, damaged) != 1) return 2;
   uint8_t raw[kFileInfoSize];
   if (SaveSetRead(purpose, raw, kFileInfoSize, src) != kFileInfoSize) return 2;
   *info = DecodeFileInfo(raw);

@@ -20,13 +20,16 @@ int ReadHeaderBlock(uint32_t purpose, const SaveSetSource& src);
 // 1 when 4 bytes were read, else 2.
 int ReadBlockHead(uint32_t purpose, BlockHead* head, const SaveSetSource& src);
 // The name of a block (low 16 bits of nameLength bytes) into name (260
-// bytes): 1 when read whole and its last byte is NUL. A length of 0 or
-// over 260 is refused (2) without reading; name is never overrun.
-int ReadBlockName(uint32_t purpose, char* name, uint32_t nameLength, const SaveSetSource& src);
+// bytes): 1 when read whole and its last byte is NUL, else 2. A length of
+// 0 or over 260 is refused without reading; name is never overrun and is
+// always NUL-terminated. damaged, when given, tells a refused name (a
+// damaged save set, message 2042) from a stream that ended.
+int ReadBlockName(uint32_t purpose, char* name, uint32_t nameLength, const SaveSetSource& src,
+                  bool* damaged = nullptr);
 // 1 when the name (as ReadBlockName) and the 40-byte FileInfo were read
-// whole, else 2. A refused name is a damaged save set (message 2042).
+// whole, else 2; damaged as for ReadBlockName.
 int ReadFileEntry(uint32_t purpose, FileInfo* info, char* name, uint32_t nameLength,
-                  const SaveSetSource& src);
+                  const SaveSetSource& src, bool* damaged = nullptr);
 
 // SaveSetByte without a call while the input buffer's current fill lasts.
 inline int SaveSetByteInline(uint32_t purpose, const SaveSetSource& src) {

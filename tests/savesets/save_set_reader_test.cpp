@@ -122,15 +122,17 @@ TEST_F(SaveSetReaderTest, BlockNamesAreCheckedAndNeverOverrun) {
     uint32_t length;     // as the block head gives it
     Bytes stream;        // what follows the block head
     int expected;
+    bool damaged;
   } cases[] = {
-      {7, Concat({Text("C:\\D\\X"), Bytes(40, 0x11)}), 1},
-      {0, Bytes(60, 'x'), 2},
-      {261, Bytes(300, 'x'), 2},
-      {0xFFFF, Bytes(300, 'x'), 2},
-      {0x10007, Concat({Text("C:\\D\\X"), Bytes(40, 0x11)}), 1},  // low 16 bits count
-      {6, Concat({Text("C:\\D\\X", false), Bytes(40, 0x11)}), 2},  // no NUL at its end
-      {260, Concat({Text(("C:\\" + std::string(256, 'L')).c_str()), Bytes(40, 0x11)}), 1},
-      {7, Text("C:\\D\\X"), 2},  // the FileInfo is missing
+      {7, Concat({Text("C:\\D\\X"), Bytes(40, 0x11)}), 1, false},
+      {0, Bytes(60, 'x'), 2, true},
+      {261, Bytes(300, 'x'), 2, true},
+      {0xFFFF, Bytes(300, 'x'), 2, true},
+      {0x10007, Concat({Text("C:\\D\\X"), Bytes(40, 0x11)}), 1, false},  // low 16 bits count
+      {6, Concat({Text("C:\\D\\X", false), Bytes(40, 0x11)}), 2, true},  // no NUL at its end
+      {260, Concat({Text(("C:\\" + std::string(256, 'L')).c_str()), Bytes(40, 0x11)}), 1, false},
+      {7, Text("C:\\D\\X"), 2, false},  // the FileInfo is missing
+      {7, Text("C:\\D"), 2, false},       // the name is cut
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.length);
@@ -140,7 +142,10 @@ TEST_F(SaveSetReaderTest, BlockNamesAreCheckedAndNeverOverrun) {
     char buffer[kMaxPath + 64];
     std::memset(buffer, 0x5A, sizeof buffer);
     FileInfo info{};
-    EXPECT_EQ(ReadFileEntry(kPurposeRestore, &info, buffer, c.length, Source()), c.expected);
+    bool damaged = !c.damaged;
+    EXPECT_EQ(ReadFileEntry(kPurposeRestore, &info, buffer, c.length, Source(), &damaged),
+              c.expected);
+    EXPECT_EQ(damaged, c.damaged);
     for (size_t i = kMaxPath; i < sizeof buffer; ++i) ASSERT_EQ(buffer[i], 0x5A) << i;
     EXPECT_NE(std::memchr(buffer, 0, kMaxPath), nullptr);
     if (c.expected == 1) {
