@@ -81,9 +81,10 @@ const char* FileHostPath(FileHandle f);
 // Temporary files: $TMPDIR or /tmp, as a Windows path with a trailing
 // backslash. Returns its length, 0 on failure.
 uint32_t GetTempPath(uint32_t size, char* out);
-// Creates a new, empty file exclusively (mode 0600) named
-// DIR\PREFIXnnnn.TMP and puts its name in out (260 bytes); returns the
-// unique number used, 0 on failure.
+// With unique 0: creates a new, empty file exclusively (mode 0600) named
+// DIR\PREFIXnnnn.TMP (nnnn four hex digits), puts its name in out (260
+// bytes) and returns the number used; 0 on failure. With a unique number
+// given, only the name is formed, as on Windows.
 uint32_t GetTempFileName(const char* dir, const char* prefix, uint32_t unique, char* out);
 
 // Directories.

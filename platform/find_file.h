@@ -6,7 +6,7 @@
 // directory is listed but flagged so that it is not descended. Names that
 // cannot be taken (not representable in the code page, dangling links,
 // FIFOs, sockets, devices) are returned too, with notTaken set, so that
-// the caller can report them.
+// the caller can report them. "." and ".." are never listed.
 #pragma once
 #include <cstdint>
 #include <memory>

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <climits>
+#include <cstdlib>
 #include <cctype>
 #include <cstring>
 #include <mutex>
@@ -255,4 +257,27 @@ bool FromHostPath(const std::string& host, char* out, uint32_t size) {
   if (windows.size() > kMaxPath - 1 || windows.size() + 1 > size) return false;
   memcpy(out, windows.c_str(), windows.size() + 1);
   return true;
+}
+
+bool ResolvesInside(const char* name, const char* root) {
+  std::string hostName, hostRoot;
+  if (!ToHostPath(name, &hostName) || !ToHostPath(root, &hostRoot)) return false;
+  char resolved[PATH_MAX];
+  if (realpath(hostRoot.c_str(), resolved) == nullptr) return false;
+  std::string base = resolved;
+  std::string dir = HostParent(NormalHostPath(hostName));
+  std::string missing;
+  struct stat st;
+  while (lstat(dir.c_str(), &st) != 0) {
+    if (dir == "/") return false;
+    size_t slash = dir.find_last_of('/');
+    missing = dir.substr(slash) + missing;
+    dir = HostParent(dir);
+  }
+  if (realpath(dir.c_str(), resolved) == nullptr) return false;
+  std::string full = std::string(resolved) + missing;
+  if (full.size() > 1 && full.back() == '/') full.pop_back();
+  if (base == "/") return true;
+  return full == base || (full.size() > base.size() && full.compare(0, base.size(), base) == 0 &&
+                          full[base.size()] == '/');
 }

@@ -1,5 +1,7 @@
 #include "platform/path.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -134,6 +136,29 @@ TEST_F(PathTest, CurrentDirectoryPerDrive) {
   EXPECT_STREQ(out, "B:\\two");
   EXPECT_EQ(Full("A:f"), "A:\\one\\f");
   EXPECT_EQ(Full("f"), "B:\\two\\f");
+}
+
+TEST_F(PathTest, RestoreDestinationsMustResolveInsideTheRoot) {
+  MakeDir("restore/ok");
+  MakeDir("outside");
+  SetDriveTable({Drive{'R', Root(), false, 0}});
+  ASSERT_EQ(symlink((Root() + "/outside").c_str(), (Root() + "/restore/evil").c_str()), 0);
+  ASSERT_EQ(symlink((Root() + "/restore/ok").c_str(), (Root() + "/restore/alias").c_str()), 0);
+  struct Case {
+    const char* name;
+    bool inside;
+  } cases[] = {
+      {"R:\\restore\\file", true},
+      {"R:\\restore\\ok\\file", true},
+      {"R:\\restore\\new\\deeper\\file", true},
+      {"R:\\restore\\alias\\file", true},
+      {"R:\\restore\\evil\\file", false},
+      {"R:\\restore\\evil\\new\\file", false},
+      {"R:\\restore\\..\\outside\\file", false},
+      {"R:\\restorex\\file", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ResolvesInside(c.name, "R:\\restore"), c.inside) << c.name;
+  EXPECT_FALSE(ResolvesInside("R:\\restore\\file", "R:\\missing"));
 }
 
 }  // namespace
