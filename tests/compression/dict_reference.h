@@ -26,6 +26,8 @@ struct Dictionary {
   uint16_t nextCode = 256;
   int width = 1;
   int limit = 2;
+  long learnt = 0;    // strings learnt
+  long replaced = 0;  // of them, in place of the oldest code
 
   Dictionary() {
     for (int c = 0; c <= kCodes; ++c) {
@@ -82,12 +84,14 @@ struct Dictionary {
       } else {
         if (x == oldest) return;
         y = oldest;
+        ++replaced;
         Unlink(y);
         uint16_t q = parent[y];
         if (prevSibling[y] != kNil) nextSibling[prevSibling[y]] = nextSibling[y];
         else firstChild[q] = nextSibling[y];
         if (nextSibling[y] != kNil) prevSibling[nextSibling[y]] = prevSibling[y];
       }
+      ++learnt;
       lastByte[y] = s[i - 1];
       parent[y] = x;
       firstChild[y] = kNil;
