@@ -77,11 +77,7 @@ int WriteHeaderBlock(uint32_t value, SaveSet& s) {
                                       static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
                                       static_cast<uint8_t>(value >> 16),
                                       static_cast<uint8_t>(value >> 24)};
-  int32_t written = FileWrite(s.file, header, kHeaderBlockSize);
-  if (written != kHeaderBlockSize) {
-    ShowShortWrite(nullptr, written, kHeaderBlockSize);
-    return 2;
-  }
+  if (FileWrite(s.file, header, kHeaderBlockSize) != kHeaderBlockSize) return 2;
   s.remaining = s.remaining > kHeaderBlockSize ? s.remaining - kHeaderBlockSize : 0;
   return 1;
 }

@@ -9,6 +9,8 @@
 #include "savesets/save_set.h"
 
 int SaveSetWrite(const void* data, uint32_t n, BackupRunRecord& run, SaveSet& s);
+// Straight to the open volume: no stop check, no volume change, and no
+// message (the backup run shows its own).
 int WriteHeaderBlock(uint32_t value, SaveSet& s);
 int WriteDirBlock(const char* path, BackupRunRecord& run, SaveSet& s);
 int WriteFileBlock(uint16_t method, uint32_t dataSize, const SelectedFile& entry,

@@ -241,6 +241,26 @@ TEST_F(SaveSetWriterTest, FailedWrites) {
   }
 }
 
+TEST_F(SaveSetWriterTest, FailedHeaderShowsNothing) {
+  WriteHostFile(OnC("BK/NAME.001"), {});
+  TestHost host;
+  s_.file = FileOpen("C:\\BK\\NAME.001", GENERIC_READ, 0, OPEN_EXISTING, 0);
+  s_.remaining = 1000;
+  EXPECT_EQ(WriteHeaderBlock(0, s_), 2);
+  EXPECT_TRUE(host.Boxes().empty());
+  CloseVolume();
+}
+
+TEST_F(SaveSetWriterTest, HeaderValueAndCapacity) {
+  TestHost host;
+  OpenBackupVolume1(host);
+  s_.remaining = 1000;
+  ASSERT_EQ(WriteHeaderBlock(0x04030201, s_), 1);
+  EXPECT_EQ(s_.remaining, 992u);
+  CloseVolume();
+  EXPECT_EQ(Volume(1), (Bytes{0x00, 0x02, 0x01, 0x00, 0x01, 0x02, 0x03, 0x04}));
+}
+
 TEST_F(SaveSetWriterTest, CancelledNextMediumFailsTheWrite) {
   TestHost host;
   OpenBackupVolume1(host);
