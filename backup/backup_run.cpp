@@ -254,9 +254,9 @@ int FindSaveSetEnd(int64_t* end, Window owner, uint32_t& flags, const char* save
     }
     if (head.id == kFileBlockId) {
       FileInfo info;
-      if (ReadFileEntry(kPurposeBackup, &info, name, head.nameLength, src) != 1) return 2;
-      if (name[head.nameLength - 1] != '\0') {
-        DamagedSaveSet(owner, behindHead, head.id);
+      bool damaged = false;
+      if (ReadFileEntry(kPurposeBackup, &info, name, head.nameLength, src, &damaged) != 1) {
+        if (damaged) DamagedSaveSet(owner, behindHead, head.id);
         return 2;
       }
       if (SaveSetSkip(kPurposeBackup, info.dataSize, src) != 1) return 2;

@@ -86,6 +86,10 @@ TEST_F(BackupRunTest, SmallTreeReadsBackBlockByBlockWithTheExactLines) {
   EXPECT_TRUE(TempFolderEmpty());
   EXPECT_EQ(host.FieldText(StatDialog::kSave, 604), "D:\\SET.001");
   EXPECT_EQ(host.FieldText(StatDialog::kSave, 602), "7");
+  EXPECT_EQ(host.FieldText(StatDialog::kSave, 603), "5");  // entries before C:\sub\c.txt
+  char ratio[16];
+  std::snprintf(ratio, sizeof ratio, "%4.1f", (blocks[1].dataSize / 5000.0 + 3.0) / 4 * 100);
+  EXPECT_EQ(host.FieldText(StatDialog::kSave, 611), ratio);
 }
 
 TEST_F(BackupRunTest, NamesNotTakenFollowTheStartLine) {
@@ -223,25 +227,52 @@ TEST_F(BackupRunTest, AppendWhereTheEndBlockMeetsAVolumeBoundary) {
 }
 
 TEST_F(BackupRunTest, AppendToADamagedSaveSetWritesNothing) {
-  const std::vector<uint8_t> damaged = {0x00, 0x02, 0x01, 0x00, 0, 0, 0, 0, 0x34, 0x12, 0x00, 0x00};
-  {
-    std::ofstream out(VolumePath(1), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(damaged.data()), damaged.size());
-  }
-  TestHost host;
-  Continue(host, 1);
-  Put("a.txt", "data");
-  job_.flags |= BJ_APPEND;
+  const std::vector<uint8_t> header = {0x00, 0x02, 0x01, 0x00, 0, 0, 0, 0};
+  struct Case {
+    const char* label;
+    std::vector<uint8_t> blocks;
+    const char* box;  // the message before 2027, or null
+  } cases[] = {
+      {"unknown block id", {0x34, 0x12, 0x00, 0x00},
+       "ファイル位置(12)で無効なブロックID(1234)を検出しました。セーブセットファイルが異常です"},
+      {"file block name longer than 260 bytes", {0x00, 0x10, 0x2C, 0x01},
+       "ファイル位置(12)で無効なブロックID(1000)を検出しました。セーブセットファイルが異常です"},
+      {"directory block with an empty name", {0x00, 0x20, 0x00, 0x00},
+       "ファイル位置(12)で無効なブロックID(2000)を検出しました。セーブセットファイルが異常です"},
+      {"file block name without its NUL", {0x00, 0x10, 0x03, 0x00, 'C', ':', 'X', 0, 0, 0, 0},
+       "ファイル位置(12)で無効なブロックID(1000)を検出しました。セーブセットファイルが異常です"},
+      {"no end block, next medium cancelled", {}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TearDown();
+    SetUp();
+    std::vector<uint8_t> damaged = header;
+    damaged.insert(damaged.end(), c.blocks.begin(), c.blocks.end());
+    if (c.blocks.size() > 4) damaged.resize(damaged.size() + 40, 0);  // a FileInfo of zeros
+    {
+      std::ofstream out(VolumePath(1), std::ios::binary);
+      out.write(reinterpret_cast<const char*>(damaged.data()), damaged.size());
+    }
+    TestHost host;
+    Continue(host, 1);
+    Put("a.txt", "data");
+    job_.flags |= BJ_APPEND;
 
-  EXPECT_EQ(RunBackupCommand(nullptr, job_), 2);
-  const std::vector<std::string> boxes = host.BoxTexts();
-  ASSERT_GE(boxes.size(), 2u);
-  EXPECT_EQ(boxes[boxes.size() - 2],
-            Ansi("ファイル位置(12)で無効なブロックID(1234)を検出しました。セーブセットファイルが異常です"));
-  EXPECT_EQ(boxes.back(), Ansi(kInterrupted));
-  EXPECT_TRUE(Sent(host, UM_CLOSEINFO, true));
-  EXPECT_TRUE(Sent(host, UM_BACKUPEND, false));
-  EXPECT_EQ(ReadHostFile(VolumePath(1)), damaged);
+    EXPECT_EQ(RunBackupCommand(nullptr, job_), 2);
+    const std::vector<std::string> boxes = host.BoxTexts();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), Ansi(kInterrupted));
+    if (c.box != nullptr) {
+      ASSERT_GE(boxes.size(), 2u);
+      EXPECT_EQ(boxes[boxes.size() - 2], Ansi(c.box));
+    } else {
+      EXPECT_EQ(host.CountBoxes(2042), 0);
+    }
+    EXPECT_TRUE(Sent(host, UM_CLOSEINFO, true));
+    EXPECT_TRUE(Sent(host, UM_BACKUPEND, false));
+    EXPECT_EQ(ReadHostFile(VolumePath(1)), damaged);
+  }
 }
 
 TEST_F(BackupRunTest, CancelledFirstMediumEndsTheRun) {
