@@ -118,6 +118,7 @@ FileHandle FileOpen(const char* name, uint32_t access, uint32_t sharing, uint32_
   if (ok) {
     int fl = fcntl(fd, F_GETFL);
     if (fl >= 0) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+    if (flags & FILE_FLAG_SEQUENTIAL_SCAN) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   }
   if (!ok) {
     close(fd);
