@@ -99,6 +99,12 @@ int32_t ReadSizeText(const char* text) {
 }
 
 void StoreCompressSizeTexts(const char* upper, const char* lower) {
-  CompressSizeUpper = ReadSizeText(upper);
-  CompressSizeLower = ReadSizeText(lower);
+  // A size field holds 39 bytes.
+  auto field = [](const char* text) {
+    std::string s = text ? text : "";
+    if (s.size() > 39) s.resize(39);
+    return ReadSizeText(s.c_str());
+  };
+  CompressSizeUpper = field(upper);
+  CompressSizeLower = field(lower);
 }

@@ -30,5 +30,5 @@ int ExclusionDialogTitleMessage(uint16_t kind);
 // A leading signed decimal number (leading blanks allowed; no digits gives
 // 0; saturated at the 32-bit range).
 int32_t ReadSizeText(const char* text);
-// Sets the size window from the two texts.
+// Sets the size window from the two texts (the first 39 bytes of each).
 void StoreCompressSizeTexts(const char* upper, const char* lower);

@@ -100,10 +100,14 @@ class Selection {
         windowsDirectory_(std::move(windowsDirectory)) {
     size_t n = strnlen(job.fileMask, kMaxPath - 1);
     mask_.assign(job.fileMask, n);
-    // A mask naming no other directory is matched here, so each directory
-    // is read once for both its files and its subdirectories.
-    singleListing_ = FindLastChar(mask_.c_str(), '\\') == nullptr &&
-                     mask_.find_first_of("/:") == std::string::npos;
+    // Names are matched here, so each directory is read once for both its
+    // files and its subdirectories. A mask naming another directory
+    // ("SUB\*.TXT") matches no name: listing it would put that
+    // directory's files under this directory's path.
+    if (FindLastChar(mask_.c_str(), '\\') != nullptr ||
+        mask_.find_first_of("/:") != std::string::npos) {
+      mask_.clear();
+    }
   }
 
   // Walks the tree below root (with its trailing backslash). Returns the
@@ -149,27 +153,14 @@ class Selection {
     DirectoryExclusions exclusions = ExclusionsFor(dir.c_str(), windowsDirectory_);
     DirectoryListing listing;
     FindData fd;
-    if (singleListing_) {
-      if (!listing.First((dir + "*").c_str(), &fd)) return;
-      do {
-        if (fd.attributes & FILE_ATTRIBUTE_DIRECTORY) {
-          if (subdirectories) NoteSubdirectory(dir, fd, subdirectories);
-        } else if (!mask_.empty() && WildcardMatch(mask_.c_str(), fd.name)) {
-          ConsiderFile(dir, exclusions, fd);
-        }
-      } while (listing.Next(&fd));
-      return;
-    }
-    if (subdirectories && listing.First((dir + "*.*").c_str(), &fd)) {
-      do {
-        if (fd.attributes & FILE_ATTRIBUTE_DIRECTORY) NoteSubdirectory(dir, fd, subdirectories);
-      } while (listing.Next(&fd));
-    }
-    if (listing.First((dir + mask_).c_str(), &fd)) {
-      do {
-        if (!(fd.attributes & FILE_ATTRIBUTE_DIRECTORY)) ConsiderFile(dir, exclusions, fd);
-      } while (listing.Next(&fd));
-    }
+    if (!listing.First((dir + "*").c_str(), &fd)) return;
+    do {
+      if (fd.attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        if (subdirectories) NoteSubdirectory(dir, fd, subdirectories);
+      } else if (!mask_.empty() && WildcardMatch(mask_.c_str(), fd.name)) {
+        ConsiderFile(dir, exclusions, fd);
+      }
+    } while (listing.Next(&fd));
   }
 
   void NoteSubdirectory(const std::string& dir, const FindData& fd,
@@ -235,7 +226,6 @@ class Selection {
   DateRange range_;
   std::string windowsDirectory_;
   std::string mask_;
-  bool singleListing_ = true;
   int32_t failure_ = -1;
   int32_t directories_ = 0;
   int32_t files_ = 0;

@@ -119,6 +119,9 @@ TEST_F(ExclusionEditTest, SizeTextsAreLeadingSignedNumbers) {
   StoreCompressSizeTexts("65536", "x");
   EXPECT_EQ(CompressSizeUpper, 65536);
   EXPECT_EQ(CompressSizeLower, 0);
+  StoreCompressSizeTexts((std::string(38, ' ') + "12").c_str(), (std::string(37, ' ') + "-9").c_str());
+  EXPECT_EQ(CompressSizeUpper, 1);  // the field ends after the "1"
+  EXPECT_EQ(CompressSizeLower, -9);
 }
 
 }  // namespace

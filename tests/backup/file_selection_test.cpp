@@ -97,6 +97,17 @@ TEST_F(FileSelectionTest, MaskMatchingIgnoresCaseAndQuestionMarkIsOneCharacter) 
   }
 }
 
+TEST_F(FileSelectionTest, MaskNamingAnotherDirectoryMatchesNoFile) {
+  // Listing C:\M\SUB\*.TXT would file SUB's X.TXT as C:\M\X.TXT, another file.
+  MakeFile("c/M/X.TXT", "top");
+  MakeFile("c/M/SUB/X.TXT", "sub");
+  for (const char* mask : {"SUB\\*.TXT", "SUB/*.TXT", "C:*.TXT"}) {
+    SetSource("C:\\M", mask);
+    Select();
+    EXPECT_EQ(Paths(), (Names{"C:\\M", "C:\\M\\SUB"})) << mask;
+  }
+}
+
 TEST_F(FileSelectionTest, DriveRootEntryIsTheDriveAlone) {
   MakeFile("d/TOP.TXT");
   SetSource("D:\\");
