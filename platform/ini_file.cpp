@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/code_page.h"
@@ -194,9 +196,16 @@ void IniFile::DeleteSection(const std::string& section) {
   lines_.erase(lines_.begin() + header, lines_.begin() + SectionEnd(header));
 }
 
-bool UpdateIniFile(const std::string& hostPath, void (*change)(IniFile&, const void*), const void* context) {
+bool UpdateIniFile(const std::string& linkOrPath, void (*change)(IniFile&, const void*), const void* context) {
+  // A linked settings file stays linked: the file it names is replaced.
+  std::string hostPath = linkOrPath;
+  struct stat link;
+  char resolved[PATH_MAX];
+  if (lstat(linkOrPath.c_str(), &link) == 0 && S_ISLNK(link.st_mode) &&
+      realpath(linkOrPath.c_str(), resolved) != nullptr)
+    hostPath = resolved;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    int fd = open(hostPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    int fd = open(hostPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     if (flock(fd, LOCK_EX) != 0) {

@@ -1,5 +1,6 @@
 #include "platform/profile.h"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -79,6 +80,16 @@ TEST_F(ProfileTest, ABareNameIsInTheSettingsFolder) {
   char out[16];
   GetPrivateProfileString("GENERIC", "codepage", "", out, sizeof out, "TLBX32.INI");
   EXPECT_STREQ(out, "932");
+}
+
+TEST_F(ProfileTest, ALinkedFileStaysLinked) {
+  WriteFile("real.ini", "[A]\r\nx=1\r\n");
+  ASSERT_EQ(symlink("real.ini", (Root() + "/t.ini").c_str()), 0);
+  EXPECT_TRUE(WritePrivateProfileString("A", "y", "2", "D:\\t.ini"));
+  struct stat st;
+  ASSERT_EQ(lstat((Root() + "/t.ini").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(ReadFile("real.ini"), "[A]\r\nx=1\r\ny=2\r\n");
 }
 
 TEST_F(ProfileTest, AnyBytesAreRead) {
