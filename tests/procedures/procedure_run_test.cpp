@@ -1,6 +1,9 @@
 #include "procedures/procedure_run.h"
 
+#include <sys/stat.h>
+
 #include "procedures/recipe.h"
+#include "shell/message_table.h"
 #include "tests/backup/backup_fixture.h"
 #include "tests/support/test_host.h"
 
@@ -38,6 +41,11 @@ class ProcedureRunTest : public BackupTest {
     std::snprintf(line, sizeof line, Ansi("処理対象ファイル数は %d 個です").c_str(), n);
     return line;
   }
+  static std::string NotTaken(const char* name) {
+    char line[512];
+    std::snprintf(line, sizeof line, msg(kMsgNotRegularFile), name);
+    return line;
+  }
   static bool EndsWithProcedureEnd(const TestHost& host) {
     const auto messages = host.MainMessages();
     return !messages.empty() && messages.back().message == UM_PROCEDUREEND && messages.back().posted;
@@ -50,6 +58,7 @@ const char kSelecting[] = "処理対象ファイル抽出中...";
 
 TEST_F(ProcedureRunTest, TwoRecipesTheFirstWithAMissingSource) {
   Put("a.txt", Text(2000));
+  ASSERT_EQ(mkfifo(Src("pipe").c_str(), 0600), 0);
   Add("first", "C:\\nothere\\", "D:\\ONE");
   Add("second", "C:\\", "D:\\TWO", BJ_NO_WAIT_FIRST_MEDIUM);
   TestHost host;
@@ -61,7 +70,8 @@ TEST_F(ProcedureRunTest, TwoRecipesTheFirstWithAMissingSource) {
       Ansi("バックアップを開始します"),
       Line(kRunning, "first"), Ansi(kSelecting), Count(1), "[C:\\nothere]",
       Line(kFinished, "first"),
-      Line(kRunning, "second"), Ansi(kSelecting), Count(2), "[C:]", "C:\\a.txt",
+      Line(kRunning, "second"), Ansi(kSelecting), Count(2), NotTaken("C:\\pipe"), "[C:]",
+      "C:\\a.txt",
       Line(kFinished, "second")};
   EXPECT_EQ(host.InfoLines(), expected);
   EXPECT_TRUE(EndsWithProcedureEnd(host));
