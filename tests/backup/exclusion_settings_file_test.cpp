@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -165,6 +166,51 @@ TEST_F(ExclusionSettingsFileTest, FieldsAreReadAsStored) {
   EXPECT_EQ(ExclusionRuleList.rules[2].text.size(), 259u);
   EXPECT_EQ(ExclusionRuleList.rules[3].text, "abc");
   EXPECT_TRUE(host_.Boxes().empty());
+}
+
+TEST_F(ExclusionSettingsFileTest, AnyBytesLoadAndWhatLoadedSavesBackTheSame) {
+  std::mt19937 random(20261220);
+  for (int round = 0; round < 300; ++round) {
+    // Mostly well-formed records with random damage, so that loads get far.
+    std::string bytes = Header(static_cast<int32_t>(random()), static_cast<int32_t>(random()));
+    int records = static_cast<int>(random() % 6);
+    for (int r = 0; r < records; ++r) {
+      bytes += Record(static_cast<uint16_t>(random() % 5), static_cast<uint32_t>(random() % 3),
+                      std::string(random() % 40, static_cast<char>('a' + random() % 26)));
+    }
+    int flips = static_cast<int>(random() % 4);
+    for (int f = 0; f < flips && !bytes.empty(); ++f) {
+      bytes[random() % bytes.size()] = static_cast<char>(random());
+    }
+    bytes.resize(random() % (bytes.size() + 2));
+    WriteFile(bytes);
+    FreeExclusionRules();
+    host_.ClearRecords();
+    LoadExclusionSettings(nullptr);
+    const std::vector<ExclusionRule> loaded = ExclusionRuleList.rules;
+    const int32_t upper = CompressSizeUpper;
+    const int32_t lower = CompressSizeLower;
+    for (const ExclusionRule& r : loaded) {
+      EXPECT_LE(r.text.size(), 259u);
+      EXPECT_LE(r.kind, XR_COMPRESS_EXT);
+      EXPECT_LE(r.subtree, 1u);
+    }
+    ASSERT_TRUE(SaveExclusionSettings(nullptr));
+    FreeExclusionRules();
+    host_.ClearRecords();
+    LoadExclusionSettings(nullptr);
+    EXPECT_TRUE(host_.Boxes().empty()) << round;
+    ASSERT_EQ(ExclusionRuleList.rules.size(), loaded.size()) << round;
+    for (size_t i = 0; i < loaded.size(); ++i) {
+      EXPECT_EQ(ExclusionRuleList.rules[i].kind, loaded[i].kind);
+      EXPECT_EQ(ExclusionRuleList.rules[i].subtree, loaded[i].subtree);
+      EXPECT_EQ(ExclusionRuleList.rules[i].text, loaded[i].text);
+    }
+    if (bytes.size() >= 8) {
+      EXPECT_EQ(CompressSizeUpper, upper);
+      EXPECT_EQ(CompressSizeLower, lower);
+    }
+  }
 }
 
 TEST_F(ExclusionSettingsFileTest, SavingNothingWritesEightZeroBytes) {
