@@ -108,6 +108,30 @@ TEST_F(FileSelectionTest, MaskNamingAnotherDirectoryMatchesNoFile) {
   }
 }
 
+TEST_F(FileSelectionTest, JapaneseNamesInEitherCodePage) {
+  MakeFile("c/J/\xE8\xA1\xA8.bak");  // 表.bak, whose first byte pair in 932 is 0x95 0x5C
+  MakeFile("c/J/\xE8\xA1\xA8/\xE8\xA1\xA8.txt");
+  ASSERT_EQ(AddExclusionRule(XR_SAVE_EXT, ".bak", 0), 0);
+  SetSource("C:\\J");
+  Select();
+  EXPECT_EQ(Paths(), (Names{"C:\\J", "C:\\J\\\x95\x5C", "C:\\J\\\x95\x5C\\\x95\x5C.txt"}));
+  SetCodePage(65001);
+  Select();
+  EXPECT_EQ(Paths(), (Names{"C:\\J", "C:\\J\\\xE8\xA1\xA8", "C:\\J\\\xE8\xA1\xA8\\\xE8\xA1\xA8.txt"}));
+  SetCodePage(932);
+}
+
+TEST_F(FileSelectionTest, TheCurrentDriveIsTheSameAfterSelection) {
+  MakeFile("c/CD/A.TXT");
+  MakeDir("d/WORK");
+  ASSERT_TRUE(SetCurrentDirectory("D:\\WORK"));
+  SetSource("C:\\CD");
+  ASSERT_EQ(Select(), 2);
+  char current[kMaxPath] = {};
+  ASSERT_NE(GetCurrentDirectory(sizeof current, current), 0u);
+  EXPECT_STREQ(current, "D:\\WORK");
+}
+
 TEST_F(FileSelectionTest, DriveRootEntryIsTheDriveAlone) {
   MakeFile("d/TOP.TXT");
   SetSource("D:\\");
