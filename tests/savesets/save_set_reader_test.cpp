@@ -153,7 +153,9 @@ TEST_F(SaveSetReaderTest, BlockNamesAreCheckedAndNeverOverrun) {
       EXPECT_EQ(info.attributes, 0x11111111u);
     }
     // A refused length reads nothing.
-    if (c.length == 0 || (c.length & 0xFFFF) > kMaxPath) EXPECT_EQ(FileTell(s_.file), 0);
+    if (c.length == 0 || (c.length & 0xFFFF) > kMaxPath) {
+      EXPECT_EQ(FileTell(s_.file), 0);
+    }
     FileClose(s_.file);
     s_.file = kInvalidFile;
   }

@@ -3,6 +3,7 @@
 #include "compression/check_code.h"
 #include "savesets/file_info.h"
 #include "savesets/media_dialog.h"
+#include "savesets/save_set_reader.h"
 #include "shell/run_services.h"
 #include "tests/savesets/save_set_fixture.h"
 
@@ -143,8 +144,8 @@ TEST_F(SaveSetWriterTest, BlocksSplitByteExactlyAcrossVolumes) {
   ASSERT_EQ(WriteHeaderBlock(0, s_), 1);
   ASSERT_EQ(WriteDirBlock("C:\\D", run_, s_), 1);
   s_.remaining = 1;
-  uint8_t head[4] = {0x00, 0x10, 0x07, 0x00};
-  ASSERT_EQ(SaveSetWrite(head, 4, run_, s_), 1);
+  const uint8_t fileHead[4] = {0x00, 0x10, 0x07, 0x00};
+  ASSERT_EQ(SaveSetWrite(fileHead, 4, run_, s_), 1);
   s_.remaining = 3;
   ASSERT_EQ(SaveSetWrite(x.path.c_str(), 7, run_, s_), 1);
   EXPECT_EQ(x.path, pathBefore);
@@ -166,6 +167,38 @@ TEST_F(SaveSetWriterTest, BlocksSplitByteExactlyAcrossVolumes) {
   EXPECT_EQ(Volume(4).size(), 20u + 3u + 1u);
   EXPECT_EQ(Concat({Volume(1), Volume(2), Volume(3), Volume(4), Volume(5)}), whole);
   EXPECT_TRUE(host.Boxes().empty());
+
+  // Read back block by block: every piece comes back whole.
+  ResetMediaState();
+  s_ = SaveSet{};
+  s_.file = kInvalidFile;
+  ASSERT_EQ(OpenForReading(), 1u);
+  const SaveSetSource src = Source();
+  ASSERT_EQ(ReadHeaderBlock(kPurposeRestore, src), 1);
+  BlockHead head{};
+  char name[kMaxPath];
+  ASSERT_EQ(ReadBlockHead(kPurposeRestore, &head, src), 1);
+  EXPECT_EQ(head.id, kDirBlockId);
+  ASSERT_EQ(ReadBlockName(kPurposeRestore, name, head.nameLength, src), 1);
+  EXPECT_STREQ(name, "C:\\D");
+  ASSERT_EQ(ReadBlockHead(kPurposeRestore, &head, src), 1);
+  EXPECT_EQ(head.id, kFileBlockId);
+  EXPECT_EQ(head.nameLength, 7);
+  FileInfo info{};
+  ASSERT_EQ(ReadFileEntry(kPurposeRestore, &info, name, head.nameLength, src), 1);
+  EXPECT_STREQ(name, "C:\\D\\X");
+  EXPECT_EQ(info.size, 3u);
+  EXPECT_EQ(info.dataSize, 3u);
+  EXPECT_EQ(info.lastWriteTime, x.lastWriteTime);
+  uint8_t data[3], code[2];
+  ASSERT_EQ(SaveSetRead(kPurposeRestore, data, 3, src), 3);
+  ASSERT_EQ(SaveSetRead(kPurposeRestore, code, 2, src), 2);
+  EXPECT_EQ(std::memcmp(data, "abc", 3), 0);
+  EXPECT_EQ(code[0] | (code[1] << 8), 0xAEB5);
+  ASSERT_EQ(ReadBlockHead(kPurposeRestore, &head, src), 1);
+  EXPECT_EQ(head.id, kEndBlockId);
+  EXPECT_EQ(s_.volumeNumber, 5u);
+  for (const auto& call : host.MediaCalls()) EXPECT_TRUE(call.errorTexts.empty());
 }
 
 TEST_F(SaveSetWriterTest, FileBlockHeadNameAndInfoStraddle) {
