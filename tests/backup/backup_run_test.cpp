@@ -146,6 +146,29 @@ TEST_F(BackupRunTest, MultiVolumeOnADriveWithAVolumeSize) {
   EXPECT_STREQ(TheIndexList.header.linkedSaveSetName, "D:\\SET");
 }
 
+TEST_F(BackupRunTest, IndexEntryWhoseHeadEndsAVolumePointsAtTheNextOne) {
+  constexpr uint64_t kLimit = 140000;
+  UseDrives(kLimit);
+  IndexListAutoGen = 1;
+  job_.flags |= BJ_NO_COMPRESS;
+  // header 8, [C:] 7, C:\f with its check code 51 + data, C:\g up to its data 49
+  Put("f", Noise(kLimit - 8 - 7 - 51 - 49, 5));
+  Put("g", Noise(500, 6));
+  TestHost host;
+  Continue(host, 3);
+
+  ASSERT_EQ(RunBackupCommand(nullptr, job_), 1);
+  IndexEntry* f = IndexListFirst();
+  ASSERT_NE(f, nullptr);
+  IndexEntry* g = f->next.get();
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(f->volume, 1u);
+  EXPECT_EQ(f->position, 8u + 7 + 49);
+  EXPECT_EQ(g->volume, 2u);
+  EXPECT_EQ(g->position, 0u);
+  EXPECT_EQ(ReadHostFile(VolumePath(2))[0], static_cast<uint8_t>(Noise(500, 6)[0]));
+}
+
 TEST_F(BackupRunTest, AppendKeepsTheOldEntriesAndWritesOneEndBlock) {
   {
     TestHost host;
