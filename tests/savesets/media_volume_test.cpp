@@ -315,4 +315,17 @@ TEST_F(MediaVolumeTest, CancelKeepsThePreviousVolumeClosed) {
   FileClose(again);
 }
 
+// "表" is 0x95 0x5C in code page 932: its second byte is no backslash.
+TEST_F(MediaVolumeTest, DoubleByteNamesEndingIn5C) {
+  std::filesystem::create_directories(OnC("\u8868"));
+  std::strcpy(job_.saveSetName, "C:\\BK\\\x95\x5C");
+  TestHost host;
+  host.TypeDirectory("C:\\\x95\x5C");
+  ASSERT_EQ(Open(1, kPurposeBackup), 1u);
+  EXPECT_STREQ(s_.baseName, "\x95\x5C");
+  EXPECT_STREQ(s_.directory, "C:\\\x95\x5C\\");
+  EXPECT_STREQ(s_.fileName, "C:\\\x95\x5C\\\x95\x5C.001");
+  EXPECT_TRUE(std::filesystem::exists(OnC("\u8868/\u8868.001")));
+}
+
 }  // namespace
