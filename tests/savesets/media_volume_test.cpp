@@ -328,4 +328,29 @@ TEST_F(MediaVolumeTest, DoubleByteNamesEndingIn5C) {
   EXPECT_TRUE(std::filesystem::exists(OnC("\u8868/\u8868.001")));
 }
 
+// A handle that no open file stands behind: its flush and close fail.
+TEST_F(MediaVolumeTest, FailedFlushOfTheFullVolume) {
+  const FileHandle dead = FileHandle{1} << 20;
+  {
+    TestHost host;
+    s_.file = dead;
+    s_.purpose = kPurposeBackup;
+    EXPECT_EQ(Open(2, kPurposeBackup), 2u);
+    EXPECT_EQ(s_.status, 2u);
+    EXPECT_EQ(host.BoxTexts(), std::vector<std::string>{msg(33)});
+    EXPECT_EQ(host.Boxes()[0].style, MB_ICONHAND);
+    EXPECT_TRUE(host.MediaCalls().empty());
+    EXPECT_FALSE(IsOpenFile(s_.file));
+  }
+  {
+    // Nothing was written to a volume being read: the next one is opened.
+    WriteHostFile(OnC("BK/NAME.002"), Bytes(4, 0));
+    TestHost host;
+    s_.file = dead;
+    s_.purpose = kPurposeRestore;
+    EXPECT_EQ(Open(2, kPurposeRestore), 1u);
+    EXPECT_TRUE(host.Boxes().empty());
+  }
+}
+
 }  // namespace
