@@ -81,6 +81,13 @@ uint32_t ReadPiece(FileHandle f, uint32_t n) {
   return n - delivered;
 }
 
+// The source still has the size and last-write time it was listed with.
+bool Unchanged(FileHandle f, const SelectedFile& entry) {
+  FileTime creation = 0, access = 0, write = 0;
+  return FileSize(f) == static_cast<int64_t>(entry.size) &&
+         FileGetTimes(f, &creation, &access, &write) && write == entry.lastWriteTime;
+}
+
 }  // namespace
 
 void MakeFileInfo(FileInfo* info, uint16_t method, uint32_t dataSize, const SelectedFile& entry) {
@@ -149,6 +156,9 @@ int EncodeEntry(SelectedFile& entry, BackupRunRecord& run, SaveSet& s) {
 
   FileHandle data = source;
   TempFile temp;
+  // A file that changed while it was read keeps its archive bit, so the
+  // next differential backup takes it again.
+  bool unchanged = false;
   // A file whose size changed since it was listed is stored, so that its
   // data always match the size its FileInfo announces.
   if (CompressionAllowed(entry, job) && FileSize(source) == static_cast<int64_t>(entry.size) &&
@@ -162,6 +172,7 @@ int EncodeEntry(SelectedFile& entry, BackupRunRecord& run, SaveSet& s) {
                         : LzssEncode(run.owner, source, entry.size, packed, kEncodeProgressStep);
       SaveStatText(kFieldActivity, "");
       if (r >= 0 && static_cast<uint32_t>(r) < entry.size) {
+        unchanged = Unchanged(source, entry);
         FileClose(source);
         FileSeek(packed, 0, FILE_BEGIN);
         data = packed;
@@ -197,12 +208,13 @@ int EncodeEntry(SelectedFile& entry, BackupRunRecord& run, SaveSet& s) {
     uint32_t missing = 0;
     result = CopyEntryData(data, dataSize, run, s, &missing);
     if (missing != 0) LineWithName(kMsgSourceShrank, path);
+    if (data == source) unchanged = missing == 0 && Unchanged(source, entry);
   }
   if (result == 1) {
     const uint16_t code = CheckCodeValue();
     const uint8_t bytes[2] = {static_cast<uint8_t>(code), static_cast<uint8_t>(code >> 8)};
     result = SaveSetWrite(bytes, 2, run, s);
-    if (result == 1) {
+    if (result == 1 && unchanged) {
       const uint32_t a = GetFileAttributes(path);
       if (a != kInvalidFileAttributes && !SetFileAttributes(path, a & ~FILE_ATTRIBUTE_ARCHIVE)) {
         InfoLine(msg(61));

@@ -20,6 +20,8 @@ constexpr int32_t kEncodeProgressStep = 32768;
 // delivers fewer bytes than its listed size is padded with zero bytes and
 // named in an information line; one that changed size since selection is
 // stored, never compressed, so the entry always holds exactly its size.
+// The archive bit is cleared only when the source still has the size and
+// last-write time it was listed with once its data are read.
 int EncodeEntry(SelectedFile& entry, BackupRunRecord& run, SaveSet& s);
 
 // Copies n bytes from the file's current position into the save set in

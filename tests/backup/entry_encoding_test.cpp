@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "backup_fixture.h"
+#include "platform/find_file.h"
 #include "shell/message_table.h"
 #include "tests/compression/lzss_reference.h"
 #include "tests/support/test_host.h"
@@ -29,15 +30,19 @@ class EntryEncodingTest : public BackupTest {
     BackupTest::TearDown();
   }
 
-  // The entry selection would make of a file in C:\.
+  // The entry selection would make of a file in C:\ (size as given).
   SelectedFile Listed(const std::string& name, uint32_t size) {
     SelectedFile e{};
     e.path = "C:\\" + name;
     e.size = size;
-    e.attributes = GetFileAttributes(e.path.c_str());
-    e.creationTime = 0x01D0000000000001ull;
-    e.lastAccessTime = 0x01D0000000000002ull;
-    e.lastWriteTime = 0x01D0000000000003ull;
+    FindData found{};
+    DirectoryListing listing;
+    if (listing.First(e.path.c_str(), &found)) {
+      e.attributes = found.attributes;
+      e.creationTime = found.creationTime;
+      e.lastAccessTime = found.lastAccessTime;
+      e.lastWriteTime = found.lastWriteTime;
+    }
     return e;
   }
   // What the entry wrote, read back as blocks.
@@ -112,6 +117,7 @@ TEST_F(EntryEncodingTest, ChoosesTheMethodByTheRules) {
     ASSERT_EQ(EncodeEntry(e, run_, s_), 1);
     EXPECT_EQ(EncoderRan(host), c.encoderRuns);
     EXPECT_EQ(host.InfoLines(), std::vector<std::string>{"C:\\f.dat"});
+    EXPECT_EQ(GetFileAttributes("C:\\f.dat") & FILE_ATTRIBUTE_ARCHIVE, 0u);
     std::vector<Block> blocks = Written();
     ASSERT_EQ(blocks.size(), 1u);
     const Block& b = blocks[0];
@@ -205,6 +211,7 @@ TEST_F(EntryEncodingTest, ShrunkenSourceIsPaddedAndGrownSourceCut) {
     EXPECT_EQ(blocks[0].method, 0);
     EXPECT_EQ(blocks[0].size, c.listed);
     EXPECT_EQ(blocks[0].data, std::vector<uint8_t>(expected.begin(), expected.end()));
+    EXPECT_NE(GetFileAttributes("C:\\moving.txt") & FILE_ATTRIBUTE_ARCHIVE, 0u);
     std::vector<std::string> lines = {"C:\\moving.txt"};
     if (c.padded) {
       char line[512];
