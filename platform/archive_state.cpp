@@ -81,9 +81,9 @@ bool WriteAll(int fd, const void* data, size_t n) {
 
 class ArchiveState {
  public:
-  bool Cleared(const Key& key, const Value& value) {
+  bool Cleared(const Key& key, const Value& value, bool fresh) {
     std::lock_guard<std::mutex> lock(mutex_);
-    Refresh();
+    if (fresh || folder_.empty()) Refresh();
     auto it = map_.find(key);
     return it != map_.end() && it->second.mtime == value.mtime && it->second.size == value.size;
   }
@@ -103,6 +103,11 @@ class ArchiveState {
     if (ok && records_ > 4096 && records_ > 2 * map_.size()) Compact();
     flock(lockFd_, LOCK_UN);
     return ok;
+  }
+
+  void Update() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Refresh();
   }
 
   void Forget() {
@@ -273,9 +278,11 @@ ArchiveState& State() {
 
 }  // namespace
 
-bool ArchiveCleared(uint64_t device, uint64_t inode, int64_t mtimeNanoseconds, uint64_t size) {
-  return State().Cleared(Key{device, inode}, Value{mtimeNanoseconds, size});
+bool ArchiveCleared(uint64_t device, uint64_t inode, int64_t mtimeNanoseconds, uint64_t size, bool fresh) {
+  return State().Cleared(Key{device, inode}, Value{mtimeNanoseconds, size}, fresh);
 }
+
+void ArchiveStateRefresh() { State().Update(); }
 
 bool ArchiveClear(uint64_t device, uint64_t inode, int64_t mtimeNanoseconds, uint64_t size) {
   return State().Change(Record{kKindCleared, Key{device, inode}, Value{mtimeNanoseconds, size}});

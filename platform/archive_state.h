@@ -11,7 +11,10 @@
 constexpr int kArchiveRecordSize = 33;
 constexpr char kArchiveStateMagic[9] = "TLBXARC1";
 
-bool ArchiveCleared(uint64_t device, uint64_t inode, int64_t mtimeNanoseconds, uint64_t size);
+// fresh: read what other runs wrote first (a listing does so once for all
+// its entries).
+bool ArchiveCleared(uint64_t device, uint64_t inode, int64_t mtimeNanoseconds, uint64_t size, bool fresh = true);
+void ArchiveStateRefresh();
 // Clears (records) or sets (forgets) the bit; false when the state could
 // not be written.
 bool ArchiveClear(uint64_t device, uint64_t inode, int64_t mtimeNanoseconds, uint64_t size);

@@ -95,12 +95,12 @@ bool Apply(const Target& t, const HostStat& st, uint32_t attributes) {
 
 }  // namespace
 
-uint32_t AttributesOfHost(const std::string& hostPath, const HostStat& st) {
+uint32_t AttributesOfHost(const std::string& hostPath, const HostStat& st, bool freshArchive) {
   uint32_t a = 0;
   if (S_ISDIR(st.mode)) a |= FILE_ATTRIBUTE_DIRECTORY;
   if (!(st.mode & S_IWUSR)) a |= FILE_ATTRIBUTE_READONLY;
   a |= XattrBits(Target{hostPath.c_str(), -1});
-  if (S_ISREG(st.mode) && !ArchiveCleared(st.device, st.inode, st.mtimeNanoseconds, st.size))
+  if (S_ISREG(st.mode) && !ArchiveCleared(st.device, st.inode, st.mtimeNanoseconds, st.size, freshArchive))
     a |= FILE_ATTRIBUTE_ARCHIVE;
   return a == 0 ? FILE_ATTRIBUTE_NORMAL : a;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/archive_state.h"
 #include "platform/code_page.h"
 #include "platform/host_attributes.h"
 #include "platform/path.h"
@@ -104,6 +105,7 @@ bool WildcardMatch(const char* pattern, const char* name) {
 
 struct DirectoryListing::State {
   std::vector<Entry> entries;
+  std::vector<uint32_t> order;  // entries sorted
   size_t next = 0;
 };
 
@@ -132,6 +134,8 @@ bool DirectoryListing::First(const char* pattern, FindData* out) {
     return false;
   }
   if (host.back() != '/') host += '/';
+  const size_t hostLength = host.size();
+  ArchiveStateRefresh();
   auto state = std::make_unique<State>();
   while (struct dirent* e = readdir(d)) {
     const char* hostName = e->d_name;
@@ -158,17 +162,24 @@ bool DirectoryListing::First(const char* pattern, FindData* out) {
     } else {
       if (isLink && S_ISDIR(st.mode) && fd.notTaken == NotTaken::kNone) fd.notTaken = NotTaken::kDirectoryLink;
       SetTimesAndSize(st, &fd);
-      fd.attributes = AttributesOfHost(host + hostName, st);
+      host.resize(hostLength);
+      host += hostName;
+      fd.attributes = AttributesOfHost(host, st, false);
     }
     entry.key = FoldedKey(fd.name);
     state->entries.push_back(std::move(entry));
   }
   closedir(d);
-  std::sort(state->entries.begin(), state->entries.end(), [](const Entry& a, const Entry& b) {
+  if (state->entries.empty()) return false;
+  state->order.resize(state->entries.size());
+  for (size_t i = 0; i < state->order.size(); ++i) state->order[i] = static_cast<uint32_t>(i);
+  const std::vector<Entry>& entries = state->entries;
+  std::sort(state->order.begin(), state->order.end(), [&entries](uint32_t x, uint32_t y) {
+    const Entry& a = entries[x];
+    const Entry& b = entries[y];
     int c = a.key.compare(b.key);
     return c != 0 ? c < 0 : strcmp(a.data.name, b.data.name) < 0;
   });
-  if (state->entries.empty()) return false;
   state_ = std::move(state);
   return Next(out);
 }
@@ -179,6 +190,6 @@ bool DirectoryListing::Next(FindData* out) {
     Close();
     return false;
   }
-  *out = state_->entries[state_->next++].data;
+  *out = state_->entries[state_->order[state_->next++]].data;
   return true;
 }

@@ -7,5 +7,7 @@
 #include "platform/stat_times.h"
 
 // Attribute bits of the file at hostPath whose (followed) status is st.
-uint32_t AttributesOfHost(const std::string& hostPath, const HostStat& st);
+// freshArchive false: trust the archive state as last read (listings
+// refresh it once for all their entries).
+uint32_t AttributesOfHost(const std::string& hostPath, const HostStat& st, bool freshArchive = true);
 bool SetDescriptorAttributes(int fd, uint32_t attributes);
