@@ -47,6 +47,7 @@ TEST_F(MediaVolumeTest, CapacityBound) {
       const TestHost::Box box = host.Boxes()[0];
       EXPECT_EQ(box.style, MB_ICONEXCLAMATION);
       EXPECT_EQ(box.title, "Tallybox for Win32");
+      EXPECT_TRUE(box.overDisabledDialog);
     }
     CloseCurrent();
   }

@@ -173,7 +173,8 @@ int TestHost::MessageBox(Window owner, const char* text, const char* title, uint
       boxAnswers_.pop_front();
     }
   }
-  boxes_.push_back({owner, text ? text : "", title ? title : "", style, answer});
+  const bool overDisabled = openDialog_ && owner == openDialog_ && !*openDialogEnabled_;
+  boxes_.push_back({owner, text ? text : "", title ? title : "", style, answer, overDisabled});
   if (openDialogErrors_) openDialogErrors_->push_back(text ? text : "");
   Count(Call::kMessageBox);
   return answer;
@@ -250,6 +251,8 @@ void TestHost::MediaRequest(Window, SaveSet& s) {
   {
     std::lock_guard<std::mutex> lock(mu_);
     openDialogErrors_ = &call.errorTexts;
+    openDialog_ = dialog.Handle();
+    openDialogEnabled_ = &dialog.enabled;
   }
   // The dialog logic calls msgbox and waiton, which come back here: the
   // lock is not held while it runs.
@@ -278,6 +281,8 @@ void TestHost::MediaRequest(Window, SaveSet& s) {
   if (s.status == 1) call.fileName = s.fileName;
   std::lock_guard<std::mutex> lock(mu_);
   openDialogErrors_ = nullptr;
+  openDialog_ = nullptr;
+  openDialogEnabled_ = nullptr;
   mediaCalls_.push_back(call);
   Count(Call::kMediaRequest);
 }

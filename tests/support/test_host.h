@@ -30,6 +30,7 @@ class TestHost : public RunHost {
     std::string title;
     uint32_t style;
     int answer;
+    bool overDisabledDialog;  // shown by the media dialog while it was disabled
   };
   struct StatTextCall {
     StatDialog which;
@@ -151,4 +152,6 @@ class TestHost : public RunHost {
   std::vector<std::pair<StatDialog, int>> enableCancel_;
   // Message boxes shown while a media dialog is open go to its record too.
   std::vector<std::string>* openDialogErrors_ = nullptr;
+  Window openDialog_ = nullptr;
+  const bool* openDialogEnabled_ = nullptr;
 };
