@@ -19,6 +19,10 @@ int RunSubcommand(Arguments& args, TerminalHost& host);
 int ProcedureSubcommand(Arguments& args, TerminalHost& host);
 int ExcludeSubcommand(Arguments& args, TerminalHost& host);
 
+// Loads an index file named on the command line into the index list:
+// kExitOk, kExitUsage or kExitFailed (with a message on stderr).
+int LoadIndexArgument(const std::string& word);
+
 // Prints the usage of one subcommand (or all, for null) to the stream.
 void PrintUsage(const char* subcommand, bool toStderr);
 // A usage error: the message and the subcommand's usage on stderr; 2.

@@ -20,16 +20,6 @@ bool PrepareJob(const std::string& saveSet, const char* title) {
   return true;
 }
 
-int LoadIndex(const std::string& word) {
-  char path[kMaxPath];
-  if (!WindowsPathArgument(word, path)) return kExitUsage;
-  int r = IndexListLoad(path);
-  if (r != kIndexOk) {
-    fprintf(stderr, "tlbx: the index list %s cannot be loaded (%d)\n", word.c_str(), r);
-    return kExitFailed;
-  }
-  return kExitOk;
-}
 
 }  // namespace
 
@@ -64,14 +54,14 @@ int IndexSubcommand(Arguments& args, TerminalHost& host) {
     return IndexListSave(path) == kIndexOk ? kExitOk : kExitFailed;
   }
   if (words.size() == 3 && words[0] == "export") {
-    int loaded = LoadIndex(words[1]);
+    int loaded = LoadIndexArgument(words[1]);
     if (loaded != kExitOk) return loaded;
     char out[kMaxPath];
     if (!WindowsPathArgument(words[2], out)) return kExitUsage;
     return IndexListExportText(out) == kIndexOk ? kExitOk : kExitFailed;
   }
   if (words.size() == 2 && words[0] == "list") {
-    int loaded = LoadIndex(words[1]);
+    int loaded = LoadIndexArgument(words[1]);
     if (loaded != kExitOk) return loaded;
     printf("%s\n", TerminalHost::ForTerminal(TheIndexList.header.linkedSaveSetName).c_str());
     for (IndexEntry* e = IndexListFirst(); e != nullptr; e = e->next.get()) {

@@ -29,16 +29,6 @@ const BitOption kRestoreOptions[] = {
     {"no-wait-first", RJ_NO_WAIT_FIRST_MEDIUM},
 };
 
-int LoadIndexFile(const std::string& word) {
-  char path[kMaxPath];
-  if (!WindowsPathArgument(word, path)) return kExitUsage;
-  int r = IndexListLoad(path);
-  if (r != kIndexOk) {
-    fprintf(stderr, "tlbx: the index list %s cannot be loaded (%d)\n", word.c_str(), r);
-    return kExitFailed;
-  }
-  return kExitOk;
-}
 
 }  // namespace
 
@@ -61,14 +51,13 @@ int RestoreSubcommand(Arguments& args, TerminalHost& host) {
   if (!WindowsPathArgument(words.back(), job.restorePath)) return kExitUsage;
 
   if (byIndex) {
-    int loaded = LoadIndexFile(indexFile);
+    int loaded = LoadIndexArgument(indexFile);
     if (loaded != kExitOk) return loaded;
     job.flags |= RJ_INDEX_RESTORE;
     if (words.size() == 2) {
       if (!SaveSetArgument(words[0], job.saveSetName)) return kExitUsage;
     } else {
-      strncpy(job.saveSetName, TheIndexList.header.linkedSaveSetName, kMaxPath - 1);
-      job.saveSetName[kMaxPath - 1] = '\0';
+      snprintf(job.saveSetName, sizeof job.saveSetName, "%s", TheIndexList.header.linkedSaveSetName);
     }
     if (!patterns.empty()) {
       std::vector<std::string> ansi;
@@ -82,7 +71,8 @@ int RestoreSubcommand(Arguments& args, TerminalHost& host) {
     }
     // As the restore dialog does after the choice: the save set becomes the
     // list's linked save set.
-    strncpy(TheIndexList.header.linkedSaveSetName, job.saveSetName, kMaxPath - 1);
+    snprintf(TheIndexList.header.linkedSaveSetName, sizeof TheIndexList.header.linkedSaveSetName, "%s",
+             job.saveSetName);
   } else if (!SaveSetArgument(words[0], job.saveSetName)) {
     return kExitUsage;
   }
