@@ -298,6 +298,34 @@ TEST_F(BackupRunTest, AppendToADamagedSaveSetWritesNothing) {
   }
 }
 
+// Takes the volume's file away when the wait note before the final flush
+// shows, so that flush and close fail.
+class FailingFlushHost : public TestHost {
+ public:
+  int WaitOn(Window owner, const char* text) override {
+    const int r = TestHost::WaitOn(owner, text);
+    if (std::string(text) == msg(76) && IsOpenFile(BackupSaveSet.file)) {
+      FileClose(BackupSaveSet.file);
+      BackupSaveSet.file = FileHandle{1} << 20;  // no file stands behind it
+    }
+    return r;
+  }
+};
+
+TEST_F(BackupRunTest, FailedFinalFlushIsAFailedRun) {
+  FailingFlushHost host;
+  Continue(host, 1);
+  Put("a.txt", "data");
+
+  EXPECT_EQ(RunBackupCommand(nullptr, job_), 2);
+  const std::vector<std::string> lines = host.InfoLines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "C:\\a.txt");
+  EXPECT_EQ(host.BoxTexts(), (std::vector<std::string>{Ansi("データ書き込みに失敗しました"),
+                                                        Ansi(kInterrupted)}));
+  EXPECT_TRUE(Sent(host, UM_BACKUPEND, false));
+}
+
 TEST_F(BackupRunTest, CancelledFirstMediumEndsTheRun) {
   TestHost host;
   host.PressCancel();

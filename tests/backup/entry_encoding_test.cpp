@@ -135,7 +135,9 @@ TEST_F(EntryEncodingTest, ChoosesTheMethodByTheRules) {
     } else {
       EXPECT_LT(b.dataSize, b.size);
     }
-    if (c.method == 1) EXPECT_EQ(lzss_reference::Decode(b.data), original);
+    if (c.method == 1) {
+      EXPECT_EQ(lzss_reference::Decode(b.data), original);
+    }
     EXPECT_TRUE(TempFolderEmpty());
   }
 }
