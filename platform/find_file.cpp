@@ -57,14 +57,51 @@ bool MatchPlain(const char* p, const char* n) {
   return *p == '\0';
 }
 
-std::string FoldedKey(const std::string& name) {
-  std::string key = name;
-  UpperCaseInPlace(key.data());
+// Upper case for the letters of the alphabets a file name is likely to
+// use (Latin, full-width Latin, Greek, Cyrillic).
+char32_t Upper(char32_t c) {
+  if ((c >= U'a' && c <= U'z') || (c >= 0xFF41 && c <= 0xFF5A) || (c >= 0xE0 && c <= 0xFE && c != 0xF7) ||
+      (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) || (c >= 0x430 && c <= 0x44F))
+    return c - 0x20;
+  if (c >= 0x450 && c <= 0x45F) return c - 0x50;
+  return c;
+}
+
+// The sort key of a host name: its UTF-16 code units after upper-casing,
+// the order NTFS keeps a directory in. Bytes that are not UTF-8 count as
+// code units of their own value.
+std::u16string FoldedKey(const std::string& host) {
+  std::u16string key;
+  key.reserve(host.size());
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(host.c_str());
+  while (*p) {
+    char32_t c = *p;
+    size_t n = 1;
+    if (c >= 0xC2 && c <= 0xF4) {
+      size_t want = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+      char32_t v = c & (want == 2 ? 0x1F : want == 3 ? 0x0F : 0x07);
+      size_t i = 1;
+      while (i < want && (p[i] & 0xC0) == 0x80) v = (v << 6) | (p[i++] & 0x3F);
+      if (i == want) {
+        c = v;
+        n = want;
+      }
+    }
+    p += n;
+    c = Upper(c);
+    if (c > 0xFFFF) {
+      c -= 0x10000;
+      key.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+      key.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+    } else {
+      key.push_back(static_cast<char16_t>(c));
+    }
+  }
   return key;
 }
 
 struct Entry {
-  std::string key;
+  std::u16string key;
   FindData data;
 };
 
@@ -166,7 +203,7 @@ bool DirectoryListing::First(const char* pattern, FindData* out) {
       host += hostName;
       fd.attributes = AttributesOfHost(host, st, false);
     }
-    entry.key = FoldedKey(fd.name);
+    entry.key = FoldedKey(hostName);
     state->entries.push_back(std::move(entry));
   }
   closedir(d);

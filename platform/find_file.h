@@ -1,5 +1,6 @@
 // Directory listings (FindFirstFileA / FindNextFileA / FindClose).
-// Entries come sorted by their case-folded names. "*" matches any run,
+// Entries come sorted by their case-folded names in UTF-16 order, the
+// order NTFS keeps, so that a save set never depends on readdir order. "*" matches any run,
 // "?" one character (a double-byte character is one), case is ignored,
 // and a final ".*" also matches names without a dot ("*.*" matches all).
 // A symbolic link to a regular file is listed as that file; a link to a

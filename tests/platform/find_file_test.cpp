@@ -86,6 +86,15 @@ TEST_F(FindFileTest, EntriesAreSortedByCaseFoldedName) {
   EXPECT_TRUE(Names("D:\\missing\\*.*").empty());
 }
 
+TEST_F(FindFileTest, JapaneseNamesComeInUtf16Order) {
+  SetCodePage(932);
+  // Shift-JIS byte order would be Ａ, あ, 亜, 一, ｱ.
+  for (const char* n : {"\xEF\xBC\xA1", "\xE3\x81\x82", "\xE4\xBA\x9C", "\xE4\xB8\x80", "\xEF\xBD\xB1", "\xEF\xBD\x81x"})
+    WriteFile(std::string("d/") + n, "x");
+  std::vector<std::string> want = {"\x82\xA0", "\x88\xEA", "\x88\x9F", "\x82\x60", "\x82\x81x", "\xB1"};
+  EXPECT_EQ(Names("D:\\*"), want);
+}
+
 TEST_F(FindFileTest, FieldsOfAFile) {
   WriteFile("d/f.dat", std::string(1234, 'x'));
   MakeDir("d/dir");
@@ -118,7 +127,6 @@ TEST_F(FindFileTest, NamesThatCannotBeTakenAreReported) {
     NotTaken reason;
     uint32_t size;
   } want[] = {
-      {"?.txt", NotTaken::kNameNotRepresentable, 1},
       {"dangling", NotTaken::kNotRegularFile, 0},
       {"dirlink", NotTaken::kDirectoryLink, 0},
       {"fifo", NotTaken::kNotRegularFile, 0},
@@ -126,6 +134,7 @@ TEST_F(FindFileTest, NamesThatCannotBeTakenAreReported) {
       {"realdir", NotTaken::kNone, 0},
       {"target", NotTaken::kNone, 5},
       {"\x95\x5C.txt", NotTaken::kNone, 1},
+      {"?.txt", NotTaken::kNameNotRepresentable, 1},  // U+1F600 sorts by its surrogates
   };
   std::vector<FindData> found = List("D:\\*.*");
   ASSERT_EQ(found.size(), std::size(want));
@@ -134,7 +143,7 @@ TEST_F(FindFileTest, NamesThatCannotBeTakenAreReported) {
     EXPECT_EQ(found[i].notTaken, want[i].reason) << want[i].name;
     if (want[i].size != 0) EXPECT_EQ(found[i].sizeLow, want[i].size) << want[i].name;
   }
-  EXPECT_EQ(found[2].attributes & FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_DIRECTORY);
+  EXPECT_EQ(found[1].attributes & FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_DIRECTORY);
 }
 
 }  // namespace
