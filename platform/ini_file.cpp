@@ -208,7 +208,14 @@ bool UpdateIniFile(const std::string& linkOrPath, void (*change)(IniFile&, const
     int fd = open(hostPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0) fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
-    if (flock(fd, LOCK_EX) != 0) {
+    // Writers hold the lock for a moment only; a file held open without
+    // sharing for longer makes the write fail instead of hanging.
+    bool locked = false;
+    for (int waited = 0; !locked && waited < 2000; ++waited) {
+      locked = flock(fd, LOCK_EX | LOCK_NB) == 0;
+      if (!locked) usleep(1000);
+    }
+    if (!locked) {
       close(fd);
       return false;
     }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
 #include <string>
 
 #include "platform/code_page.h"
@@ -136,6 +138,24 @@ TEST_F(PathTest, CurrentDirectoryPerDrive) {
   EXPECT_STREQ(out, "B:\\two");
   EXPECT_EQ(Full("A:f"), "A:\\one\\f");
   EXPECT_EQ(Full("f"), "B:\\two\\f");
+}
+
+TEST_F(PathTest, AnyBytesGiveABoundedDrivePath) {
+  std::mt19937 random(7);
+  const char alphabet[] = "\\/.:Ca\x81\x95\x5C\xE0 *?";
+  for (int round = 0; round < 3000; ++round) {
+    std::string name(1 + random() % 40, 'x');
+    for (char& c : name) c = (random() % 3 == 0) ? static_cast<char>(1 + random() % 255) : alphabet[random() % (sizeof alphabet - 1)];
+    char out[64];
+    memset(out, 0x7F, sizeof out);
+    uint32_t n = GetFullPathName(name.c_str(), sizeof out, out, nullptr);
+    if (n == 0 || n >= sizeof out) continue;
+    ASSERT_EQ(strlen(out), n) << name;
+    bool drive = n >= 3 && out[1] == ':' && out[2] == '\\';
+    bool unc = n >= 2 && out[0] == '\\' && out[1] == '\\';
+    EXPECT_TRUE(drive || unc) << name;
+    if (drive) EXPECT_EQ(std::string(out).find("\\..\\"), std::string::npos) << name;
+  }
 }
 
 TEST_F(PathTest, RestoreDestinationsMustResolveInsideTheRoot) {

@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "platform/file.h"
 #include "tests/platform/platform_fixture.h"
 
 namespace {
@@ -80,6 +81,17 @@ TEST_F(ProfileTest, ABareNameIsInTheSettingsFolder) {
   char out[16];
   GetPrivateProfileString("GENERIC", "codepage", "", out, sizeof out, "TLBX32.INI");
   EXPECT_STREQ(out, "932");
+}
+
+TEST_F(ProfileTest, AFileHeldWithoutSharingIsNotWrittenBehindItsHoldersBack) {
+  WriteFile("t.ini", "[A]\r\nx=1\r\n");
+  FileHandle held = FileOpen("D:\\t.ini", GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING, 0);
+  ASSERT_TRUE(IsOpenFile(held));
+  EXPECT_FALSE(WritePrivateProfileString("A", "x", "2", "D:\\t.ini"));
+  FileClose(held);
+  EXPECT_EQ(Get("A", "x"), "1");
+  EXPECT_TRUE(WritePrivateProfileString("A", "x", "2", "D:\\t.ini"));
+  EXPECT_EQ(Get("A", "x"), "2");
 }
 
 TEST_F(ProfileTest, ALinkedFileStaysLinked) {
