@@ -10,69 +10,85 @@
 
 namespace lzss_internal {
 
-inline uint64_t Load64(const uint8_t* p) {
+inline uint64_t LoadBigEndian64(const uint8_t* p) {
   uint64_t v;
   std::memcpy(&v, p, 8);
-  return v;
+  return __builtin_bswap64(v);
 }
 
-// Index of the first of bytes 1..17 where a and b differ, or 18.
-inline int FirstDifference(const uint8_t* a, const uint8_t* b) {
-  uint64_t x = Load64(a + 1) ^ Load64(b + 1);
-  if (x) return 1 + (__builtin_ctzll(x) >> 3);
-  x = Load64(a + 9) ^ Load64(b + 9);
-  if (x) return 9 + (__builtin_ctzll(x) >> 3);
-  return a[17] != b[17] ? 17 : 18;
+inline uint32_t ChildrenOf(const LzssChildren& n) {
+  uint32_t v;
+  std::memcpy(&v, n.child, 4);
+  return v;  // left in the low half, right in the high half
 }
 
 inline void InsertNode(LzssEncoderState& e, int r) {
-  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "FirstDifference needs little-endian");
+  static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the word compare assumes little-endian");
   const uint8_t* ring = e.ring;
   const uint8_t* key = ring + r;
-  LzssNode* nd = e.node;
+  LzssChildren* nd = e.children;
+  uint16_t* up = e.parent;
   int p = kLzssRingSize + 1 + key[0];
   nd[r].child[0] = nd[r].child[1] = kLzssNil;
+  // Bytes 1..16 as two big-endian words: comparing the words as numbers
+  // compares the strings, and the leading zero bits of their XOR give the
+  // first differing byte, exactly as a byte loop would find it.
+  const uint64_t k1 = LoadBigEndian64(key + 1);
+  const uint64_t k2 = LoadBigEndian64(key + 9);
+  const uint8_t k17 = key[17];
   int matchLength = 0;
   int matchPosition = e.matchPosition;
   int right = 1;
+  // Both children of the node come with one load, before the comparison
+  // that chooses between them is done.
+  uint32_t children = ChildrenOf(nd[p]);
   for (;;) {
-    uint16_t* link = &nd[p].child[right];
-    int q = *link;
+    const int q = right ? static_cast<int>(children >> 16) : static_cast<int>(children & 0xFFFF);
     if (q == kLzssNil) {
-      *link = static_cast<uint16_t>(r);
-      nd[r].parent = static_cast<uint16_t>(p);
+      nd[p].child[right] = static_cast<uint16_t>(r);
+      up[r] = static_cast<uint16_t>(p);
       e.matchLength = matchLength;
       e.matchPosition = matchPosition;
       return;
     }
     p = q;
+    children = ChildrenOf(nd[p]);
     const uint8_t* s = ring + p;
-    int i = FirstDifference(key, s);
-    if (i > matchLength) {
-      matchPosition = p;
-      matchLength = i;
-      if (i >= kLzssLongest) break;
-    }
-    right = key[i] > s[i];
+    const uint64_t s1 = LoadBigEndian64(s + 1);
+    const uint64_t s2 = LoadBigEndian64(s + 9);
+    const uint64_t x1 = k1 ^ s1;
+    const uint64_t x2 = k2 ^ s2;
+    const bool first = x1 != 0;
+    const uint64_t x = first ? x1 : x2;
+    const uint64_t a = first ? k1 : k2;
+    const uint64_t b = first ? s1 : s2;
+    const int inWords = (first ? 1 : 9) + (__builtin_clzll(x | 1) >> 3);
+    const int i = x ? inWords : (k17 != s[17] ? 17 : 18);
+    right = x ? (a > b) : (k17 > s[17]);
+    const bool longer = i > matchLength;
+    matchPosition = longer ? p : matchPosition;
+    matchLength = longer ? i : matchLength;
+    if (matchLength >= kLzssLongest) break;
   }
   // A full-length match: r takes p's place and p leaves the tree.
-  LzssNode& old = nd[p];
-  nd[r] = old;
-  nd[old.child[0]].parent = static_cast<uint16_t>(r);
-  nd[old.child[1]].parent = static_cast<uint16_t>(r);
-  LzssNode& up = nd[old.parent];
-  if (up.child[1] == p)
-    up.child[1] = static_cast<uint16_t>(r);
+  nd[r] = nd[p];
+  up[r] = up[p];
+  up[nd[p].child[0]] = static_cast<uint16_t>(r);
+  up[nd[p].child[1]] = static_cast<uint16_t>(r);
+  LzssChildren& above = nd[up[p]];
+  if (above.child[1] == p)
+    above.child[1] = static_cast<uint16_t>(r);
   else
-    up.child[0] = static_cast<uint16_t>(r);
-  old.parent = kLzssNil;
+    above.child[0] = static_cast<uint16_t>(r);
+  up[p] = kLzssNil;
   e.matchLength = matchLength;
   e.matchPosition = matchPosition;
 }
 
 inline void DeleteNode(LzssEncoderState& e, int p) {
-  LzssNode* nd = e.node;
-  if (nd[p].parent == kLzssNil) return;
+  LzssChildren* nd = e.children;
+  uint16_t* up = e.parent;
+  if (up[p] == kLzssNil) return;
   int q;
   if (nd[p].child[1] == kLzssNil) {
     q = nd[p].child[0];
@@ -84,21 +100,21 @@ inline void DeleteNode(LzssEncoderState& e, int p) {
       do {
         q = nd[q].child[1];
       } while (nd[q].child[1] != kLzssNil);
-      nd[nd[q].parent].child[1] = nd[q].child[0];
-      nd[nd[q].child[0]].parent = nd[q].parent;
+      nd[up[q]].child[1] = nd[q].child[0];
+      up[nd[q].child[0]] = up[q];
       nd[q].child[0] = nd[p].child[0];
-      nd[nd[p].child[0]].parent = static_cast<uint16_t>(q);
+      up[nd[p].child[0]] = static_cast<uint16_t>(q);
     }
     nd[q].child[1] = nd[p].child[1];
-    nd[nd[p].child[1]].parent = static_cast<uint16_t>(q);
+    up[nd[p].child[1]] = static_cast<uint16_t>(q);
   }
-  nd[q].parent = nd[p].parent;
-  LzssNode& up = nd[nd[p].parent];
-  if (up.child[1] == p)
-    up.child[1] = static_cast<uint16_t>(q);
+  up[q] = up[p];
+  LzssChildren& above = nd[up[p]];
+  if (above.child[1] == p)
+    above.child[1] = static_cast<uint16_t>(q);
   else
-    up.child[0] = static_cast<uint16_t>(q);
-  nd[p].parent = kLzssNil;
+    above.child[0] = static_cast<uint16_t>(q);
+  up[p] = kLzssNil;
 }
 
 // Source: uint32_t ReadFirst(uint8_t* to, uint32_t n) delivers n bytes or
@@ -112,7 +128,8 @@ int64_t EncodeStream(LzssEncoderState& e, Source& src, Sink& out, Run& run, uint
   constexpr int N = kLzssRingSize;
   constexpr int F = kLzssLongest;
   std::memset(e.ring, 0, sizeof e.ring);
-  for (auto& n : e.node) n = LzssNode{{kLzssNil, kLzssNil}, kLzssNil};
+  for (auto& n : e.children) n = LzssChildren{{kLzssNil, kLzssNil}};
+  for (auto& n : e.parent) n = kLzssNil;
   e.matchLength = 0;
   e.matchPosition = 0;
   run.Progress(0, sourceSize);
