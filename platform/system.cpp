@@ -102,7 +102,8 @@ bool HoldsPrivilege(const char* name) {
   if (name == nullptr) return false;
   uint64_t caps = EffectiveCapabilities();
   auto has = [&](int bit) { return (caps >> bit) & 1; };
-  if (strcmp(name, "SeBackupPrivilege") == 0) return has(kCapDacReadSearch);
+  // CAP_DAC_OVERRIDE reads everything CAP_DAC_READ_SEARCH does, and more.
+  if (strcmp(name, "SeBackupPrivilege") == 0) return has(kCapDacReadSearch) || has(kCapDacOverride);
   if (strcmp(name, "SeRestorePrivilege") == 0) return has(kCapDacOverride) && has(kCapFowner);
   return false;
 }

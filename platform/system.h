@@ -16,8 +16,8 @@ uint32_t GetModuleFileName(char* out, uint32_t size);
 void PlatformStart();
 
 // True when the process holds the capability that stands for the named
-// privilege (SeBackupPrivilege: CAP_DAC_READ_SEARCH; SeRestorePrivilege:
-// CAP_DAC_OVERRIDE and CAP_FOWNER).
+// privilege (SeBackupPrivilege: CAP_DAC_READ_SEARCH, or CAP_DAC_OVERRIDE
+// which covers it; SeRestorePrivilege: CAP_DAC_OVERRIDE and CAP_FOWNER).
 bool HoldsPrivilege(const char* name);
 
 // RegFlushKey stand-in: sync(2).
