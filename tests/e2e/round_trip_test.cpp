@@ -9,6 +9,7 @@ namespace {
 struct MethodCase {
   const char* name;
   std::vector<std::string> options;
+  friend void PrintTo(const MethodCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class RoundTrip : public TlbxTest, public ::testing::WithParamInterface<MethodCase> {};
