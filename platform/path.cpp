@@ -124,14 +124,15 @@ std::string FullPath(const char* name) {
   bool trailing = EndsWithBackslash(s);
   // A last component "." or ".." names a directory without a trailing backslash.
   if (s.size() >= 2 && s[0] == '\\' && s[1] == '\\') {
+    // A network path keeps its form, so that callers refuse it for what it is.
     std::vector<std::string> parts = SplitComponents(s.substr(2));
-    if (parts.size() < 2 || parts[0].empty() || parts[1].empty()) return std::string();
+    if (parts.size() < 2 || parts[0].empty() || parts[1].empty()) return s;
     std::string prefix = "\\\\" + parts[0] + "\\" + parts[1] + "\\";
     std::string tail;
     for (size_t i = 2; i < parts.size(); ++i) tail += parts[i] + "\\";
     std::string out = Resolve(prefix, tail, trailing);
-    if (out.size() > prefix.size() || trailing) return out;
-    return out.substr(0, out.size() - 1);
+    if (out.size() == prefix.size() && !trailing) out.pop_back();
+    return out;
   }
   if (s.size() >= 2 && s[1] == ':' && isalpha(static_cast<unsigned char>(s[0]))) {
     int index = toupper(static_cast<unsigned char>(s[0])) - 'A';

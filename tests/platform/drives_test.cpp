@@ -1,5 +1,6 @@
 #include "platform/drives.h"
 
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 
 #include <gtest/gtest.h>
@@ -90,6 +91,24 @@ TEST_F(DrivesTest, FreeSpaceIsCappedBySize) {
   EXPECT_NEAR(static_cast<double>(got), static_cast<double>(expected), 64.0 * 1024 * 1024);
   if (real > 0xFFFFFFFFull) EXPECT_EQ(got, 0xFFFFFFFFu);
   EXPECT_EQ(FreeBytesFor("Q:\\X.001"), 0u);
+}
+
+TEST_F(DrivesTest, EjectStartsTheProgramOnlyForAMountedRemovableDrive) {
+  if (!IsMountPoint("/proc")) GTEST_SKIP() << "no mount point to stand in for a medium";
+  MakeDir("bin");
+  MakeDir("stick");
+  WriteFile("bin/eject", "#!/bin/sh\nfor a in \"$@\"; do echo \"[$a]\"; done >> " + Root() + "/calls\n");
+  chmod((Root() + "/bin/eject").c_str(), 0755);
+  const char* oldPath = getenv("PATH");
+  std::string saved = oldPath ? oldPath : "";
+  setenv("PATH", (Root() + "/bin:" + saved).c_str(), 1);
+  SetDriveTable({Drive{'A', "/proc", true, 0}, Drive{'B', Root() + "/stick", true, 0}, Drive{'C', "/proc", false, 0}});
+  EjectDrive('B');  // nothing inserted
+  EjectDrive('C');  // not removable
+  EjectDrive('Q');
+  EjectDrive('A');
+  setenv("PATH", saved.c_str(), 1);
+  EXPECT_EQ(ReadFile("calls"), "[/proc]\n");
 }
 
 TEST_F(DrivesTest, LongestPrefixWinsAndCaseIsKept) {

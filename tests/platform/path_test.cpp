@@ -47,6 +47,10 @@ TEST_F(PathTest, FullPathCases) {
       {"C:\\name. ", "C:\\name. "},
       {"..", "C:\\"},
       {"B:", "B:\\"},
+      {"\\\\server\\share\\dir\\..\\x", "\\\\server\\share\\x"},
+      {"\\\\server\\share", "\\\\server\\share"},
+      {"\\\\server", "\\\\server"},
+      {"//server/share/", "\\\\server\\share\\"},
   };
   for (const Case& c : cases) EXPECT_EQ(Full(c.in), c.out) << c.in;
 }
