@@ -122,7 +122,6 @@ std::string Resolve(const std::string& prefix, const std::string& tail, bool kee
 std::string FullPath(const char* name) {
   std::string s = SlashesToBackslashes(name);
   bool trailing = EndsWithBackslash(s);
-  // A last component "." or ".." names a directory without a trailing backslash.
   if (s.size() >= 2 && s[0] == '\\' && s[1] == '\\') {
     // A network path keeps its form, so that callers refuse it for what it is.
     std::vector<std::string> parts = SplitComponents(s.substr(2));
