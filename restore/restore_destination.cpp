@@ -7,6 +7,7 @@
 #include "platform/code_page.h"
 #include "platform/path.h"
 #include "platform/types.h"
+#include "shell/make_path.h"
 #include "shell/message_table.h"
 
 namespace fs = std::filesystem;
@@ -42,6 +43,7 @@ namespace {
 struct DestinationCache {
   std::string root;
   std::string directory;
+  std::string made;  // the directory MakeDestinationDirectory made last
 };
 DestinationCache Cache;
 
@@ -112,9 +114,19 @@ int CheckRestoreDestination(const char* restorePath, const std::string& destinat
   return 0;
 }
 
-bool IsSymbolicLinkName(const char* windowsPath) {
+DestinationKind DestinationKindOf(const char* windowsPath) {
   std::string host;
-  if (!ToHostPath(windowsPath, &host)) return false;
+  if (!ToHostPath(windowsPath, &host)) return DestinationKind::kNothing;
   std::error_code ec;
-  return fs::is_symlink(fs::symlink_status(fs::path(host), ec));
+  const fs::file_status st = fs::symlink_status(fs::path(host), ec);
+  if (ec || !fs::exists(st)) return DestinationKind::kNothing;
+  return fs::is_symlink(st) ? DestinationKind::kSymbolicLink : DestinationKind::kOther;
+}
+
+void MakeDestinationDirectory(const std::string& destination) {
+  const char* slash = FindLastChar(destination.c_str(), '\\');
+  const std::string directory =
+      slash ? destination.substr(0, static_cast<size_t>(slash - destination.c_str())) : "";
+  if (!directory.empty() && directory == Cache.made) return;
+  Cache.made = MakePath(1, destination.c_str()) ? directory : std::string();
 }

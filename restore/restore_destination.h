@@ -25,8 +25,13 @@ bool HasDotDotComponent(const char* text);
 int CheckRestoreDestination(const char* restorePath, const std::string& destination,
                             bool isDirectory);
 
-// Forgets the directories already found inside (a new run starts).
+// Forgets the directories already checked and made (a new run starts).
 void ResetDestinationCache();
 
-// True when the name is a symbolic link (followed by nothing here).
-bool IsSymbolicLinkName(const char* windowsPath);
+// What stands at a destination now (links are not followed).
+enum class DestinationKind { kNothing, kSymbolicLink, kOther };
+DestinationKind DestinationKindOf(const char* windowsPath);
+
+// MakePath(1, destination), skipped when the destination's directory is the
+// one made last in this run.
+void MakeDestinationDirectory(const std::string& destination);

@@ -11,7 +11,6 @@
 #include "restore/restore_entry.h"
 #include "shell/file_name_part.h"
 #include "shell/format_thousands.h"
-#include "shell/make_path.h"
 #include "shell/message_table.h"
 #include "shell/run_services.h"
 
@@ -67,10 +66,10 @@ int RestoreEntry(const char* storedName, const FileInfo& info, uint16_t* checkCo
     return kEntryFailed;
   }
   const char* dest = destination.c_str();
-  MakePath(1, dest);
+  MakeDestinationDirectory(destination);
   // A read-only file left by an earlier restore can then be replaced; a
   // symbolic link is replaced by the open, so its target is left alone.
-  if (!IsSymbolicLinkName(dest)) SetFileAttributes(dest, FILE_ATTRIBUTE_NORMAL);
+  if (DestinationKindOf(dest) == DestinationKind::kOther) SetFileAttributes(dest, FILE_ATTRIBUTE_NORMAL);
 
   FileHandle f = FileOpen(dest, GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS,
                           FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_BACKUP_SEMANTICS);
