@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 #include <string>
 
 #include "platform/file.h"
@@ -159,6 +160,22 @@ TEST_F(AttributesTest, LosingOrDamagingTheStateMakesEveryFileChanged) {
 
   unlink(state.c_str());
   EXPECT_EQ(GetFileAttributes("D:\\f") & A, A);
+}
+
+TEST_F(AttributesTest, AnyStateFileBytesAreSurvived) {
+  WriteFile("d/f", "abc");
+  std::mt19937 random(99);
+  for (int round = 0; round < 30; ++round) {
+    std::string bytes(random() % 400, '\0');
+    for (char& c : bytes) c = static_cast<char>(random());
+    if (round % 2 == 0 && bytes.size() >= 8) bytes.replace(0, 8, "TLBXARC1");
+    std::ofstream(Home() + "/archive.state", std::ios::binary | std::ios::trunc) << bytes;
+    ResetArchiveStateCache();
+    GetFileAttributes("D:\\f");
+    ASSERT_TRUE(SetFileAttributes("D:\\f", 0)) << round;
+    ResetArchiveStateCache();
+    EXPECT_EQ(GetFileAttributes("D:\\f") & A, 0u) << round;
+  }
 }
 
 TEST_F(AttributesTest, ConcurrentRunsKeepEachOthersRecords) {
