@@ -120,7 +120,17 @@ DestinationKind DestinationKindOf(const char* windowsPath) {
   std::error_code ec;
   const fs::file_status st = fs::symlink_status(fs::path(host), ec);
   if (ec || !fs::exists(st)) return DestinationKind::kNothing;
-  return fs::is_symlink(st) ? DestinationKind::kSymbolicLink : DestinationKind::kOther;
+  if (fs::is_symlink(st)) return DestinationKind::kSymbolicLink;
+  if (fs::is_regular_file(st) && fs::hard_link_count(fs::path(host), ec) > 1 && !ec)
+    return DestinationKind::kSharedFile;
+  return DestinationKind::kOther;
+}
+
+bool RemoveDestinationName(const char* windowsPath) {
+  std::string host;
+  if (!ToHostPath(windowsPath, &host)) return false;
+  std::error_code ec;
+  return fs::remove(fs::path(host), ec) && !ec;
 }
 
 void MakeDestinationDirectory(const std::string& destination) {

@@ -28,9 +28,12 @@ int CheckRestoreDestination(const char* restorePath, const std::string& destinat
 // Forgets the directories already checked and made (a new run starts).
 void ResetDestinationCache();
 
-// What stands at a destination now (links are not followed).
-enum class DestinationKind { kNothing, kSymbolicLink, kOther };
+// What stands at a destination now (links are not followed). A file with
+// more than one name may be shared with a place outside the restore path.
+enum class DestinationKind { kNothing, kSymbolicLink, kSharedFile, kOther };
 DestinationKind DestinationKindOf(const char* windowsPath);
+// Removes the name (not what it shares); false when that failed.
+bool RemoveDestinationName(const char* windowsPath);
 
 // MakePath(1, destination), skipped when the destination's directory is the
 // one made last in this run.

@@ -67,9 +67,14 @@ int RestoreEntry(const char* storedName, const FileInfo& info, uint16_t* checkCo
   }
   const char* dest = destination.c_str();
   MakeDestinationDirectory(destination);
-  // A read-only file left by an earlier restore can then be replaced; a
-  // symbolic link is replaced by the open, so its target is left alone.
-  if (DestinationKindOf(dest) == DestinationKind::kOther) SetFileAttributes(dest, FILE_ATTRIBUTE_NORMAL);
+  // A read-only file left by an earlier restore can then be replaced. A
+  // symbolic link is replaced by the open, and a file with further names
+  // loses this one first, so nothing outside the restore path is written.
+  switch (DestinationKindOf(dest)) {
+    case DestinationKind::kSharedFile: RemoveDestinationName(dest); break;
+    case DestinationKind::kOther: SetFileAttributes(dest, FILE_ATTRIBUTE_NORMAL); break;
+    default: break;
+  }
 
   FileHandle f = FileOpen(dest, GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS,
                           FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_BACKUP_SEMANTICS);

@@ -341,6 +341,18 @@ TEST_F(RestoreTest, ASymbolicLinkAtTheDestinationIsReplacedNotWrittenThrough) {
   EXPECT_EQ(fs::status(root_ / "tmp" / "target").permissions() & fs::perms::owner_write, fs::perms::none);
 }
 
+TEST_F(RestoreTest, AHardLinkAtTheDestinationLosesItsNameAndKeepsItsContent) {
+  std::ofstream(root_ / "tmp" / "outside") << "keep";
+  fs::create_hard_link(root_ / "tmp" / "outside", Out("H.TXT"));
+  SaveSetBytes set;
+  set.Header().Stored("C:\\H.TXT", "restored", 0x20).End();
+  WriteSet(set);
+  ASSERT_EQ(Full(), 1);
+  EXPECT_EQ(Read(Out("H.TXT")), "restored");
+  EXPECT_EQ(Read(root_ / "tmp" / "outside"), "keep");
+  EXPECT_EQ(fs::hard_link_count(Out("H.TXT")), 1u);
+}
+
 TEST_F(RestoreTest, DriveRootDirectoryIsTheRestorePathItself) {
   SaveSetBytes set;
   set.Header().Dir("C:").Stored("C:\\A", "a").End();
