@@ -279,6 +279,18 @@ TEST_F(IndexListTest, CreateCommandAsksBeforeDestroyingAList) {
   EXPECT_EQ(host_.CountBoxes(2067), 2);
 }
 
+TEST_F(IndexListTest, CreateCommandTurnsCommandsOffAndTitlesTheStatusDialog) {
+  PrepareCreateIndexRun(nullptr, TheViewTestJob);
+  const auto messages = host_.MainMessages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].message, UM_ENABLECOMMANDS);
+  EXPECT_EQ(messages[0].wparam, 0u);
+  EXPECT_EQ(TheViewTestRunRecord.job, &TheViewTestJob);
+  EXPECT_EQ(host_.FieldText(StatDialog::kVt, 0), A("インデックスリスト作成"));
+  EXPECT_EQ(IndexListCommandTitle(kCmdIndexSave), 70);
+  EXPECT_EQ(IndexListCommandTitle(kCmdIndexLoad), 71);
+}
+
 TEST_F(IndexListTest, FileCommandsReportCompletionOrWriteFailure) {
   for (int command : {kCmdIndexExport, kCmdIndexEditLink, kCmdIndexSave})
     EXPECT_EQ(IndexListCommandAvailable(nullptr, command), 0);

@@ -35,7 +35,7 @@ namespace reader_test {
 
 namespace fs = std::filesystem;
 
-// A UTF-8 text in the ANSI code page (the spec's texts are quoted in UTF-8).
+// A UTF-8 text in the ANSI code page (the expected texts are written in UTF-8).
 inline std::string A(const char* utf8) { return Utf8ToAnsiLossy(utf8); }
 
 // CRC-16 bit by bit: polynomial 0x1021, start 0xFFFF, result inverted.
