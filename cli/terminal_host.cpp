@@ -15,6 +15,11 @@
 
 namespace {
 
+bool StderrIsTerminal() {
+  static const bool terminal = isatty(STDERR_FILENO);
+  return terminal;
+}
+
 bool TerminalIsShiftJis() {
   const char* codeset = nl_langinfo(CODESET);
   return codeset != nullptr &&
@@ -53,7 +58,7 @@ class TerminalMediaDialog : public MediaDialogView {
   void Enable(bool) override {}
   void FocusDirectory() override {}
   void Beep() override {
-    if (isatty(STDERR_FILENO)) fputc('\a', stderr);
+    if (StderrIsTerminal()) fputc('\a', stderr);
   }
   void Present() override {}
 
@@ -106,7 +111,7 @@ int TerminalHost::MessageBox(Window, const char* text, const char* title, uint32
 }
 
 int TerminalHost::WaitOn(Window, const char* text) {
-  if (isatty(STDERR_FILENO)) {
+  if (StderrIsTerminal()) {
     ClearProgress();
     fprintf(stderr, "%s\n", ForTerminal(text).c_str());
   }
@@ -151,7 +156,7 @@ void TerminalHost::StatClose(StatDialog) { ClearProgress(); }
 void TerminalHost::StatText(StatDialog, int, const char*) {}
 
 void TerminalHost::StatProgress(StatDialog, int32_t done, int32_t total) {
-  if (!isatty(STDERR_FILENO) || total <= 0) return;
+  if (!StderrIsTerminal() || total <= 0) return;
   int percent = static_cast<int>(100.0 * (done < 0 ? 0 : done) / total);
   if (percent > 100) percent = 100;
   int bar = percent * 40 / 100;
