@@ -87,7 +87,7 @@ int64_t Decode(DictState& d, Bits& in, Output& out, Run& run, int64_t size, int3
     if (code >= d.nextCode) return -1;
 
     const int64_t room = size - done;
-    const uint32_t n = d.length[code];
+    const uint32_t n = d.node[code].length;
     const uint8_t* s;
     uint8_t* at = n <= room ? out.Reserve(n) : nullptr;
     if (at) {

@@ -25,14 +25,22 @@ constexpr int kDictCodes = 4096;
 constexpr int kDictFirstString = 256;
 constexpr int kDictLongest = 100;
 constexpr uint16_t kDictNil = 4096;
-constexpr int kDictChildSlots = 8192;  // twice the codes: short probes
+// Eight times the string codes: probes rarely pass a second slot.
+constexpr int kDictChildSlotBits = 15;
+constexpr int kDictChildSlots = 1 << kDictChildSlotBits;
+
+// One code; the fields used together share a cache line.
+struct DictNode {
+  uint16_t parent;   // kDictNil for the single bytes
+  uint8_t lastByte;  // the byte itself for the single bytes
+  uint8_t length;    // bytes of the code's string
+  uint16_t newer;    // neighbours in the recency list
+  uint16_t older;
+};
+static_assert(sizeof(DictNode) == 8, "four nodes per 32 bytes");
 
 struct DictState {
-  uint8_t lastByte[kDictCodes + 1];
-  uint8_t length[kDictCodes + 1];  // bytes of the code's string
-  uint16_t parent[kDictCodes + 1];
-  uint16_t newer[kDictCodes + 1];
-  uint16_t older[kDictCodes + 1];
+  DictNode node[kDictCodes + 1];
   uint16_t newest;
   uint16_t oldest;
   uint16_t nextCode;
@@ -41,6 +49,7 @@ struct DictState {
   // (parent << 8 | byte) << 12 | child per used slot, 0 when free; linear
   // probing, deletion by shifting back.
   uint32_t child[kDictChildSlots];
+  uint16_t slotOf[kDictCodes + 1];  // where each string code's entry is
 };
 
 // The codec's one dictionary.
@@ -59,71 +68,78 @@ void DictStart(DictState& d);
 namespace dict_detail {
 
 inline uint32_t ChildKey(uint32_t code, uint32_t byte) { return code << 8 | byte; }
-inline uint32_t ChildHome(uint32_t key) { return (key * 0x9E3779B1u) >> 19; }
+inline uint32_t ChildHome(uint32_t key) { return (key * 0x9E3779B1u) >> (32 - kDictChildSlotBits); }
 constexpr uint32_t kSlotMask = kDictChildSlots - 1;
-static_assert(kDictChildSlots == 1 << 13, "ChildHome yields 13 bits");
 
 inline void InsertChild(DictState& d, uint32_t key, uint16_t code) {
   uint32_t h = ChildHome(key);
   while (d.child[h] != 0) h = (h + 1) & kSlotMask;
   d.child[h] = key << 12 | code;
+  d.slotOf[code] = static_cast<uint16_t>(h);
 }
 
-inline void EraseChild(DictState& d, uint32_t key) {
-  uint32_t i = ChildHome(key);
-  while (d.child[i] != 0 && (d.child[i] >> 12) != key) i = (i + 1) & kSlotMask;
-  if (d.child[i] == 0) return;
-  for (uint32_t j = (i + 1) & kSlotMask; d.child[j] != 0; j = (j + 1) & kSlotMask) {
-    uint32_t home = ChildHome(d.child[j] >> 12);
-    if (((j - home) & kSlotMask) >= ((j - i) & kSlotMask)) {
-      d.child[i] = d.child[j];
+inline void EraseChild(DictState& d, uint16_t code) {
+  uint32_t i = d.slotOf[code];
+  for (uint32_t j = (i + 1) & kSlotMask;; j = (j + 1) & kSlotMask) {
+    const uint32_t e = d.child[j];
+    if (e == 0) break;
+    if (((j - ChildHome(e >> 12)) & kSlotMask) >= ((j - i) & kSlotMask)) {
+      d.child[i] = e;
+      d.slotOf[e & 0xFFF] = static_cast<uint16_t>(i);
       i = j;
     }
   }
   d.child[i] = 0;
 }
 
+// The NIL node absorbs the writes aimed past an end of the list.
 inline void Unlink(DictState& d, uint16_t c) {
-  uint16_t n = d.newer[c], o = d.older[c];
-  if (n != kDictNil) d.older[n] = o; else d.newest = o;
-  if (o != kDictNil) d.newer[o] = n; else d.oldest = n;
+  const uint16_t n = d.node[c].newer, o = d.node[c].older;
+  d.node[n].older = o;
+  d.node[o].newer = n;
+  if (n == kDictNil) d.newest = o;
+  if (o == kDictNil) d.oldest = n;
 }
 
 inline void LinkNewest(DictState& d, uint16_t c) {
-  d.newer[c] = kDictNil;
-  d.older[c] = d.newest;
-  if (d.newest != kDictNil) d.newer[d.newest] = c; else d.oldest = c;
+  d.node[c].newer = kDictNil;
+  d.node[c].older = d.newest;
+  d.node[d.newest].newer = c;
+  if (d.newest == kDictNil) d.oldest = c;
   d.newest = c;
 }
 
 inline void LinkNewerThan(DictState& d, uint16_t c, uint16_t a) {
-  uint16_t n = d.newer[a];
-  d.newer[c] = n;
-  d.older[c] = a;
-  d.newer[a] = c;
-  if (n != kDictNil) d.older[n] = c; else d.newest = c;
+  const uint16_t n = d.node[a].newer;
+  d.node[c].newer = n;
+  d.node[c].older = a;
+  d.node[a].newer = c;
+  d.node[n].older = c;
+  if (n == kDictNil) d.newest = c;
 }
 
 inline void LinkOlderThan(DictState& d, uint16_t c, uint16_t a) {
-  uint16_t o = d.older[a];
-  d.older[c] = o;
-  d.newer[c] = a;
-  d.older[a] = c;
-  if (o != kDictNil) d.newer[o] = c; else d.oldest = c;
+  const uint16_t o = d.node[a].older;
+  d.node[c].older = o;
+  d.node[c].newer = a;
+  d.node[a].older = c;
+  d.node[o].newer = c;
+  if (o == kDictNil) d.oldest = c;
 }
 
 // One code of the string being used, taken shortest prefix first.
 inline void Use(DictState& d, uint16_t c, uint16_t& anchor) {
   if (c == anchor) {
-    anchor = d.older[c];
+    anchor = d.node[c].older;
     return;
   }
   Unlink(d, c);
   if (anchor == kDictNil) {
     // Every code so far was the list's own order: c goes to the old end.
-    d.older[c] = kDictNil;
-    d.newer[c] = d.oldest;
-    if (d.oldest != kDictNil) d.older[d.oldest] = c; else d.newest = c;
+    d.node[c].older = kDictNil;
+    d.node[c].newer = d.oldest;
+    d.node[d.oldest].older = c;
+    if (d.oldest == kDictNil) d.newest = c;
     d.oldest = c;
   } else {
     LinkNewerThan(d, c, anchor);
@@ -163,14 +179,14 @@ inline bool DictWalkStep(DictState& d, DictWalk& w, uint8_t b) {
 // The code's string into out (room for 100 bytes), every code on it used;
 // returns its length. code must be below nextCode.
 inline uint32_t DictExpand(DictState& d, uint16_t code, uint8_t* out) {
-  const uint32_t n = d.length[code];
+  const uint32_t n = d.node[code].length;
   uint16_t path[kDictLongest];
   uint32_t k = 0;
   uint16_t c = code;
   for (uint32_t i = n; i > 1; --i) {
-    out[i - 1] = d.lastByte[c];
+    out[i - 1] = d.node[c].lastByte;
     path[k++] = c;
-    c = d.parent[c];
+    c = d.node[c].parent;
   }
   out[0] = static_cast<uint8_t>(c);
   uint16_t anchor = d.newest;
@@ -182,28 +198,42 @@ inline uint32_t DictExpand(DictState& d, uint16_t code, uint8_t* out) {
 inline void DictLearn(DictState& d, uint16_t prev, const uint8_t* s, uint32_t sLength) {
   using namespace dict_detail;
   uint16_t x = prev;
+  uint32_t length = d.node[x].length;  // of x's string
   uint32_t i = 0;
   for (; i < sLength; ++i) {
-    if (d.length[x] >= kDictLongest) return;
+    if (length >= kDictLongest) return;
     const uint16_t y = DictFindChild(d, x, s[i]);
     if (y == kDictNil) break;
     x = y;
+    ++length;
   }
-  // From here on x is always a code just made: it has no children.
-  for (; i < sLength; ++i) {
-    if (d.length[x] >= kDictLongest) return;
-    uint16_t y;
-    if (d.nextCode < kDictCodes) {
-      y = d.nextCode++;
-    } else {
-      if (x == d.oldest) return;
-      y = d.oldest;
-      Unlink(d, y);
-      EraseChild(d, ChildKey(d.parent[y], d.lastByte[y]));
-    }
-    d.lastByte[y] = s[i];
-    d.parent[y] = x;
-    d.length[y] = static_cast<uint8_t>(d.length[x] + 1);
+  // From here on x is always a code just made: it has no children, so
+  // nothing needs to be looked up. The strings end at 100 bytes.
+  if (length >= kDictLongest) return;
+  const uint32_t end = sLength - i > kDictLongest - length ? i + (kDictLongest - length) : sLength;
+  for (; i < end && d.nextCode < kDictCodes; ++i) {
+    const uint16_t y = d.nextCode++;
+    d.node[y].lastByte = s[i];
+    d.node[y].parent = x;
+    d.node[y].length = static_cast<uint8_t>(++length);
+    InsertChild(d, ChildKey(x, s[i]), y);
+    if (x < kDictFirstString) LinkNewest(d, y); else LinkOlderThan(d, y, x);
+    x = y;
+  }
+  // All codes taken: each new string takes the oldest code, a leaf.
+  for (; i < end; ++i) {
+    const uint16_t y = d.oldest;
+    if (x == y) return;
+    const uint16_t n = d.node[y].newer;
+    d.oldest = n;
+    d.node[n].older = kDictNil;
+    // The next string's entry and the next code to give up.
+    __builtin_prefetch(&d.child[ChildHome(ChildKey(y, i + 1 < end ? s[i + 1] : 0))]);
+    __builtin_prefetch(&d.child[d.slotOf[n]]);
+    EraseChild(d, y);
+    d.node[y].lastByte = s[i];
+    d.node[y].parent = x;
+    d.node[y].length = static_cast<uint8_t>(++length);
     InsertChild(d, ChildKey(x, s[i]), y);
     if (x < kDictFirstString) LinkNewest(d, y); else LinkOlderThan(d, y, x);
     x = y;

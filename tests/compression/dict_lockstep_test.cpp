@@ -17,18 +17,18 @@ using Bytes = std::vector<uint8_t>;
 
 std::vector<uint16_t> RecencyOf(const DictState& d) {
   std::vector<uint16_t> r;
-  for (uint16_t c = d.newest; c != kDictNil && r.size() <= kDictCodes; c = d.older[c]) r.push_back(c);
+  for (uint16_t c = d.newest; c != kDictNil && r.size() <= kDictCodes; c = d.node[c].older) r.push_back(c);
   return r;
 }
 
 // The first code at which the two differ in string or recency, or -1.
 int FirstDifference(const dict_reference::Dictionary& ref, const DictState& d) {
   for (int c = kDictFirstString; c < d.nextCode; ++c)
-    if (d.parent[c] != ref.parent[c] || d.lastByte[c] != ref.lastByte[c]) return c;
+    if (d.node[c].parent != ref.parent[c] || d.node[c].lastByte != ref.lastByte[c]) return c;
   uint16_t a = d.newest, b = ref.newest;
   for (int k = 0; k <= kDictCodes && (a != kDictNil || b != kDictNil); ++k) {
     if (a != b) return a;
-    a = d.older[a];
+    a = d.node[a].older;
     b = ref.older[b];
   }
   return d.oldest == ref.oldest ? -1 : d.oldest;
@@ -55,8 +55,8 @@ void ExpectSameDictionary(const dict_reference::Dictionary& ref, const DictState
   for (int slot = 0; slot < kDictChildSlots; ++slot) used += d.child[slot] != 0;
   ASSERT_EQ(used, d.nextCode - kDictFirstString);
   for (int c = kDictFirstString; c < d.nextCode; ++c) {
-    ASSERT_EQ(DictFindChild(d, d.parent[c], d.lastByte[c]), c);
-    ASSERT_EQ(d.length[c], d.length[d.parent[c]] + 1);
+    ASSERT_EQ(DictFindChild(d, d.node[c].parent, d.node[c].lastByte), c);
+    ASSERT_EQ(d.node[c].length, d.node[d.node[c].parent].length + 1);
   }
 }
 

@@ -39,6 +39,12 @@ std::unique_ptr<DictState> FreshState() {
   return d;
 }
 
+int LongestString(const DictState& d) {
+  int longest = 0;
+  for (int c = 0; c < kDictCodes; ++c) longest = std::max<int>(longest, d.node[c].length);
+  return longest;
+}
+
 Bytes EncodeBuffer(const Bytes& in) {
   auto d = FreshState();
   Bytes out;
@@ -162,7 +168,7 @@ TEST_F(DictTest, MatchesTheReferenceOnLargeInputs) {
               static_cast<int64_t>(s.data.size()));
     EXPECT_TRUE(back == s.data);
     EXPECT_EQ(check, CodeOf(out));
-    for (int c = 0; c < kDictCodes; ++c) ASSERT_LE(d->length[c], kDictLongest);
+    for (int c = 0; c < kDictCodes; ++c) ASSERT_LE(d->node[c].length, kDictLongest);
   }
 }
 
@@ -192,7 +198,7 @@ TEST_F(DictTest, StringsNeverGrowBeyondOneHundredBytes) {
   auto d = FreshState();
   Bytes packed;
   DictEncodeBuffer(*d, zeros.data(), static_cast<uint32_t>(zeros.size()), &packed);
-  int longest = *std::max_element(d->length, d->length + kDictCodes);
+  int longest = LongestString(*d);
   EXPECT_EQ(longest, kDictLongest);
   EXPECT_TRUE(packed == dict_reference::Encode(zeros));
   Bytes back;
@@ -200,7 +206,7 @@ TEST_F(DictTest, StringsNeverGrowBeyondOneHundredBytes) {
                              static_cast<uint32_t>(zeros.size()), &back, nullptr),
             static_cast<int64_t>(zeros.size()));
   EXPECT_TRUE(back == zeros);
-  longest = *std::max_element(d->length, d->length + kDictCodes);
+  longest = LongestString(*d);
   EXPECT_EQ(longest, kDictLongest);
 }
 

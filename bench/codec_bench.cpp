@@ -1,0 +1,296 @@
+// Throughput of the two codecs and of the check code, with gzip -6, gzip -1,
+// zstd -3 and lz4 timed on the same generated inputs in the same run.
+//
+//   codec_bench [--runs N] [--mib M]     the comparison (medians of N runs)
+//   codec_bench encode lzss|dict IN OUT  IN's bytes as entry data in OUT
+//   codec_bench decode lzss|dict IN OUT SIZE
+//                                        entry data IN back to SIZE bytes
+//
+// The codecs run as the backup and the restore run them: source file through
+// the input buffer, entry data read as a save set, output through the output
+// buffer to a file. The programs run as child processes on files.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "compression/check_code.h"
+#include "compression/dict.h"
+#include "compression/lzss.h"
+#include "compression/output_buffer.h"
+#include "platform/file.h"
+#include "savesets/input_buffer.h"
+#include "savesets/save_set.h"
+#include "tests/compression/lzss_samples.h"
+
+extern char** environ;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+namespace fs = std::filesystem;
+
+// A host path as the Windows path of drive Z: = /.
+std::string WinPath(const fs::path& host) {
+  std::string p = "Z:" + fs::absolute(host).lexically_normal().string();
+  for (char& c : p)
+    if (c == '/') c = '\\';
+  return p;
+}
+
+bool IsDict(const std::string& codec) { return codec == "dict"; }
+
+// Encodes the file IN into OUT; the codec's result.
+int64_t EncodeFile(const std::string& codec, const fs::path& in, const fs::path& out) {
+  std::error_code ec;
+  const int64_t size = static_cast<int64_t>(fs::file_size(in, ec));
+  if (ec) return -1;
+  { std::ofstream create(out, std::ios::binary | std::ios::trunc); }
+  FileHandle src = FileOpen(WinPath(in).c_str(), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING,
+                            FILE_FLAG_SEQUENTIAL_SCAN);
+  FileHandle dst = FileOpen(WinPath(out).c_str(), GENERIC_WRITE, 0, OPEN_EXISTING, 0);
+  int64_t r = -1;
+  if (IsOpenFile(src) && IsOpenFile(dst)) {
+    r = IsDict(codec) ? DictEncode(nullptr, src, size, dst, 32768)
+                      : LzssEncode(nullptr, src, static_cast<uint32_t>(size), dst, 32768);
+  }
+  if (IsOpenFile(src)) FileClose(src);
+  if (IsOpenFile(dst)) FileClose(dst);
+  return r;
+}
+
+// Decodes the entry data in IN (all of it stored) into OUT.
+int64_t DecodeFile(const std::string& codec, const fs::path& in, const fs::path& out, uint32_t size) {
+  std::error_code ec;
+  const int64_t stored = static_cast<int64_t>(fs::file_size(in, ec));
+  if (ec) return -1;
+  { std::ofstream create(out, std::ios::binary | std::ios::trunc); }
+  SaveSet s{};
+  s.file = FileOpen(WinPath(in).c_str(), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING,
+                    FILE_FLAG_SEQUENTIAL_SCAN);
+  FileHandle dst = FileOpen(WinPath(out).c_str(), GENERIC_WRITE, 0, OPEN_EXISTING, 0);
+  int64_t r = -1;
+  if (IsOpenFile(s.file) && IsOpenFile(dst)) {
+    uint32_t flags = 0;
+    // No further volume: a read past IN's end fails the entry.
+    SaveSetSource source{nullptr, &flags, "", &s};
+    ReadBuffered = 1;
+    SrcReset();
+    r = IsDict(codec) ? DictDecode(dst, stored, size, 16384, nullptr, source)
+                      : LzssDecode(dst, static_cast<uint32_t>(stored), size, 16384, nullptr, source);
+    ReadBuffered = 0;
+  }
+  if (IsOpenFile(s.file)) FileClose(s.file);
+  if (IsOpenFile(dst)) FileClose(dst);
+  return r;
+}
+
+double Seconds(const std::function<void()>& f) {
+  auto t0 = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Runs argv with stdin from IN and stdout to OUT; true on exit status 0.
+bool Run(const std::vector<std::string>& args, const fs::path& in, const fs::path& out) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid;
+  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return false;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+Bytes ReadAll(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const fs::path& p, const Bytes& data) {
+  std::ofstream f(p, std::ios::binary | std::ios::trunc);
+  f.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+}
+
+struct Result {
+  std::string what;
+  double encodeMBs = 0;
+  double decodeMBs = 0;
+  uint64_t packed = 0;
+  bool ok = true;
+};
+
+struct Tool {
+  const char* name;
+  std::vector<std::string> compress;
+  std::vector<std::string> expand;
+};
+
+int Compare(int runs, size_t mib) {
+  const fs::path dir = fs::temp_directory_path() / ("codec_bench." + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const size_t n = mib << 20;
+  struct Input {
+    const char* name;
+    Bytes data;
+  };
+  std::vector<Input> inputs;
+  inputs.push_back({"text", lzss_samples::Text(n, 1)});
+  inputs.push_back({"binary", lzss_samples::Binary(n, 2)});
+  inputs.push_back({"runs", lzss_samples::Runs(n, 3)});
+  inputs.push_back({"random", lzss_samples::Random(n, 4)});
+  const std::vector<Tool> tools = {
+      {"gzip -6", {"gzip", "-6", "-c"}, {"gzip", "-d", "-c"}},
+      {"gzip -1", {"gzip", "-1", "-c"}, {"gzip", "-d", "-c"}},
+      {"zstd -3", {"zstd", "-3", "-T1", "-q", "-c"}, {"zstd", "-d", "-q", "-c"}},
+      {"lz4", {"lz4", "-1", "-q", "-c"}, {"lz4", "-d", "-q", "-c"}},
+  };
+  const double megabytes = static_cast<double>(n) / 1e6;
+  std::printf("inputs of %zu MiB, medians of %d runs, MB/s = 10^6 bytes of input per second\n\n", mib, runs);
+  std::printf("%-8s %-10s %10s %10s %12s %8s\n", "input", "codec", "enc MB/s", "dec MB/s", "packed", "ratio");
+  bool allOk = true;
+  for (const Input& input : inputs) {
+    const fs::path src = dir / input.name;
+    const fs::path packed = dir / "packed";
+    const fs::path back = dir / "back";
+    WriteAll(src, input.data);
+    std::vector<Result> results;
+    for (const char* codec : {"lzss", "dict"}) {
+      Result r{codec};
+      std::vector<double> enc, dec;
+      for (int i = 0; i < runs; ++i) {
+        int64_t got = 0;
+        enc.push_back(Seconds([&] { got = EncodeFile(codec, src, packed); }));
+        r.ok = r.ok && got >= 0;
+        r.packed = static_cast<uint64_t>(got);
+        dec.push_back(Seconds([&] { got = DecodeFile(codec, packed, back, static_cast<uint32_t>(n)); }));
+        r.ok = r.ok && got == static_cast<int64_t>(n);
+      }
+      r.ok = r.ok && ReadAll(back) == input.data;
+      r.encodeMBs = megabytes / Median(enc);
+      r.decodeMBs = megabytes / Median(dec);
+      results.push_back(r);
+    }
+    {
+      Result r{"checkcode"};
+      std::vector<double> t;
+      uint16_t value = 0;
+      for (int i = 0; i < runs; ++i) {
+        t.push_back(Seconds([&] {
+          CheckCodeReset();
+          CheckCodeUpdateBlock(input.data.data(), input.data.size());
+          value = CheckCodeValue();
+        }));
+      }
+      r.encodeMBs = megabytes / Median(t);
+      r.packed = value;
+      results.push_back(r);
+    }
+    for (const Tool& tool : tools) {
+      Result r{tool.name};
+      std::vector<double> enc, dec;
+      for (int i = 0; i < runs; ++i) {
+        bool ok = true;
+        enc.push_back(Seconds([&] { ok = Run(tool.compress, src, packed); }));
+        r.ok = r.ok && ok;
+        dec.push_back(Seconds([&] { ok = Run(tool.expand, packed, back); }));
+        r.ok = r.ok && ok;
+      }
+      r.packed = fs::file_size(packed);
+      r.ok = r.ok && ReadAll(back) == input.data;
+      r.encodeMBs = megabytes / Median(enc);
+      r.decodeMBs = megabytes / Median(dec);
+      results.push_back(r);
+    }
+    for (const Result& r : results) {
+      allOk = allOk && r.ok;
+      if (r.what == "checkcode") {
+        std::printf("%-8s %-10s %10.1f %10s %12s %8s  (value %04X)\n", input.name, r.what.c_str(),
+                    r.encodeMBs, "-", "-", "-", static_cast<unsigned>(r.packed));
+        continue;
+      }
+      std::printf("%-8s %-10s %10.1f %10.1f %12llu %8.3f%s\n", input.name, r.what.c_str(), r.encodeMBs,
+                  r.decodeMBs, static_cast<unsigned long long>(r.packed),
+                  static_cast<double>(r.packed) / static_cast<double>(n), r.ok ? "" : "  FAILED");
+    }
+    auto find = [&](const char* what) -> const Result& {
+      return *std::find_if(results.begin(), results.end(), [&](const Result& r) { return r.what == what; });
+    };
+    const Result& lz = find("lzss");
+    const Result& dc = find("dict");
+    const Result& gz = find("gzip -6");
+    std::printf("%-8s ratios: dict/lzss enc %.2f, lzss enc/gzip -6 %.2f, lzss dec/gzip -d %.2f, "
+                "dict dec/gzip -d %.2f\n\n",
+                input.name, dc.encodeMBs / lz.encodeMBs, lz.encodeMBs / gz.encodeMBs,
+                lz.decodeMBs / gz.decodeMBs, dc.decodeMBs / gz.decodeMBs);
+    std::fflush(stdout);
+  }
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  return allOk ? 0 : 1;
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: codec_bench [--runs N] [--mib M]\n"
+               "       codec_bench encode lzss|dict IN OUT\n"
+               "       codec_bench decode lzss|dict IN OUT SIZE\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && (args[0] == "encode" || args[0] == "decode")) {
+    const bool encode = args[0] == "encode";
+    if (args.size() != (encode ? 4u : 5u) || (args[1] != "lzss" && args[1] != "dict")) return Usage();
+    int64_t r;
+    if (encode) {
+      r = EncodeFile(args[1], args[2], args[3]);
+    } else {
+      char* end = nullptr;
+      unsigned long long size = std::strtoull(args[4].c_str(), &end, 10);
+      if (!end || *end || size > 0xFFFFFFFFull) return Usage();
+      r = DecodeFile(args[1], args[2], args[3], static_cast<uint32_t>(size));
+    }
+    if (r < 0) {
+      std::fprintf(stderr, "codec_bench: %s failed (%lld)\n", args[0].c_str(), static_cast<long long>(r));
+      return 1;
+    }
+    return 0;
+  }
+  int runs = 5;
+  size_t mib = 16;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--runs" && i + 1 < args.size()) runs = std::max(1, std::atoi(args[++i].c_str()));
+    else if (args[i] == "--mib" && i + 1 < args.size()) mib = std::max(1, std::atoi(args[++i].c_str()));
+    else return Usage();
+  }
+  return Compare(runs, mib);
+}
