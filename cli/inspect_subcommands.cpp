@@ -2,8 +2,15 @@
 #include <cstring>
 #include <string>
 
+#include <algorithm>
+#include <vector>
+
 #include "cli/commands.h"
+#include "inspect/ansi_text.h"
+#include "platform/code_page.h"
 #include "inspect/index_list.h"
+#include "inspect/index_list_commands.h"
+#include "inspect/index_list_run.h"
 #include "inspect/view_test_job.h"
 #include "inspect/view_test_run.h"
 
@@ -40,8 +47,6 @@ int TestSubcommand(Arguments& args, TerminalHost& host) {
   return TheViewTestRunRecord.mismatches > 0 || host.SawLine(45) ? kExitMismatches : kExitOk;
 }
 
-int CreateIndexWorker(ViewTestRunRecord* run);
-
 int IndexSubcommand(Arguments& args, TerminalHost& host) {
   std::vector<std::string> words = args.Positionals();
   if (!args.UnknownOption().empty()) return UsageError("index", "unknown option " + args.UnknownOption());
@@ -49,6 +54,8 @@ int IndexSubcommand(Arguments& args, TerminalHost& host) {
     char path[kMaxPath];
     if (!WindowsPathArgument(words[2], path)) return kExitUsage;
     if (!PrepareJob(words[1], msg(65))) return kExitUsage;
+    if (ConfirmIndexListReplace(nullptr) != 1) return kExitFailed;
+    PrepareCreateIndexRun(nullptr, TheViewTestJob);
     CreateIndexWorker(&TheViewTestRunRecord);
     if (!host.SawLine(68)) return kExitFailed;
     return IndexListSave(path) == kIndexOk ? kExitOk : kExitFailed;
@@ -63,10 +70,15 @@ int IndexSubcommand(Arguments& args, TerminalHost& host) {
   if (words.size() == 2 && words[0] == "list") {
     int loaded = LoadIndexArgument(words[1]);
     if (loaded != kExitOk) return loaded;
-    printf("%s\n", TerminalHost::ForTerminal(TheIndexList.header.linkedSaveSetName).c_str());
+    // The lines of the selection dialog: mark, two spaces, name, in the
+    // dialog's sorted order.
+    std::vector<std::string> lines;
     for (IndexEntry* e = IndexListFirst(); e != nullptr; e = e->next.get()) {
-      printf("%c %s\n", e->selected ? '*' : ' ', TerminalHost::ForTerminal(e->name).c_str());
+      lines.push_back(std::string(e->selected ? AnsiText("★") : AnsiText("□")) + "  " + e->name);
     }
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const std::string& a, const std::string& b) { return CompareNoCase(a.c_str(), b.c_str()) < 0; });
+    for (const std::string& line : lines) printf("%s\n", TerminalHost::ForTerminal(line.c_str()).c_str());
     return kExitOk;
   }
   return UsageError("index", "bad index command");

@@ -4,6 +4,7 @@
 
 #include "cli/commands.h"
 #include "inspect/index_list.h"
+#include "inspect/index_list_commands.h"
 #include "platform/find_file.h"
 #include "restore/restore_job.h"
 #include "restore/restore_run.h"
@@ -71,8 +72,7 @@ int RestoreSubcommand(Arguments& args, TerminalHost& host) {
     }
     // As the restore dialog does after the choice: the save set becomes the
     // list's linked save set.
-    snprintf(TheIndexList.header.linkedSaveSetName, sizeof TheIndexList.header.linkedSaveSetName, "%s",
-             job.saveSetName);
+    LinkIndexListToSaveSet(job.saveSetName);
   } else if (!SaveSetArgument(words[0], job.saveSetName)) {
     return kExitUsage;
   }

@@ -137,7 +137,8 @@ TEST_F(TlbxTest, IndexListsAreBuiltSavedListedAndRestoredFrom) {
 
   RunResult list = Run({"index", "list", C("made.idx").string()});
   EXPECT_EQ(list.status, 0);
-  EXPECT_EQ(list.Count("C:\\src\\sub\\c.bin"), 1);
+  EXPECT_EQ(list.Lines(), (std::vector<std::string>{"□  C:\\src\\a.txt", "□  C:\\src\\b.txt",
+                                                    "□  C:\\src\\sub\\c.bin"}));
   ASSERT_EQ(Run({"index", "export", C("made.idx").string(), C("made.txt").string()}).status, 0);
   EXPECT_GT(fs::file_size(C("made.txt")), 0u);
 
