@@ -3,9 +3,9 @@
 // learnt strings of 2 to 100 bytes, each its parent's string followed by its
 // last byte. The recency list holds every learnt code, newest first, and a
 // code is always older than its parent, so the oldest code never has a
-// child. Children are found through a table keyed by (parent, byte), which
-// gives the same child as a walk of the parent's child list would (a
-// parent has at most one child per byte).
+// child. A parent has at most one child per byte: the children of a single
+// byte are found in a table by (byte, byte), those of a string in its child
+// list.
 //
 // The steps, applied in the same order on both sides, keep the encoder's and
 // the decoder's dictionaries identical:
@@ -25,9 +25,6 @@ constexpr int kDictCodes = 4096;
 constexpr int kDictFirstString = 256;
 constexpr int kDictLongest = 100;
 constexpr uint16_t kDictNil = 4096;
-// Eight times the string codes: probes rarely pass a second slot.
-constexpr int kDictChildSlotBits = 15;
-constexpr int kDictChildSlots = 1 << kDictChildSlotBits;
 
 // One code; the fields used together share a cache line.
 struct DictNode {
@@ -36,8 +33,12 @@ struct DictNode {
   uint8_t length;    // bytes of the code's string
   uint16_t newer;    // neighbours in the recency list
   uint16_t older;
+  uint16_t firstChild;  // child list of a string code, newest first
+  uint16_t nextSibling;
+  uint16_t prevSibling;
+  uint16_t unused;
 };
-static_assert(sizeof(DictNode) == 8, "four nodes per 32 bytes");
+static_assert(sizeof(DictNode) == 16, "four nodes per cache line");
 
 struct DictState {
   DictNode node[kDictCodes + 1];
@@ -46,10 +47,8 @@ struct DictState {
   uint16_t nextCode;
   int32_t width;
   int32_t limit;
-  // (parent << 8 | byte) << 12 | child per used slot, 0 when free; linear
-  // probing, deletion by shifting back.
-  uint32_t child[kDictChildSlots];
-  uint16_t slotOf[kDictCodes + 1];  // where each string code's entry is
+  // The child of single byte a with last byte b at a * 256 + b; 0: none.
+  uint16_t byteChild[256 * 256];
 };
 
 // The codec's one dictionary.
@@ -67,29 +66,28 @@ void DictStart(DictState& d);
 
 namespace dict_detail {
 
-inline uint32_t ChildKey(uint32_t code, uint32_t byte) { return code << 8 | byte; }
-inline uint32_t ChildHome(uint32_t key) { return (key * 0x9E3779B1u) >> (32 - kDictChildSlotBits); }
-constexpr uint32_t kSlotMask = kDictChildSlots - 1;
-
-inline void InsertChild(DictState& d, uint32_t key, uint16_t code) {
-  uint32_t h = ChildHome(key);
-  while (d.child[h] != 0) h = (h + 1) & kSlotMask;
-  d.child[h] = key << 12 | code;
-  d.slotOf[code] = static_cast<uint16_t>(h);
+inline void InsertChild(DictState& d, uint16_t x, uint8_t b, uint16_t y) {
+  if (x < kDictFirstString) {
+    d.byteChild[x << 8 | b] = y;
+    return;
+  }
+  const uint16_t first = d.node[x].firstChild;
+  d.node[y].nextSibling = first;
+  d.node[y].prevSibling = kDictNil;
+  d.node[first].prevSibling = y;
+  d.node[x].firstChild = y;
 }
 
-inline void EraseChild(DictState& d, uint16_t code) {
-  uint32_t i = d.slotOf[code];
-  for (uint32_t j = (i + 1) & kSlotMask;; j = (j + 1) & kSlotMask) {
-    const uint32_t e = d.child[j];
-    if (e == 0) break;
-    if (((j - ChildHome(e >> 12)) & kSlotMask) >= ((j - i) & kSlotMask)) {
-      d.child[i] = e;
-      d.slotOf[e & 0xFFF] = static_cast<uint16_t>(i);
-      i = j;
-    }
+// y has no children.
+inline void EraseChild(DictState& d, uint16_t y) {
+  const DictNode& n = d.node[y];
+  if (n.parent < kDictFirstString) {
+    d.byteChild[n.parent << 8 | n.lastByte] = 0;
+    return;
   }
-  d.child[i] = 0;
+  d.node[n.nextSibling].prevSibling = n.prevSibling;
+  if (n.prevSibling == kDictNil) d.node[n.parent].firstChild = n.nextSibling;
+  else d.node[n.prevSibling].nextSibling = n.nextSibling;
 }
 
 // The NIL node absorbs the writes aimed past an end of the list.
@@ -150,12 +148,13 @@ inline void Use(DictState& d, uint16_t c, uint16_t& anchor) {
 
 // The child of code with last byte b, or kDictNil.
 inline uint16_t DictFindChild(const DictState& d, uint16_t code, uint8_t b) {
-  const uint32_t key = dict_detail::ChildKey(code, b);
-  for (uint32_t h = dict_detail::ChildHome(key);; h = (h + 1) & dict_detail::kSlotMask) {
-    const uint32_t e = d.child[h];
-    if (e == 0) return kDictNil;
-    if ((e >> 12) == key) return static_cast<uint16_t>(e & 0xFFF);
+  if (code < kDictFirstString) {
+    const uint16_t c = d.byteChild[code << 8 | b];
+    return c ? c : kDictNil;
   }
+  uint16_t c = d.node[code].firstChild;
+  while (c != kDictNil && d.node[c].lastByte != b) c = d.node[c].nextSibling;
+  return c;
 }
 
 inline void DictWalkStart(const DictState& d, DictWalk& w, uint8_t first) {
@@ -216,26 +215,55 @@ inline void DictLearn(DictState& d, uint16_t prev, const uint8_t* s, uint32_t sL
     d.node[y].lastByte = s[i];
     d.node[y].parent = x;
     d.node[y].length = static_cast<uint8_t>(++length);
-    InsertChild(d, ChildKey(x, s[i]), y);
+    d.node[y].firstChild = kDictNil;
+    InsertChild(d, x, s[i], y);
     if (x < kDictFirstString) LinkNewest(d, y); else LinkOlderThan(d, y, x);
     x = y;
   }
-  // All codes taken: each new string takes the oldest code, a leaf.
+  // All codes taken: each new string takes the oldest code, a leaf. The
+  // list ends stay in locals (stores to the nodes would make the compiler
+  // reload them).
+  DictNode* const node = d.node;
+  uint16_t oldest = d.oldest;
   for (; i < end; ++i) {
-    const uint16_t y = d.oldest;
-    if (x == y) return;
-    const uint16_t n = d.node[y].newer;
-    d.oldest = n;
-    d.node[n].older = kDictNil;
-    // The next string's entry and the next code to give up.
-    __builtin_prefetch(&d.child[ChildHome(ChildKey(y, i + 1 < end ? s[i + 1] : 0))]);
-    __builtin_prefetch(&d.child[d.slotOf[n]]);
-    EraseChild(d, y);
-    d.node[y].lastByte = s[i];
-    d.node[y].parent = x;
-    d.node[y].length = static_cast<uint8_t>(++length);
-    InsertChild(d, ChildKey(x, s[i]), y);
-    if (x < kDictFirstString) LinkNewest(d, y); else LinkOlderThan(d, y, x);
+    const uint16_t y = oldest;
+    if (x == y) break;
+    DictNode& ny = node[y];
+    oldest = ny.newer;
+    node[oldest].older = kDictNil;
+    if (ny.parent < kDictFirstString) {
+      d.byteChild[ny.parent << 8 | ny.lastByte] = 0;
+    } else {
+      node[ny.nextSibling].prevSibling = ny.prevSibling;
+      if (ny.prevSibling == kDictNil) node[ny.parent].firstChild = ny.nextSibling;
+      else node[ny.prevSibling].nextSibling = ny.nextSibling;
+    }
+    const uint8_t b = s[i];
+    ny.lastByte = b;
+    ny.parent = x;
+    ny.length = static_cast<uint8_t>(++length);
+    ny.firstChild = kDictNil;
+    if (x < kDictFirstString) {
+      d.byteChild[x << 8 | b] = y;
+      const uint16_t newest = d.newest;
+      ny.newer = kDictNil;
+      ny.older = newest;
+      node[newest].newer = y;
+      d.newest = y;
+    } else {
+      DictNode& nx = node[x];
+      ny.nextSibling = nx.firstChild;
+      ny.prevSibling = kDictNil;
+      node[nx.firstChild].prevSibling = y;
+      nx.firstChild = y;
+      const uint16_t o = nx.older;
+      ny.older = o;
+      ny.newer = x;
+      nx.older = y;
+      node[o].newer = y;
+      if (o == kDictNil) oldest = y;
+    }
     x = y;
   }
+  d.oldest = oldest;
 }

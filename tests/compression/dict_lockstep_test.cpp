@@ -51,9 +51,11 @@ void ExpectSameDictionary(const dict_reference::Dictionary& ref, const DictState
     ASSERT_FALSE(seen[c]);
     seen[c] = true;
   }
-  int used = 0;
-  for (int slot = 0; slot < kDictChildSlots; ++slot) used += d.child[slot] != 0;
-  ASSERT_EQ(used, d.nextCode - kDictFirstString);
+  int children = 0;
+  for (int entry = 0; entry < 256 * 256; ++entry) children += d.byteChild[entry] != 0;
+  for (int c = kDictFirstString; c < d.nextCode; ++c)
+    for (uint16_t k = d.node[c].firstChild; k != kDictNil; k = d.node[k].nextSibling) ++children;
+  ASSERT_EQ(children, d.nextCode - kDictFirstString);
   for (int c = kDictFirstString; c < d.nextCode; ++c) {
     ASSERT_EQ(DictFindChild(d, d.node[c].parent, d.node[c].lastByte), c);
     ASSERT_EQ(d.node[c].length, d.node[d.node[c].parent].length + 1);
