@@ -25,11 +25,13 @@ int CreateIndexEntries(const SaveSetSource& src) {
         return 2;
       }
       FileInfo info;
-      if (ReadFileEntry(kPurposeIndex, &info, name, head.nameLength, src) == 1) {
-        if (!NameTerminated(name, head.nameLength)) {
-          ShowBadBlockId(src.owner, s, head.id);
-          return 2;
-        }
+      bool damaged = false;
+      const int read = ReadFileEntry(kPurposeIndex, &info, name, head.nameLength, src, &damaged);
+      if (read != 1 && damaged) {
+        ShowBadBlockId(src.owner, s, head.id);
+        return 2;
+      }
+      if (read == 1) {
         VtStatText(770, ShortenPath(name, 46));
         const int64_t position = FileTell(s.file);
         if (position < 0 || position > 0xFFFFFFFFLL) return 2;

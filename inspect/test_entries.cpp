@@ -63,8 +63,9 @@ int TestEntries(const SaveSetSource& src, ViewTestRunRecord& run) {
         return 2;
       }
       FileInfo info;
-      if (ReadFileEntry(kPurposeTest, &info, name, head.nameLength, src) != 1) continue;
-      if (!NameTerminated(name, head.nameLength)) {
+      bool damaged = false;
+      if (ReadFileEntry(kPurposeTest, &info, name, head.nameLength, src, &damaged) != 1) {
+        if (!damaged) continue;
         ShowBadBlockId(src.owner, s, head.id);
         return 2;
       }

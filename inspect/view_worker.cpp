@@ -65,11 +65,13 @@ int ViewEntries(const SaveSetSource& src) {
         return 2;
       }
       FileInfo info;
-      if (ReadFileEntry(kPurposeView, &info, name, head.nameLength, src) == 1) {
-        if (!NameTerminated(name, head.nameLength)) {
-          ShowBadBlockId(src.owner, s, head.id);
-          return 2;
-        }
+      bool damaged = false;
+      const int read = ReadFileEntry(kPurposeView, &info, name, head.nameLength, src, &damaged);
+      if (read != 1 && damaged) {
+        ShowBadBlockId(src.owner, s, head.id);
+        return 2;
+      }
+      if (read == 1) {
         if (SaveSetSkip(kPurposeView, info.dataSize, src) != 1) return 2;
         uint16_t code;
         if (!ReadStoredCode(kPurposeView, src, &code)) return 2;

@@ -57,8 +57,9 @@ int RestoreEntries(const SaveSetSource& src, RestoreRunRecord& run) {
         return 2;
       }
       FileInfo info;
-      if (ReadFileEntry(kPurposeRestore, &info, name, head.nameLength, src) != 1) continue;
-      if (!NameTerminated(name, head.nameLength)) {
+      bool damaged = false;
+      if (ReadFileEntry(kPurposeRestore, &info, name, head.nameLength, src, &damaged) != 1) {
+        if (!damaged) continue;
         ShowBadBlockId(src.owner, *src.saveSet, head.id);
         return 2;
       }

@@ -104,3 +104,31 @@ TEST_F(TlbxTest, RandomBytesNeverCrashAnyReader) {
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// A file block whose name lacks its terminating zero is a damaged save set:
+// every reading run reports the block with its own id and stops.
+TEST_F(TlbxTest, AFileNameWithoutItsZeroByteIsADamagedBlock) {
+  SaveSetBytes set;
+  std::string bytes = set.Bytes();
+  PutLe(bytes, 0x1000, 2);
+  PutLe(bytes, 6, 2);
+  bytes += "C:\\D\\X";  // six bytes, no NUL
+  bytes += std::string(40, '\0');
+  bytes += std::string("\xff\xff\x00\x00", 4);
+  WriteAll(C("set/NN.001"), bytes);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"view", C("set/NN").string()}, {"test", C("set/NN").string()},
+        {"restore", C("set/NN").string(), C("dest").string()},
+        {"index", "create", C("set/NN").string(), C("nn.idx").string()}}) {
+    RunResult r = Run(args);
+    EXPECT_EQ(r.status, 1) << args[0];
+    EXPECT_NE(r.err.find("で無効なブロックID(1000)を検出しました"), std::string::npos) << args[0] << r.err;
+  }
+  EXPECT_FALSE(fs::exists(C("nn.idx")));
+}
+
+}  // namespace
+}  // namespace e2e
