@@ -11,7 +11,9 @@
 // buffer to a file. The programs run as child processes on files.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -97,10 +99,36 @@ int64_t DecodeFile(const std::string& codec, const fs::path& in, const fs::path&
   return r;
 }
 
-double Seconds(const std::function<void()>& f) {
+// Wall and CPU seconds of one run. The CPU time (user + system, of this
+// process or of the child) is what the figures use: the machine is shared,
+// and waiting for a core is not the codec's cost.
+struct Times {
+  double wall = 0;
+  double cpu = 0;
+};
+
+double CpuNow() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double ChildCpu(const rusage& u) {
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+Times Measure(const std::function<double()>& f) {
   auto t0 = std::chrono::steady_clock::now();
+  double cpu = f();
+  return {std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), cpu};
+}
+
+// Runs f in this process; its CPU seconds.
+double InProcess(const std::function<void()>& f) {
+  double c0 = CpuNow();
   f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  return CpuNow() - c0;
 }
 
 double Median(std::vector<double> v) {
@@ -110,7 +138,8 @@ double Median(std::vector<double> v) {
 }
 
 // Runs argv with stdin from IN and stdout to OUT; true on exit status 0.
-bool Run(const std::vector<std::string>& args, const fs::path& in, const fs::path& out) {
+// *cpu gets the child's CPU seconds.
+bool Run(const std::vector<std::string>& args, const fs::path& in, const fs::path& out, double* cpu) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -123,7 +152,9 @@ bool Run(const std::vector<std::string>& args, const fs::path& in, const fs::pat
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return false;
   int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return false;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid) return false;
+  *cpu = ChildCpu(usage);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -139,11 +170,29 @@ void WriteAll(const fs::path& p, const Bytes& data) {
 
 struct Result {
   std::string what;
-  double encodeMBs = 0;
+  double encodeMBs = 0;  // CPU time
   double decodeMBs = 0;
+  double encodeWallMBs = 0;
+  double decodeWallMBs = 0;
   uint64_t packed = 0;
   bool ok = true;
 };
+
+void Fill(Result& r, const std::vector<Times>& enc, const std::vector<Times>& dec, double megabytes) {
+  std::vector<double> ec, ew, dc, dw;
+  for (const Times& t : enc) {
+    ec.push_back(t.cpu);
+    ew.push_back(t.wall);
+  }
+  for (const Times& t : dec) {
+    dc.push_back(t.cpu);
+    dw.push_back(t.wall);
+  }
+  r.encodeMBs = megabytes / Median(ec);
+  r.encodeWallMBs = megabytes / Median(ew);
+  r.decodeMBs = megabytes / Median(dc);
+  r.decodeWallMBs = megabytes / Median(dw);
+}
 
 struct Tool {
   const char* name;
@@ -171,8 +220,10 @@ int Compare(int runs, size_t mib) {
       {"lz4", {"lz4", "-1", "-q", "-c"}, {"lz4", "-d", "-q", "-c"}},
   };
   const double megabytes = static_cast<double>(n) / 1e6;
-  std::printf("inputs of %zu MiB, medians of %d runs, MB/s = 10^6 bytes of input per second\n\n", mib, runs);
-  std::printf("%-8s %-10s %10s %10s %12s %8s\n", "input", "codec", "enc MB/s", "dec MB/s", "packed", "ratio");
+  std::printf("inputs of %zu MiB, medians of %d runs; MB/s = 10^6 input bytes per second of CPU time\n"
+              "(user + system), and per second of wall time in brackets\n\n", mib, runs);
+  std::printf("%-8s %-10s %10s %10s %10s %10s %12s %8s\n", "input", "codec", "enc MB/s", "(wall)", "dec MB/s",
+              "(wall)", "packed", "ratio");
   bool allOk = true;
   for (const Input& input : inputs) {
     const fs::path src = dir / input.name;
@@ -182,60 +233,71 @@ int Compare(int runs, size_t mib) {
     std::vector<Result> results;
     for (const char* codec : {"lzss", "dict"}) {
       Result r{codec};
-      std::vector<double> enc, dec;
+      std::vector<Times> enc, dec;
       for (int i = 0; i < runs; ++i) {
         int64_t got = 0;
-        enc.push_back(Seconds([&] { got = EncodeFile(codec, src, packed); }));
+        enc.push_back(Measure([&] { return InProcess([&] { got = EncodeFile(codec, src, packed); }); }));
         r.ok = r.ok && got >= 0;
         r.packed = static_cast<uint64_t>(got);
-        dec.push_back(Seconds([&] { got = DecodeFile(codec, packed, back, static_cast<uint32_t>(n)); }));
+        dec.push_back(Measure([&] {
+          return InProcess([&] { got = DecodeFile(codec, packed, back, static_cast<uint32_t>(n)); });
+        }));
         r.ok = r.ok && got == static_cast<int64_t>(n);
       }
       r.ok = r.ok && ReadAll(back) == input.data;
-      r.encodeMBs = megabytes / Median(enc);
-      r.decodeMBs = megabytes / Median(dec);
+      Fill(r, enc, dec, megabytes);
       results.push_back(r);
     }
     {
       Result r{"checkcode"};
-      std::vector<double> t;
+      std::vector<Times> t;
       uint16_t value = 0;
       for (int i = 0; i < runs; ++i) {
-        t.push_back(Seconds([&] {
-          CheckCodeReset();
-          CheckCodeUpdateBlock(input.data.data(), input.data.size());
-          value = CheckCodeValue();
+        t.push_back(Measure([&] {
+          return InProcess([&] {
+            CheckCodeReset();
+            CheckCodeUpdateBlock(input.data.data(), input.data.size());
+            value = CheckCodeValue();
+          });
         }));
       }
-      r.encodeMBs = megabytes / Median(t);
+      Fill(r, t, t, megabytes);
       r.packed = value;
       results.push_back(r);
     }
     for (const Tool& tool : tools) {
       Result r{tool.name};
-      std::vector<double> enc, dec;
+      std::vector<Times> enc, dec;
       for (int i = 0; i < runs; ++i) {
         bool ok = true;
-        enc.push_back(Seconds([&] { ok = Run(tool.compress, src, packed); }));
+        enc.push_back(Measure([&] {
+          double cpu = 0;
+          ok = Run(tool.compress, src, packed, &cpu);
+          return cpu;
+        }));
         r.ok = r.ok && ok;
-        dec.push_back(Seconds([&] { ok = Run(tool.expand, packed, back); }));
+        dec.push_back(Measure([&] {
+          double cpu = 0;
+          ok = Run(tool.expand, packed, back, &cpu);
+          return cpu;
+        }));
         r.ok = r.ok && ok;
       }
       r.packed = fs::file_size(packed);
       r.ok = r.ok && ReadAll(back) == input.data;
-      r.encodeMBs = megabytes / Median(enc);
-      r.decodeMBs = megabytes / Median(dec);
+      Fill(r, enc, dec, megabytes);
       results.push_back(r);
     }
     for (const Result& r : results) {
       allOk = allOk && r.ok;
       if (r.what == "checkcode") {
-        std::printf("%-8s %-10s %10.1f %10s %12s %8s  (value %04X)\n", input.name, r.what.c_str(),
-                    r.encodeMBs, "-", "-", "-", static_cast<unsigned>(r.packed));
+        std::printf("%-8s %-10s %10.1f %10.1f %10s %10s %12s %8s  (value %04X)\n", input.name, r.what.c_str(),
+                    r.encodeMBs, r.encodeWallMBs, "-", "-", "-", "-", static_cast<unsigned>(r.packed));
         continue;
       }
-      std::printf("%-8s %-10s %10.1f %10.1f %12llu %8.3f%s\n", input.name, r.what.c_str(), r.encodeMBs,
-                  r.decodeMBs, static_cast<unsigned long long>(r.packed),
+      std::printf("%-8s %-10s %10.1f %10.1f %10.1f %10.1f %12llu %8.3f%s\n", input.name, r.what.c_str(),
+                  r.encodeMBs, r.encodeWallMBs, r.decodeMBs, r.decodeWallMBs,
+                  static_cast<unsigned long long>(r.packed),
                   static_cast<double>(r.packed) / static_cast<double>(n), r.ok ? "" : "  FAILED");
     }
     auto find = [&](const char* what) -> const Result& {
