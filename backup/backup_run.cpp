@@ -72,7 +72,7 @@ void DeductKeptBytes(SaveSet& s) {
                     : 0;
 }
 
-// Steps 1 to 19 of a backup; `recipe` leaves out what the procedure run
+// One backup run; `recipe` leaves out what the procedure run
 // does itself.
 int RunBackup(BackupRunRecord& r, bool recipe) {
   BackupJob& job = *r.job;
