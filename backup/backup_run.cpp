@@ -6,6 +6,7 @@
 #include "backup/file_selection.h"
 #include "backup/privileges.h"
 #include "inspect/index_list.h"
+#include "platform/attributes.h"
 #include "platform/file.h"
 #include "platform/system.h"
 #include "savesets/media_volume.h"
@@ -202,6 +203,9 @@ int RunBackup(BackupRunRecord& r, bool recipe) {
       result = 2;
     }
   }
+  // Archive bits cleared in this run reach the state file in batches; what
+  // is still pending is written now, so a later run sees every one of them.
+  if (!FlushArchiveState()) InfoLine(msg(61));
   // The completion line waits until the last volume is safely closed.
   if (result == 1 && ended && !recipe) InfoLine(msg(38));
 

@@ -83,6 +83,8 @@ TEST_F(BackupRunTest, SmallTreeReadsBackBlockByBlockWithTheExactLines) {
   for (const char* name : {"C:\\a.txt", "C:\\b.bin", "C:\\z0", "C:\\sub\\c.txt"}) {
     EXPECT_EQ(GetFileAttributes(name) & FILE_ATTRIBUTE_ARCHIVE, 0u) << name;
   }
+  // The cleared bits are in the state file when the run ends.
+  EXPECT_GE(fs::file_size(root_ / "home" / "archive.state"), 4u * 33);
   EXPECT_TRUE(TempFolderEmpty());
   EXPECT_EQ(host.FieldText(StatDialog::kSave, 604), "D:\\SET.001");
   EXPECT_EQ(host.FieldText(StatDialog::kSave, 602), "7");
