@@ -1,11 +1,14 @@
 #include "platform/archive_state.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -67,6 +70,18 @@ Record Decode(const uint8_t* in) {
   return r;
 }
 
+bool PwriteAll(int fd, const uint8_t* p, size_t n, uint64_t at) {
+  while (n > 0) {
+    ssize_t w = pwrite(fd, p, n, static_cast<off_t>(at));
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    at += static_cast<uint64_t>(w);
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
 bool WriteAll(int fd, const void* data, size_t n) {
   const char* p = static_cast<const char*>(data);
   while (n > 0) {
@@ -79,44 +94,84 @@ bool WriteAll(int fd, const void* data, size_t n) {
   return true;
 }
 
+// Changes wait in pending_ and reach the file in batches, under the lock:
+// when many are pending, when the oldest has waited a while, on an
+// explicit flush and when the process ends. Reads see them at once. A
+// batch that never reaches the file (the process killed) leaves records
+// out, which can only make files count as changed.
 class ArchiveState {
  public:
   bool Cleared(const Key& key, const Value& value, bool fresh) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::timed_mutex> lock(mutex_);
     if (fresh || folder_.empty()) Refresh();
+    auto p = pending_.find(key);
+    if (p != pending_.end())
+      return p->second.kind == kKindCleared && p->second.value.mtime == value.mtime &&
+             p->second.value.size == value.size;
     auto it = map_.find(key);
     return it != map_.end() && it->second.mtime == value.mtime && it->second.size == value.size;
   }
 
   bool Change(const Record& r) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    Refresh();
-    auto it = map_.find(r.key);
-    if (r.kind == kKindCleared && it != map_.end() && it->second.mtime == r.value.mtime &&
-        it->second.size == r.value.size)
-      return true;
-    if (r.kind == kKindSet && it == map_.end()) return true;
-    if (!Lock()) return false;
-    Refresh();  // another run may have written since
-    bool ok = Append(r);
-    if (ok) Apply(r);
-    if (ok && records_ > 4096 && records_ > 2 * map_.size()) Compact();
-    flock(lockFd_, LOCK_UN);
-    return ok;
+    std::lock_guard<std::timed_mutex> lock(mutex_);
+    if (folder_.empty() || folder_ != SettingsFolderHost()) Refresh();
+    if (pending_.empty()) {
+      firstPending_ = std::chrono::steady_clock::now();
+      RegisterExitFlush();
+    }
+    pending_[r.key] = r;
+    if (pending_.size() < batch_ && std::chrono::steady_clock::now() - firstPending_ < kMaxPendingAge) return true;
+    return Flush();
+  }
+
+  bool FlushPending() {
+    std::lock_guard<std::timed_mutex> lock(mutex_);
+    return Flush();
+  }
+
+  // At exit a thread still inside a change may hold the mutex; its batch
+  // is then left out rather than the exit waiting for ever.
+  void FlushAtExit() {
+    if (!mutex_.try_lock_for(std::chrono::seconds(2))) return;
+    Flush();
+    mutex_.unlock();
   }
 
   void Update() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::timed_mutex> lock(mutex_);
     Refresh();
   }
 
   void Forget() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::timed_mutex> lock(mutex_);
+    Flush();
+    pending_.clear();
     Reset();
     folder_.clear();
   }
 
+  // A forked child is not the run that made the pending changes, and its
+  // lock must be a description of its own, or it would share the parent's.
+  void BeforeFork() { mutex_.lock(); }
+  void AfterForkInParent() { mutex_.unlock(); }
+  void AfterForkInChild() {
+    pending_.clear();
+    if (lockFd_ >= 0) close(lockFd_);
+    lockFd_ = -1;
+    mutex_.unlock();
+  }
+
+  void SetBatch(size_t n) {
+    std::lock_guard<std::timed_mutex> lock(mutex_);
+    batch_ = n == 0 ? kDefaultBatch : n;
+  }
+
  private:
+  static constexpr size_t kDefaultBatch = 4096;
+  static constexpr std::chrono::milliseconds kMaxPendingAge{1000};
+
+  static void RegisterExitFlush();
+
   void Reset() {
     map_.clear();
     consumed_ = 0;
@@ -136,14 +191,49 @@ class ArchiveState {
       map_.erase(r.key);
   }
 
-  // Brings the map up to the file: a new file is read whole, a grown one
-  // from where we stopped. A torn last record is left for the next writer.
+  // Writes the pending changes the file does not hold yet, judged under
+  // the lock against what every run has written. They stay pending when
+  // they cannot be written.
+  bool Flush() {
+    if (pending_.empty()) return true;
+    if (folder_.empty() || !Lock()) return false;
+    RefreshFile();
+    std::vector<Record> changes;
+    changes.reserve(pending_.size());
+    for (const auto& [key, r] : pending_) {
+      auto it = map_.find(key);
+      if (r.kind == kKindCleared && it != map_.end() && it->second.mtime == r.value.mtime &&
+          it->second.size == r.value.size)
+        continue;
+      if (r.kind == kKindSet && it == map_.end()) continue;
+      changes.push_back(r);
+    }
+    bool ok = changes.empty() || Append(changes);
+    if (ok) {
+      for (const Record& r : changes) Apply(r);
+      pending_.clear();
+      if (records_ > 4096 && records_ > 2 * map_.size()) Compact();
+    }
+    flock(lockFd_, LOCK_UN);
+    return ok;
+  }
+
+  // Follows the settings folder (tests move it); what is pending belongs
+  // to the folder it was made in.
   void Refresh() {
     std::string folder = SettingsFolderHost();
     if (folder != folder_) {
+      Flush();
+      pending_.clear();
       Reset();
       folder_ = folder;
     }
+    RefreshFile();
+  }
+
+  // Brings the map up to the file: a new file is read whole, a grown one
+  // from where we stopped. A torn last record is left for the next writer.
+  void RefreshFile() {
     struct stat st;
     if (stat(StatePath().c_str(), &st) != 0) {
       map_.clear();
@@ -204,45 +294,52 @@ class ArchiveState {
     return true;
   }
 
-  bool Append(const Record& r) {
-    if (inode_ == 0 || damaged_) return Compact(&r);
+  bool Append(const std::vector<Record>& changes) {
+    if (inode_ == 0 || damaged_) return Compact(&changes);
     int fd = open(StatePath().c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return Compact(&r);
+    if (fd < 0) return Compact(&changes);
     // Cut a torn record left by a run that died mid-write.
     struct stat st;
     if (fstat(fd, &st) != 0 || (static_cast<uint64_t>(st.st_size) != consumed_ && ftruncate(fd, consumed_) != 0)) {
       close(fd);
-      return Compact(&r);
+      return Compact(&changes);
     }
-    uint8_t bytes[kArchiveRecordSize];
-    Encode(r, bytes);
-    bool ok = pwrite(fd, bytes, sizeof bytes, static_cast<off_t>(consumed_)) == static_cast<ssize_t>(sizeof bytes);
+    std::vector<uint8_t> bytes(changes.size() * kArchiveRecordSize);
+    for (size_t i = 0; i < changes.size(); ++i) Encode(changes[i], bytes.data() + i * kArchiveRecordSize);
+    // A part written before a failure is a torn tail the next writer cuts.
+    bool ok = PwriteAll(fd, bytes.data(), bytes.size(), consumed_);
     close(fd);
     if (!ok) return false;
-    consumed_ += kArchiveRecordSize;
-    ++records_;
+    consumed_ += bytes.size();
+    records_ += changes.size();
     return true;
   }
 
-  // Writes the live records (and extra, when given) to a new file and
-  // renames it into place.
-  bool Compact(const Record* extra = nullptr) {
+  // Writes the live records, with the changes given applied, to a new file
+  // and renames it into place.
+  bool Compact(const std::vector<Record>* changes = nullptr) {
     std::string temp = StatePath() + ".new" + std::to_string(getpid());
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return false;
-    std::vector<uint8_t> out(kArchiveStateMagic, kArchiveStateMagic + kMagicSize);
-    size_t count = 0;
-    auto add = [&](const Record& r) {
-      size_t at = out.size();
-      out.resize(at + kArchiveRecordSize);
-      Encode(r, out.data() + at);
-      ++count;
-    };
-    for (const auto& [key, value] : map_) {
-      if (extra != nullptr && extra->key == key) continue;
-      add(Record{kKindCleared, key, value});
+    std::unordered_map<Key, Value, KeyHash> live;
+    const std::unordered_map<Key, Value, KeyHash>* from = &map_;
+    if (changes != nullptr) {
+      live = map_;
+      for (const Record& r : *changes) {
+        if (r.kind == kKindCleared)
+          live[r.key] = r.value;
+        else
+          live.erase(r.key);
+      }
+      from = &live;
     }
-    if (extra != nullptr && extra->kind == kKindCleared) add(*extra);
+    std::vector<uint8_t> out(kArchiveStateMagic, kArchiveStateMagic + kMagicSize);
+    out.resize(kMagicSize + from->size() * kArchiveRecordSize);
+    size_t at = kMagicSize;
+    for (const auto& [key, value] : *from) {
+      Encode(Record{kKindCleared, key, value}, out.data() + at);
+      at += kArchiveRecordSize;
+    }
     bool ok = WriteAll(fd, out.data(), out.size()) && fsync(fd) == 0;
     if (close(fd) != 0) ok = false;
     if (ok) ok = rename(temp.c_str(), StatePath().c_str()) == 0;
@@ -250,20 +347,25 @@ class ArchiveState {
       unlink(temp.c_str());
       return false;
     }
+    // The changes are in the file now; Flush applies them to the map.
+    if (changes != nullptr) map_.swap(live);
     struct stat st;
     if (stat(StatePath().c_str(), &st) == 0) {
       device_ = st.st_dev;
       inode_ = st.st_ino;
     }
     consumed_ = out.size();
-    records_ = count;
+    records_ = map_.size();
     damaged_ = false;
     return true;
   }
 
-  std::mutex mutex_;
+  std::timed_mutex mutex_;
   std::string folder_;
-  std::unordered_map<Key, Value, KeyHash> map_;
+  std::unordered_map<Key, Value, KeyHash> map_;  // what the file holds
+  std::unordered_map<Key, Record, KeyHash> pending_;  // the last change per file not yet written
+  std::chrono::steady_clock::time_point firstPending_;
+  size_t batch_ = kDefaultBatch;
   uint64_t consumed_ = 0;  // bytes of the file applied to map_
   size_t records_ = 0;
   uint64_t device_ = 0, inode_ = 0;
@@ -273,7 +375,15 @@ class ArchiveState {
 
 ArchiveState& State() {
   static ArchiveState state;
+  static const int forkHandlers = pthread_atfork([] { state.BeforeFork(); }, [] { state.AfterForkInParent(); },
+                                                 [] { state.AfterForkInChild(); });
+  (void)forkHandlers;
   return state;
+}
+
+void ArchiveState::RegisterExitFlush() {
+  static std::once_flag once;
+  std::call_once(once, [] { std::atexit([] { State().FlushAtExit(); }); });
 }
 
 }  // namespace
@@ -292,4 +402,8 @@ bool ArchiveSet(uint64_t device, uint64_t inode) {
   return State().Change(Record{kKindSet, Key{device, inode}, Value{0, 0}});
 }
 
+bool ArchiveStateFlush() { return State().FlushPending(); }
+
 void ArchiveStateForget() { State().Forget(); }
+
+void SetArchiveBatchForTesting(size_t changes) { State().SetBatch(changes); }

@@ -128,4 +128,6 @@ bool SetFileAttributes(const char* name, uint32_t attributes) {
 
 void ResetArchiveStateCache() { ArchiveStateForget(); }
 
+bool FlushArchiveState() { return ArchiveStateFlush(); }
+
 void SetExtendedAttributesForTesting(bool enabled) { g_xattrEnabled = enabled; }

@@ -18,6 +18,10 @@ bool SetFileAttributes(const char* name, uint32_t attributes);
 // point it elsewhere by changing TALLYBOX_HOME before the first use.
 // Forget what was loaded so the next call reads the file again.
 void ResetArchiveStateCache();
+// Archive bit changes are written in batches; a run writes what is still
+// pending at its end (the process's end does, too). False when they could
+// not be written: those files then keep counting as changed.
+bool FlushArchiveState();
 
 // Tests: behave as on a file system without extended attributes (hidden
 // and system are then never reported, and setting them is dropped).

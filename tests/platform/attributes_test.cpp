@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 
+#include "platform/archive_state.h"
 #include "platform/file.h"
 #include "tests/platform/platform_fixture.h"
 
@@ -178,23 +179,107 @@ TEST_F(AttributesTest, AnyStateFileBytesAreSurvived) {
   }
 }
 
+// Each run writes its records in batches (or one by one) while the other
+// writes its own; none is lost.
 TEST_F(AttributesTest, ConcurrentRunsKeepEachOthersRecords) {
   const int kFiles = 40;
+  for (size_t batch : {size_t{0}, size_t{1}, size_t{3}}) {
+    SCOPED_TRACE(batch);
+    ResetArchiveStateCache();
+    unlink((Home() + "/archive.state").c_str());
+    SetArchiveBatchForTesting(batch);
+    for (int i = 0; i < kFiles; ++i) WriteFile("d/f" + std::to_string(i), "x" + std::to_string(batch));
+    pid_t child = fork();
+    if (child == 0) {
+      bool ok = true;
+      for (int i = 0; i < kFiles; i += 2) ok &= SetFileAttributes(("D:\\f" + std::to_string(i)).c_str(), 0);
+      ok &= FlushArchiveState();
+      _exit(ok ? 0 : 1);
+    }
+    bool ok = true;
+    for (int i = 1; i < kFiles; i += 2) ok &= SetFileAttributes(("D:\\f" + std::to_string(i)).c_str(), 0);
+    int status = -1;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ResetArchiveStateCache();
+    for (int i = 0; i < kFiles; ++i)
+      EXPECT_EQ(GetFileAttributes(("D:\\f" + std::to_string(i)).c_str()), 0x80u) << i;
+  }
+  SetArchiveBatchForTesting(0);
+}
+
+// A run that ends without writing its last batch (killed) leaves those
+// files changed; what it wrote in full batches stays, and its own reads
+// saw every change at once.
+TEST_F(AttributesTest, ABatchNeverWrittenOnlyLeavesFilesChanged) {
+  const int kFiles = 7;
   for (int i = 0; i < kFiles; ++i) WriteFile("d/f" + std::to_string(i), "x");
   pid_t child = fork();
   if (child == 0) {
+    SetArchiveBatchForTesting(3);
     bool ok = true;
-    for (int i = 0; i < kFiles; i += 2) ok &= SetFileAttributes(("D:\\f" + std::to_string(i)).c_str(), 0);
+    for (int i = 0; i < kFiles; ++i) {
+      ok &= SetFileAttributes(("D:\\f" + std::to_string(i)).c_str(), 0);
+      ok &= GetFileAttributes(("D:\\f" + std::to_string(i)).c_str()) == FILE_ATTRIBUTE_NORMAL;
+    }
     _exit(ok ? 0 : 1);
   }
-  bool ok = true;
-  for (int i = 1; i < kFiles; i += 2) ok &= SetFileAttributes(("D:\\f" + std::to_string(i)).c_str(), 0);
   int status = -1;
   waitpid(child, &status, 0);
-  ASSERT_TRUE(ok);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   ResetArchiveStateCache();
-  for (int i = 0; i < kFiles; ++i) EXPECT_EQ(GetFileAttributes(("D:\\f" + std::to_string(i)).c_str()), 0x80u) << i;
+  for (int i = 0; i < kFiles; ++i)
+    EXPECT_EQ(GetFileAttributes(("D:\\f" + std::to_string(i)).c_str()) & A, i < 6 ? 0u : A) << i;
+}
+
+TEST_F(AttributesTest, PendingChangesReachTheFileByFlushOrExit) {
+  WriteFile("d/f", "abc");
+  WriteFile("d/g", "abc");
+  ASSERT_TRUE(SetFileAttributes("D:\\f", 0));
+  // Another process reads only what was written.
+  auto otherSees = [](const char* name) {
+    pid_t child = fork();
+    if (child == 0) {
+      ResetArchiveStateCache();
+      _exit(GetFileAttributes(name) & A ? 1 : 0);
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  EXPECT_EQ(otherSees("D:\\f"), 1);
+  EXPECT_TRUE(FlushArchiveState());
+  EXPECT_EQ(otherSees("D:\\f"), 0);
+  // A process that ends normally writes what it holds.
+  pid_t child = fork();
+  if (child == 0) {
+    ResetArchiveStateCache();
+    exit(SetFileAttributes("D:\\g", 0) ? 0 : 1);
+  }
+  int status = -1;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(GetFileAttributes("D:\\g") & A, 0u);
+  // Setting the bit again is a change like any other.
+  ASSERT_TRUE(SetFileAttributes("D:\\g", A));
+  EXPECT_EQ(GetFileAttributes("D:\\g") & A, A);
+  EXPECT_EQ(otherSees("D:\\g"), 0);
+  EXPECT_TRUE(FlushArchiveState());
+  EXPECT_EQ(otherSees("D:\\g"), 1);
+}
+
+TEST_F(AttributesTest, AStateThatCannotBeWrittenIsReported) {
+  WriteFile("d/f", "abc");
+  MakeDir("home/archive.lock");  // the lock cannot be opened
+  ASSERT_TRUE(SetFileAttributes("D:\\f", 0));
+  EXPECT_EQ(GetFileAttributes("D:\\f") & A, 0u);
+  EXPECT_FALSE(FlushArchiveState());
+  SetArchiveBatchForTesting(1);
+  EXPECT_FALSE(SetFileAttributes("D:\\f", 0));
+  SetArchiveBatchForTesting(0);
+  ResetArchiveStateCache();
+  EXPECT_EQ(GetFileAttributes("D:\\f") & A, A);
 }
 
 TEST_F(AttributesTest, ThroughAnOpenDescriptor) {
