@@ -216,7 +216,9 @@ int EncodeEntry(SelectedFile& entry, BackupRunRecord& run, SaveSet& s) {
     result = SaveSetWrite(bytes, 2, run, s);
     if (result == 1 && unchanged) {
       const uint32_t a = GetFileAttributes(path);
-      if (a != kInvalidFileAttributes && !SetFileAttributes(path, a & ~FILE_ATTRIBUTE_ARCHIVE)) {
+      // A bit already clear needs no write (most files of a repeated full backup).
+      if (a != kInvalidFileAttributes && (a & FILE_ATTRIBUTE_ARCHIVE) != 0 &&
+          !SetFileAttributes(path, a & ~FILE_ATTRIBUTE_ARCHIVE)) {
         InfoLine(msg(61));
       }
     }
