@@ -93,7 +93,7 @@ class LzssTest : public ::testing::Test {
   // Decodes `stored` laid out as the volumes SET.001, SET.002, ... (split at
   // the given lengths, the rest in the last) through the save-set reader.
   int64_t DecodeVolumes(const Bytes& stored, uint32_t storedSize, uint32_t size, Bytes* out,
-                        std::vector<size_t> splits = {}, uint32_t step = 16384) {
+                        std::vector<size_t> splits = {}, uint32_t step = 16384, bool buffered = true) {
     size_t at = 0;
     int volume = 1;
     for (size_t n : splits) {
@@ -115,7 +115,7 @@ class LzssTest : public ::testing::Test {
     SaveSet s{};
     s.file = kInvalidFile;
     EXPECT_EQ(OpenVolume(nullptr, s, flags, 1, kPurposeRestore, setName.c_str()), 1u);
-    ReadBuffered = 1;
+    ReadBuffered = buffered ? 1 : 0;
     SrcReset();
     SaveSetSource source{nullptr, &flags, setName.c_str(), &s};
     FileHandle dst = FileOpen(Win("out").c_str(), GENERIC_WRITE, 0, OPEN_EXISTING, 0);
@@ -294,6 +294,20 @@ TEST_F(LzssTest, FileRoundTripAcrossBufferFillsAndVolumes) {
   // Volume ends inside a fill, on a fill boundary and one byte after it.
   EXPECT_EQ(DecodeVolumes(packed, static_cast<uint32_t>(packed.size()), static_cast<uint32_t>(data.size()),
                           &out, {100001, 524288, 524289}),
+            static_cast<int64_t>(data.size()));
+  EXPECT_TRUE(out == data);
+  EXPECT_EQ(CheckCodeValue(), CodeOf(packed));
+}
+
+TEST_F(LzssTest, DecodesTheSameReadingTheVolumesDirectly) {
+  TestHost host;
+  host_ = &host;
+  Bytes data = lzss_samples::Mixed(200000, 21);
+  Bytes packed;
+  LzssEncodeBuffer(LzssEncoder, data.data(), static_cast<uint32_t>(data.size()), &packed);
+  Bytes out;
+  EXPECT_EQ(DecodeVolumes(packed, static_cast<uint32_t>(packed.size()), static_cast<uint32_t>(data.size()),
+                          &out, {packed.size() / 2}, 16384, false),
             static_cast<int64_t>(data.size()));
   EXPECT_TRUE(out == data);
   EXPECT_EQ(CheckCodeValue(), CodeOf(packed));
