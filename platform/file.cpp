@@ -5,10 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -20,20 +22,47 @@
 #include "platform/path.h"
 #include "platform/host_attributes.h"
 #include "platform/stat_times.h"
+#include "platform/write_behind.h"
 
 namespace {
 
 thread_local int t_lastError = 0;
 
-// Host paths of the open files, for messages.
+constexpr off_t kDefaultReadAhead = 128 * 1024;
+
+// Host paths of the open files, for messages, and their write-behind
+// buffers.
+struct OpenFile {
+  std::string host;
+  std::unique_ptr<WriteBehind> behind;
+};
 std::mutex g_namesMutex;
-std::unordered_map<int, std::string>& Names() {
-  static std::unordered_map<int, std::string> names;
+std::unordered_map<int, OpenFile>& Names() {
+  static std::unordered_map<int, OpenFile> names;
   return names;
 }
+// Open handles with a write-behind buffer; while there are none, no call
+// looks one up.
+std::atomic<int> g_behindCount{0};
 
 // A handle is the descriptor plus one, so that 0 never names a file.
 inline int Fd(FileHandle f) { return IsOpenFile(f) ? static_cast<int>(f - 1) : -1; }
+
+WriteBehind* BehindOf(int fd) {
+  if (fd < 0 || g_behindCount.load(std::memory_order_relaxed) == 0) return nullptr;
+  std::lock_guard<std::mutex> lock(g_namesMutex);
+  auto it = Names().find(fd);
+  return it == Names().end() ? nullptr : it->second.behind.get();
+}
+
+// Gathered writes reach the file before anything else is done with it.
+bool SendGathered(int fd) {
+  WriteBehind* behind = BehindOf(fd);
+  if (behind == nullptr) return true;
+  int error = behind->Flush();
+  if (error != 0) t_lastError = error;
+  return error == 0;
+}
 
 bool Fail(int error) {
   t_lastError = error;
@@ -78,14 +107,6 @@ FileHandle FileOpen(const char* name, uint32_t access, uint32_t sharing, uint32_
     Fail(EACCES);
     return kInvalidFile;
   }
-  if (disposition == CREATE_ALWAYS) {
-    // A link at the name is replaced, never written through.
-    struct stat st;
-    if (lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && unlink(host.c_str()) != 0) {
-      Fail(errno);
-      return kInvalidFile;
-    }
-  }
   // Truncation waits until the lock is held, so a refused opener changes nothing.
   bool truncate = (oflags & O_TRUNC) != 0;
   oflags &= ~O_TRUNC;
@@ -93,6 +114,21 @@ FileHandle FileOpen(const char* name, uint32_t access, uint32_t sharing, uint32_
   do {
     fd = open(host.c_str(), oflags, 0666);
   } while (fd < 0 && errno == EINTR);
+  if (fd < 0 && errno == ELOOP && disposition == CREATE_ALWAYS) {
+    // A link at the name is replaced, never written through.
+    struct stat st;
+    if (lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+      if (unlink(host.c_str()) != 0) {
+        Fail(errno);
+        return kInvalidFile;
+      }
+      do {
+        fd = open(host.c_str(), oflags, 0666);
+      } while (fd < 0 && errno == EINTR);
+    } else {
+      errno = ELOOP;
+    }
+  }
   if (fd < 0) {
     Fail(errno == ELOOP ? EACCES : errno);
     return kInvalidFile;
@@ -111,14 +147,16 @@ FileHandle FileOpen(const char* name, uint32_t access, uint32_t sharing, uint32_
     ok = false;
     error = EBUSY;
   }
-  if (ok && truncate && ftruncate(fd, 0) != 0) {
+  if (ok && truncate && st.st_size != 0 && ftruncate(fd, 0) != 0) {
     ok = false;
     error = errno;
   }
   if (ok) {
-    int fl = fcntl(fd, F_GETFL);
-    if (fl >= 0) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
-    if (flags & FILE_FLAG_SEQUENTIAL_SCAN) posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    // Clears O_NONBLOCK; O_APPEND is the only other status flag in play.
+    fcntl(fd, F_SETFL, oflags & O_APPEND);
+    // Smaller files are read whole by the default read-ahead anyway.
+    if ((flags & FILE_FLAG_SEQUENTIAL_SCAN) && !truncate && st.st_size > kDefaultReadAhead)
+      posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   }
   if (!ok) {
     close(fd);
@@ -127,7 +165,12 @@ FileHandle FileOpen(const char* name, uint32_t access, uint32_t sharing, uint32_
   }
   {
     std::lock_guard<std::mutex> lock(g_namesMutex);
-    Names()[fd] = host;
+    OpenFile& open = Names()[fd];
+    open.host = std::move(host);
+    if (write && (flags & FILE_FLAG_WRITE_BEHIND) && !(oflags & O_APPEND)) {
+      open.behind = std::make_unique<WriteBehind>(fd);
+      g_behindCount.fetch_add(1, std::memory_order_relaxed);
+    }
   }
   return static_cast<FileHandle>(fd) + 1;
 }
@@ -135,15 +178,23 @@ FileHandle FileOpen(const char* name, uint32_t access, uint32_t sharing, uint32_
 int FileClose(FileHandle f) {
   int fd = Fd(f);
   if (fd < 0) return EBADF;
+  std::unique_ptr<WriteBehind> behind;
   {
     std::lock_guard<std::mutex> lock(g_namesMutex);
-    Names().erase(fd);
+    auto it = Names().find(fd);
+    if (it != Names().end()) {
+      behind = std::move(it->second.behind);
+      Names().erase(it);
+    }
   }
-  if (close(fd) != 0 && errno != EINTR) {
-    t_lastError = errno;
-    return errno;
+  int error = 0;
+  if (behind) {
+    g_behindCount.fetch_sub(1, std::memory_order_relaxed);
+    error = behind->Flush();
   }
-  return 0;
+  if (close(fd) != 0 && errno != EINTR && error == 0) error = errno;
+  if (error != 0) t_lastError = error;
+  return error;
 }
 
 int32_t FileRead(FileHandle f, void* buffer, uint32_t n) {
@@ -153,6 +204,7 @@ int32_t FileRead(FileHandle f, void* buffer, uint32_t n) {
     return -1;
   }
   if (n > 0x7FFFFFFF) n = 0x7FFFFFFF;
+  if (!SendGathered(fd)) return -1;
   char* p = static_cast<char*>(buffer);
   uint32_t done = 0;
   while (done < n) {
@@ -175,6 +227,11 @@ int32_t FileWrite(FileHandle f, const void* data, uint32_t n) {
     return -1;
   }
   if (n > 0x7FFFFFFF) n = 0x7FFFFFFF;
+  if (WriteBehind* behind = BehindOf(fd)) {
+    int64_t r = behind->Write(data, n);
+    if (r != static_cast<int64_t>(n)) Fail(errno);
+    return static_cast<int32_t>(r);
+  }
   const char* p = static_cast<const char*>(data);
   uint32_t done = 0;
   while (done < n) {
@@ -196,7 +253,7 @@ int32_t FileWrite(FileHandle f, const void* data, uint32_t n) {
 
 int FileReadByte(FileHandle f) {
   int fd = Fd(f);
-  if (fd < 0) return -1;
+  if (fd < 0 || !SendGathered(fd)) return -1;
   unsigned char c;
   ssize_t r;
   do {
@@ -209,6 +266,7 @@ int FileReadByte(FileHandle f) {
 int FileFlush(FileHandle f) {
   int fd = Fd(f);
   if (fd < 0) return EBADF;
+  if (!SendGathered(fd)) return t_lastError;
   if (fsync(fd) != 0) {
     if (errno == EINVAL || errno == EROFS) return 0;  // nothing to flush on this kind of file
     t_lastError = errno;
@@ -228,6 +286,17 @@ int64_t FileSeek(FileHandle f, int64_t offset, int origin) {
     Fail(EINVAL);
     return -1;
   }
+  // Where the file stands is known without sending what is gathered.
+  WriteBehind* behind = BehindOf(fd);
+  if (behind != nullptr && whence == SEEK_CUR && offset == 0) {
+    off_t here = lseek(fd, 0, SEEK_CUR);
+    if (here < 0) {
+      Fail(errno);
+      return -1;
+    }
+    return here + static_cast<int64_t>(behind->Pending());
+  }
+  if (!SendGathered(fd)) return -1;
   off_t r = lseek(fd, static_cast<off_t>(offset), whence);
   if (r < 0) {
     Fail(errno);
@@ -241,6 +310,7 @@ int64_t FileTell(FileHandle f) { return FileSeek(f, 0, FILE_CURRENT); }
 int64_t FileSize(FileHandle f) {
   int fd = Fd(f);
   struct stat st;
+  if (fd >= 0 && !SendGathered(fd)) return -1;
   if (fd < 0 || fstat(fd, &st) != 0) {
     Fail(fd < 0 ? EBADF : errno);
     return -1;
@@ -251,6 +321,7 @@ int64_t FileSize(FileHandle f) {
 bool FileTruncateHere(FileHandle f) {
   int fd = Fd(f);
   if (fd < 0) return Fail(EBADF);
+  if (!SendGathered(fd)) return false;
   off_t here = lseek(fd, 0, SEEK_CUR);
   if (here < 0 || ftruncate(fd, here) != 0) return Fail(errno);
   return true;
@@ -296,6 +367,7 @@ int LastError() { return t_lastError; }
 bool FileGetTimes(FileHandle f, FileTime* creation, FileTime* lastAccess, FileTime* lastWrite) {
   int fd = Fd(f);
   if (fd < 0) return Fail(EBADF);
+  if (!SendGathered(fd)) return false;
   StatTimes t;
   if (!StatTimesOfDescriptor(fd, &t)) return Fail(errno);
   if (creation) *creation = t.creation;
@@ -307,6 +379,7 @@ bool FileGetTimes(FileHandle f, FileTime* creation, FileTime* lastAccess, FileTi
 bool FileSetTimes(FileHandle f, const FileTime* creation, const FileTime* lastAccess, const FileTime* lastWrite) {
   int fd = Fd(f);
   if (fd < 0) return Fail(EBADF);
+  if (!SendGathered(fd)) return false;
   struct timespec times[2];
   auto set = [](struct timespec* ts, const FileTime* t) {
     if (t == nullptr || *t == 0) {
@@ -329,6 +402,7 @@ bool FileSetTimes(FileHandle f, const FileTime* creation, const FileTime* lastAc
 bool FileSetAttributes(FileHandle f, uint32_t attributes) {
   int fd = Fd(f);
   if (fd < 0) return Fail(EBADF);
+  if (!SendGathered(fd)) return false;
   return SetDescriptorAttributes(fd, attributes);
 }
 
@@ -336,7 +410,7 @@ const char* FileHostPath(FileHandle f) {
   int fd = Fd(f);
   std::lock_guard<std::mutex> lock(g_namesMutex);
   auto it = Names().find(fd);
-  return it == Names().end() ? "" : it->second.c_str();
+  return it == Names().end() ? "" : it->second.host.c_str();
 }
 
 uint32_t GetTempPath(uint32_t size, char* out) {

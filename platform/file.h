@@ -29,6 +29,12 @@ constexpr uint32_t FILE_FLAG_SEQUENTIAL_SCAN = 0x08000000;
 constexpr uint32_t FILE_FLAG_BACKUP_SEMANTICS = 0x02000000;
 // Log files: every write goes to the end (O_APPEND).
 constexpr uint32_t FILE_FLAG_APPEND_ONLY = 0x00010000;
+// Files written in sequence (volumes): writes are gathered in the handle
+// and reach the file when enough are, and before any other call on the
+// handle needs them (FileTell does not). A failure of gathered bytes is
+// reported by the call that sends them, FileWrite (-1), FileFlush or
+// FileClose, and again by every later flush and close.
+constexpr uint32_t FILE_FLAG_WRITE_BEHIND = 0x00020000;
 
 constexpr int FILE_BEGIN = 0;
 constexpr int FILE_CURRENT = 1;

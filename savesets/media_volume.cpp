@@ -79,8 +79,10 @@ uint32_t OpenVolume(Window owner, SaveSet& s, uint32_t& flags, uint32_t k, uint3
     const bool writing = purpose == kPurposeBackup;
     // Reading never creates a volume file; only a backup's new volumes are.
     const uint32_t disposition = writing && !existingOnly ? OPEN_ALWAYS : OPEN_EXISTING;
+    // A backup writes its blocks in small pieces: the handle gathers them.
     s.file = FileOpen(s.fileName, GENERIC_READ | (writing ? GENERIC_WRITE : 0), 0, disposition,
-                      FILE_FLAG_SEQUENTIAL_SCAN | FILE_ATTRIBUTE_ARCHIVE);
+                      FILE_FLAG_SEQUENTIAL_SCAN | FILE_ATTRIBUTE_ARCHIVE |
+                          (writing ? FILE_FLAG_WRITE_BEHIND : 0));
     if (!IsOpenFile(s.file)) {
       s.file = kInvalidFile;
       s.status = 2;

@@ -1,5 +1,6 @@
 #include "platform/file.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <string>
+#include <vector>
 
 #include "tests/platform/platform_fixture.h"
 
@@ -106,16 +109,34 @@ TEST_F(FileTest, NoSharingExcludesASecondOpener) {
 
 TEST_F(FileTest, CreateAlwaysReplacesALinkInsteadOfWritingThroughIt) {
   WriteFile("secret", "untouched");
-  ASSERT_EQ(symlink((Root() + "/secret").c_str(), (Root() + "/restored").c_str()), 0);
-  FileHandle f = FileOpen("D:\\restored", GENERIC_WRITE, 0, CREATE_ALWAYS, 0);
-  ASSERT_TRUE(IsOpenFile(f));
-  EXPECT_EQ(FileWrite(f, "new", 3), 3);
-  EXPECT_EQ(FileClose(f), 0);
-  EXPECT_EQ(ReadFile("secret"), "untouched");
+  MakeDir("elsewhere");
+  // To a file, to nothing, to a directory, to itself.
+  const char* targets[] = {"secret", "missing", "elsewhere", "restored"};
+  for (const char* target : targets) {
+    SCOPED_TRACE(target);
+    unlink((Root() + "/restored").c_str());
+    ASSERT_EQ(symlink((Root() + "/" + target).c_str(), (Root() + "/restored").c_str()), 0);
+    FileHandle f = FileOpen("D:\\restored", GENERIC_WRITE, 0, CREATE_ALWAYS, 0);
+    ASSERT_TRUE(IsOpenFile(f));
+    EXPECT_EQ(FileWrite(f, "new", 3), 3);
+    EXPECT_EQ(FileClose(f), 0);
+    EXPECT_EQ(ReadFile("secret"), "untouched");
+    struct stat st;
+    EXPECT_NE(lstat((Root() + "/missing").c_str(), &st), 0);
+    ASSERT_EQ(lstat((Root() + "/restored").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(ReadFile("restored"), "new");
+  }
+  // Other opens still refuse to follow nothing and never replace a link.
+  ASSERT_EQ(symlink((Root() + "/secret").c_str(), (Root() + "/kept").c_str()), 0);
+  FileHandle g = FileOpen("D:\\kept", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, 0);
+  ASSERT_TRUE(IsOpenFile(g));
+  char text[16];
+  EXPECT_EQ(FileRead(g, text, sizeof text), 9);
+  EXPECT_EQ(FileClose(g), 0);
   struct stat st;
-  ASSERT_EQ(lstat((Root() + "/restored").c_str(), &st), 0);
-  EXPECT_TRUE(S_ISREG(st.st_mode));
-  EXPECT_EQ(ReadFile("restored"), "new");
+  ASSERT_EQ(lstat((Root() + "/kept").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
 TEST_F(FileTest, AppendOnlyWritesAtTheEnd) {
@@ -186,3 +207,132 @@ TEST_F(FileTest, TimesThroughTheDescriptor) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Pattern(size_t n, int seed) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>(i * 131 + seed);
+  return s;
+}
+
+// Runs body in a child whose files may grow to limit bytes at most; the
+// child's exit status is body's result (0 when every check held).
+int WithFileSizeLimit(rlim_t limit, int (*body)()) {
+  pid_t child = fork();
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit r = {limit, limit};
+    setrlimit(RLIMIT_FSIZE, &r);
+    _exit(body());
+  }
+  int status = -1;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+}
+
+}  // namespace
+
+// Gathered writes end up exactly as direct ones, whatever their sizes, and
+// every call that looks at the file sees them.
+TEST_F(FileTest, WriteBehindKeepsTheBytesAndTheirOrder) {
+  const size_t cap = 256 * 1024;
+  const std::vector<std::vector<size_t>> cases = {
+      {4, 41, 44, 10000, 2, 4},
+      {cap - 3, 3, 1, cap},
+      {cap + 1, 7, 65536, 65536, 65536, 65536, 65536},
+      {1, 3 * cap + 5, 2},
+  };
+  for (size_t k = 0; k < cases.size(); ++k) {
+    SCOPED_TRACE(k);
+    FileHandle f = FileOpen("D:\\wb", GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_FLAG_WRITE_BEHIND);
+    ASSERT_TRUE(IsOpenFile(f));
+    std::string expected;
+    for (size_t n : cases[k]) {
+      const std::string piece = Pattern(n, static_cast<int>(expected.size()));
+      ASSERT_EQ(FileWrite(f, piece.data(), static_cast<uint32_t>(n)), static_cast<int32_t>(n));
+      expected += piece;
+      ASSERT_EQ(FileTell(f), static_cast<int64_t>(expected.size()));
+    }
+    EXPECT_EQ(FileSize(f), static_cast<int64_t>(expected.size()));
+    // Back to the start, read a little, then write over it.
+    EXPECT_EQ(FileSeek(f, 0, FILE_BEGIN), 0);
+    char head[3];
+    EXPECT_EQ(FileRead(f, head, 3), 3);
+    EXPECT_EQ(std::string(head, 3), expected.substr(0, 3));
+    EXPECT_EQ(FileWrite(f, "XY", 2), 2);
+    expected.replace(3, 2, "XY");
+    EXPECT_EQ(FileReadByte(f), static_cast<unsigned char>(expected[5]));
+    EXPECT_EQ(FileSeek(f, 0, FILE_END), static_cast<int64_t>(expected.size()));
+    EXPECT_EQ(FileWrite(f, "end", 3), 3);
+    expected += "end";
+    EXPECT_EQ(FileFlush(f), 0);
+    EXPECT_EQ(ReadFile("wb"), expected);
+    EXPECT_EQ(FileWrite(f, "cut", 3), 3);
+    EXPECT_EQ(FileSeek(f, -1, FILE_CURRENT), static_cast<int64_t>(expected.size()) + 2);
+    EXPECT_TRUE(FileTruncateHere(f));
+    expected += "cu";
+    EXPECT_EQ(FileClose(f), 0);
+    EXPECT_EQ(ReadFile("wb"), expected);
+  }
+}
+
+// A file that cannot take the gathered bytes: the call that sends them
+// fails, and so do the flush and the close after it.
+TEST_F(FileTest, WriteBehindReportsAFailedWrite) {
+  struct Case {
+    int (*body)();
+  } cases[] = {
+      // Sent by the flush.
+      {[]() {
+        FileHandle f = FileOpen("D:\\limited", GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_FLAG_WRITE_BEHIND);
+        if (!IsOpenFile(f)) return 1;
+        const std::string piece = Pattern(300, 1);
+        for (int i = 0; i < 10; ++i)
+          if (FileWrite(f, piece.data(), 300) != 300) return 2;
+        if (FileFlush(f) != EFBIG) return 3;
+        if (FileWrite(f, "x", 1) != -1) return 4;
+        return FileClose(f) == EFBIG ? 0 : 5;
+      }},
+      // Sent by a write: that write fails.
+      {[]() {
+        FileHandle f = FileOpen("D:\\limited", GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_FLAG_WRITE_BEHIND);
+        if (!IsOpenFile(f)) return 1;
+        const std::string piece = Pattern(300 * 1024, 2);
+        for (int i = 0; i < 3; ++i)
+          if (FileWrite(f, piece.data(), 1000) != 1000) return 2;
+        if (FileWrite(f, piece.data(), static_cast<uint32_t>(piece.size())) != -1) return 3;
+        if (LastError() != EFBIG) return 4;
+        return FileClose(f) == EFBIG ? 0 : 5;
+      }},
+      // A write larger than the buffer, cut short by the limit.
+      {[]() {
+        FileHandle f = FileOpen("D:\\limited", GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_FLAG_WRITE_BEHIND);
+        if (!IsOpenFile(f)) return 1;
+        const std::string piece = Pattern(600 * 1024, 3);
+        if (FileWrite(f, piece.data(), 10) != 10) return 2;
+        if (FileWrite(f, piece.data(), static_cast<uint32_t>(piece.size())) != 2000 - 10) return 3;
+        return FileClose(f) == EFBIG ? 0 : 5;
+      }},
+  };
+  for (size_t k = 0; k < sizeof cases / sizeof cases[0]; ++k) {
+    SCOPED_TRACE(k);
+    unlink((Root() + "/limited").c_str());
+    EXPECT_EQ(WithFileSizeLimit(2000, cases[k].body), 0);
+  }
+}
+
+// Without the flag every write goes to the file at once.
+TEST_F(FileTest, WithoutWriteBehindWritesAreDirect) {
+  FileHandle f = FileOpen("D:\\direct", GENERIC_WRITE, 0, CREATE_ALWAYS, 0);
+  ASSERT_TRUE(IsOpenFile(f));
+  EXPECT_EQ(FileWrite(f, "abc", 3), 3);
+  EXPECT_EQ(ReadFile("direct"), "abc");
+  FileHandle g = FileOpen("D:\\behind", GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_FLAG_WRITE_BEHIND);
+  ASSERT_TRUE(IsOpenFile(g));
+  EXPECT_EQ(FileWrite(g, "abc", 3), 3);
+  EXPECT_EQ(ReadFile("behind"), "");
+  EXPECT_EQ(FileClose(g), 0);
+  EXPECT_EQ(ReadFile("behind"), "abc");
+  EXPECT_EQ(FileClose(f), 0);
+}
