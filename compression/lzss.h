@@ -79,7 +79,8 @@ int64_t LzssDecode(FileHandle output, uint32_t storedSize, uint32_t size, uint32
 // Appends the entry data of `size` bytes to *out; returns its length.
 int64_t LzssEncodeBuffer(LzssEncoderState& state, const uint8_t* data, uint32_t size,
                          std::vector<uint8_t>* out);
-// Decodes storedSize bytes, appending at most size bytes to *out; *checkCode
+// Decodes storedSize bytes, appending at most size bytes to *out (room for
+// size bytes is taken at once; size must be below 2 GiB, else -1); *checkCode
 // gets the check code of the stored bytes. Returns the bytes output.
 int64_t LzssDecodeBuffer(LzssDecoderState& state, const uint8_t* data, uint32_t storedSize,
                          uint32_t size, std::vector<uint8_t>* out, uint16_t* checkCode);
