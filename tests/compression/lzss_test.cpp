@@ -370,6 +370,17 @@ TEST_F(LzssTest, EncoderProgressAtStartEachStepAndEnd) {
   }
 }
 
+TEST_F(LzssTest, ProgressMovesOneStepPerItemHoweverFarTheReadGoes) {
+  TestHost host;
+  Bytes out;
+  // Twenty zero bytes with a step of 1: the first item (the 18-byte match)
+  // reads the last two bytes; each of the three items then reports once.
+  ASSERT_EQ(EncodeFile(Bytes(20, 0), 20, &out, 1), 5);
+  std::vector<int32_t> done;
+  for (const auto& c : host.Progress()) done.push_back(c.done);
+  EXPECT_EQ(done, (std::vector<int32_t>{0, 20, 20, 20, 20}));
+}
+
 TEST_F(LzssTest, DecoderProgressAtStartEachStepAndEnd) {
   TestHost host;
   host_ = &host;
