@@ -144,6 +144,33 @@ inline void Use(DictState& d, uint16_t c, uint16_t& anchor) {
   }
 }
 
+// The codes of a string's prefixes of two bytes or more, path[k - 1] the
+// shortest and path[0] the string's own: afterwards they are the newest
+// codes, shortest first, and all other codes keep their order. Those
+// already in place stay; the others are taken out and put back as one run.
+inline void UsePath(DictState& d, const uint16_t* path, uint32_t k) {
+  DictNode* const node = d.node;
+  uint16_t before = kDictNil;  // the last code already in place
+  for (uint16_t a = d.newest; k > 0 && path[k - 1] == a; a = node[a].older) {
+    before = a;
+    --k;
+  }
+  if (k == 0) return;
+  for (uint32_t j = k; j > 0; --j) Unlink(d, path[j - 1]);
+  const uint16_t after = before == kDictNil ? d.newest : node[before].older;
+  uint16_t last = before;
+  for (uint32_t j = k; j > 0; --j) {
+    const uint16_t c = path[j - 1];
+    node[c].newer = last;
+    node[last].older = c;
+    last = c;
+  }
+  if (before == kDictNil) d.newest = path[k - 1];
+  node[last].older = after;
+  node[after].newer = last;
+  if (after == kDictNil) d.oldest = last;
+}
+
 }  // namespace dict_detail
 
 // The child of code with last byte b, or kDictNil.
@@ -188,8 +215,7 @@ inline uint32_t DictExpand(DictState& d, uint16_t code, uint8_t* out) {
     c = d.node[c].parent;
   }
   out[0] = static_cast<uint8_t>(c);
-  uint16_t anchor = d.newest;
-  while (k > 0) dict_detail::Use(d, path[--k], anchor);
+  dict_detail::UsePath(d, path, k);
   return n;
 }
 
