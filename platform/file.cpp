@@ -15,6 +15,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/archive_state.h"
 #include "platform/attributes.h"
 #include "platform/code_page.h"
 #include "platform/file_time.h"
@@ -404,6 +405,22 @@ bool FileSetAttributes(FileHandle f, uint32_t attributes) {
   if (fd < 0) return Fail(EBADF);
   if (!SendGathered(fd)) return false;
   return SetDescriptorAttributes(fd, attributes);
+}
+
+int FileClearArchiveIfUnchanged(FileHandle f, uint64_t size, FileTime lastWrite) {
+  int fd = Fd(f);
+  if (fd < 0) {
+    Fail(EBADF);
+    return -1;
+  }
+  if (!SendGathered(fd)) return -1;
+  HostStat st;
+  if (!HostStatAt(fd, "", true, &st)) {
+    Fail(errno);
+    return -1;
+  }
+  if (!S_ISREG(st.mode) || st.size != size || st.times.lastWrite != lastWrite) return 0;
+  return ArchiveClear(st.device, st.inode, st.mtimeNanoseconds, st.size) ? 1 : -1;
 }
 
 const char* FileHostPath(FileHandle f) {

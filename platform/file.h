@@ -80,6 +80,11 @@ bool FileSetTimes(FileHandle f, const FileTime* creation, const FileTime* lastAc
                   const FileTime* lastWrite);
 // Attributes through the open descriptor (restore sets them this way).
 bool FileSetAttributes(FileHandle f, uint32_t attributes);
+// A backup that has read the open file: clears its archive bit when the
+// file still has the size and last-write time it was listed with, and
+// leaves everything else about it alone. 1 cleared, 0 changed meanwhile
+// (the bit stays set), -1 when the clearing could not be recorded.
+int FileClearArchiveIfUnchanged(FileHandle f, uint64_t size, FileTime lastWrite);
 
 // The host path of an open file (for messages and tests).
 const char* FileHostPath(FileHandle f);

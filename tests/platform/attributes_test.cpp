@@ -292,3 +292,79 @@ TEST_F(AttributesTest, ThroughAnOpenDescriptor) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AttributesTest, ABackupClearsTheBitThroughItsOpenFileOnlyWhenUnchanged) {
+  struct Case {
+    const char* name;
+    void (*change)(const std::string& host);
+    int result;
+  } cases[] = {
+      {"same", [](const std::string&) {}, 1},
+      {"grown", [](const std::string& host) { std::ofstream(host, std::ios::app) << "more"; }, 0},
+      {"touched",
+       [](const std::string& host) {
+         struct timespec times[2] = {{0, UTIME_OMIT}, {1234567890, 0}};
+         utimensat(AT_FDCWD, host.c_str(), times, 0);
+       },
+       0},
+      // The name now holds another file: the one read is the one cleared.
+      {"replaced",
+       [](const std::string& host) {
+         rename(host.c_str(), (host + ".old").c_str());
+         std::ofstream(host) << "abc";
+       },
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string relative = std::string("d/") + c.name;
+    const std::string host = Root() + "/" + relative;
+    const std::string name = std::string("D:\\") + c.name;
+    WriteFile(relative, "abc");
+    chmod(host.c_str(), 0464);  // read-only for its owner, writable for the group
+    struct stat before, after;
+    stat(host.c_str(), &before);
+    FileHandle f = FileOpen(name.c_str(), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, 0);
+    ASSERT_TRUE(IsOpenFile(f));
+    FileTime creation, access, write;
+    ASSERT_TRUE(FileGetTimes(f, &creation, &access, &write));
+    c.change(host);
+    EXPECT_EQ(FileClearArchiveIfUnchanged(f, 3, write), c.result);
+    EXPECT_EQ(FileClose(f), 0);
+    const std::string read = std::string(c.name) == "replaced" ? host + ".old" : host;
+    EXPECT_EQ(FileClearArchiveIfUnchanged(kInvalidFile, 3, write), -1);
+    // Neither the mode nor anything else of the file read changes.
+    stat(read.c_str(), &after);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    if (c.change == cases[0].change) {
+      EXPECT_EQ(after.st_ctim.tv_sec, before.st_ctim.tv_sec);
+      EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec);
+    }
+    ResetArchiveStateCache();
+    if (std::string(c.name) == "replaced") {
+      EXPECT_EQ(GetFileAttributes((name + ".old").c_str()), R);
+      EXPECT_EQ(GetFileAttributes(name.c_str()), A);
+    } else {
+      EXPECT_EQ(GetFileAttributes(name.c_str()), c.result == 1 ? R : R | A);
+    }
+  }
+}
+
+TEST_F(AttributesTest, ABackupsClearingThatCannotBeRecordedIsReported) {
+  WriteFile("d/f", "abc");
+  MakeDir("home/archive.lock");
+  SetArchiveBatchForTesting(1);
+  FileHandle f = FileOpen("D:\\f", GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, 0);
+  ASSERT_TRUE(IsOpenFile(f));
+  FileTime creation, access, write;
+  ASSERT_TRUE(FileGetTimes(f, &creation, &access, &write));
+  EXPECT_EQ(FileClearArchiveIfUnchanged(f, 3, write), -1);
+  EXPECT_EQ(FileClose(f), 0);
+  SetArchiveBatchForTesting(0);
+  ResetArchiveStateCache();
+  EXPECT_EQ(GetFileAttributes("D:\\f") & A, A);
+}
+
+}  // namespace
