@@ -33,9 +33,11 @@ struct DictNode {
   uint8_t length;    // bytes of the code's string
   uint16_t newer;    // neighbours in the recency list
   uint16_t older;
-  uint16_t firstChild;  // child list of a string code, newest first
-  uint16_t nextSibling;
-  uint16_t prevSibling;
+  // The child list of a string code, newest first: link[0] is the first
+  // child, link[1] the next sibling. from names the link that holds this
+  // code: 2 * c + k for node[c].link[k].
+  uint16_t link[2];
+  uint16_t from;
   uint16_t unused;
 };
 static_assert(sizeof(DictNode) == 16, "four nodes per cache line");
@@ -71,23 +73,11 @@ inline void InsertChild(DictState& d, uint16_t x, uint8_t b, uint16_t y) {
     d.byteChild[x << 8 | b] = y;
     return;
   }
-  const uint16_t first = d.node[x].firstChild;
-  d.node[y].nextSibling = first;
-  d.node[y].prevSibling = kDictNil;
-  d.node[first].prevSibling = y;
-  d.node[x].firstChild = y;
-}
-
-// y has no children.
-inline void EraseChild(DictState& d, uint16_t y) {
-  const DictNode& n = d.node[y];
-  if (n.parent < kDictFirstString) {
-    d.byteChild[n.parent << 8 | n.lastByte] = 0;
-    return;
-  }
-  d.node[n.nextSibling].prevSibling = n.prevSibling;
-  if (n.prevSibling == kDictNil) d.node[n.parent].firstChild = n.nextSibling;
-  else d.node[n.prevSibling].nextSibling = n.nextSibling;
+  const uint16_t first = d.node[x].link[0];
+  d.node[y].link[1] = first;
+  d.node[first].from = static_cast<uint16_t>(2 * y + 1);
+  d.node[x].link[0] = y;
+  d.node[y].from = static_cast<uint16_t>(2 * x);
 }
 
 // The NIL node absorbs the writes aimed past an end of the list.
@@ -144,33 +134,6 @@ inline void Use(DictState& d, uint16_t c, uint16_t& anchor) {
   }
 }
 
-// The codes of a string's prefixes of two bytes or more, path[k - 1] the
-// shortest and path[0] the string's own: afterwards they are the newest
-// codes, shortest first, and all other codes keep their order. Those
-// already in place stay; the others are taken out and put back as one run.
-inline void UsePath(DictState& d, const uint16_t* path, uint32_t k) {
-  DictNode* const node = d.node;
-  uint16_t before = kDictNil;  // the last code already in place
-  for (uint16_t a = d.newest; k > 0 && path[k - 1] == a; a = node[a].older) {
-    before = a;
-    --k;
-  }
-  if (k == 0) return;
-  for (uint32_t j = k; j > 0; --j) Unlink(d, path[j - 1]);
-  const uint16_t after = before == kDictNil ? d.newest : node[before].older;
-  uint16_t last = before;
-  for (uint32_t j = k; j > 0; --j) {
-    const uint16_t c = path[j - 1];
-    node[c].newer = last;
-    node[last].older = c;
-    last = c;
-  }
-  if (before == kDictNil) d.newest = path[k - 1];
-  node[last].older = after;
-  node[after].newer = last;
-  if (after == kDictNil) d.oldest = last;
-}
-
 }  // namespace dict_detail
 
 // The child of code with last byte b, or kDictNil.
@@ -179,8 +142,8 @@ inline uint16_t DictFindChild(const DictState& d, uint16_t code, uint8_t b) {
     const uint16_t c = d.byteChild[code << 8 | b];
     return c ? c : kDictNil;
   }
-  uint16_t c = d.node[code].firstChild;
-  while (c != kDictNil && d.node[c].lastByte != b) c = d.node[c].nextSibling;
+  uint16_t c = d.node[code].link[0];
+  while (c != kDictNil && d.node[c].lastByte != b) c = d.node[c].link[1];
   return c;
 }
 
@@ -203,19 +166,31 @@ inline bool DictWalkStep(DictState& d, DictWalk& w, uint8_t b) {
 }
 
 // The code's string into out (room for 100 bytes), every code on it used;
-// returns its length. code must be below nextCode.
+// returns its length. code must be below nextCode. The codes are taken out
+// of the recency list on the way up through the parents and gathered into
+// a run, shortest prefix first, that then goes to the newest end.
 inline uint32_t DictExpand(DictState& d, uint16_t code, uint8_t* out) {
-  const uint32_t n = d.node[code].length;
-  uint16_t path[kDictLongest];
-  uint32_t k = 0;
+  DictNode* const node = d.node;
+  const uint32_t n = node[code].length;
   uint16_t c = code;
+  uint16_t head = code;  // the run: head (newest) ... code (oldest)
   for (uint32_t i = n; i > 1; --i) {
-    out[i - 1] = d.node[c].lastByte;
-    path[k++] = c;
-    c = d.node[c].parent;
+    out[i - 1] = node[c].lastByte;
+    dict_detail::Unlink(d, c);
+    node[c].older = head;
+    node[head].newer = c;
+    head = c;
+    c = node[c].parent;
   }
   out[0] = static_cast<uint8_t>(c);
-  dict_detail::UsePath(d, path, k);
+  if (n > 1) {
+    const uint16_t after = d.newest;
+    node[head].newer = kDictNil;
+    node[code].older = after;
+    node[after].newer = code;
+    if (after == kDictNil) d.oldest = code;
+    d.newest = head;
+  }
   return n;
 }
 
@@ -241,7 +216,7 @@ inline void DictLearn(DictState& d, uint16_t prev, const uint8_t* s, uint32_t sL
     d.node[y].lastByte = s[i];
     d.node[y].parent = x;
     d.node[y].length = static_cast<uint8_t>(++length);
-    d.node[y].firstChild = kDictNil;
+    d.node[y].link[0] = kDictNil;
     InsertChild(d, x, s[i], y);
     if (x < kDictFirstString) LinkNewest(d, y); else LinkOlderThan(d, y, x);
     x = y;
@@ -260,15 +235,14 @@ inline void DictLearn(DictState& d, uint16_t prev, const uint8_t* s, uint32_t sL
     if (ny.parent < kDictFirstString) {
       d.byteChild[ny.parent << 8 | ny.lastByte] = 0;
     } else {
-      node[ny.nextSibling].prevSibling = ny.prevSibling;
-      if (ny.prevSibling == kDictNil) node[ny.parent].firstChild = ny.nextSibling;
-      else node[ny.prevSibling].nextSibling = ny.nextSibling;
+      node[ny.from >> 1].link[ny.from & 1] = ny.link[1];
+      node[ny.link[1]].from = ny.from;
     }
     const uint8_t b = s[i];
     ny.lastByte = b;
     ny.parent = x;
     ny.length = static_cast<uint8_t>(++length);
-    ny.firstChild = kDictNil;
+    ny.link[0] = kDictNil;
     if (x < kDictFirstString) {
       d.byteChild[x << 8 | b] = y;
       const uint16_t newest = d.newest;
@@ -278,10 +252,10 @@ inline void DictLearn(DictState& d, uint16_t prev, const uint8_t* s, uint32_t sL
       d.newest = y;
     } else {
       DictNode& nx = node[x];
-      ny.nextSibling = nx.firstChild;
-      ny.prevSibling = kDictNil;
-      node[nx.firstChild].prevSibling = y;
-      nx.firstChild = y;
+      ny.link[1] = nx.link[0];
+      node[nx.link[0]].from = static_cast<uint16_t>(2 * y + 1);
+      nx.link[0] = y;
+      ny.from = static_cast<uint16_t>(2 * x);
       const uint16_t o = nx.older;
       ny.older = o;
       ny.newer = x;

@@ -54,7 +54,7 @@ void ExpectSameDictionary(const dict_reference::Dictionary& ref, const DictState
   int children = 0;
   for (int entry = 0; entry < 256 * 256; ++entry) children += d.byteChild[entry] != 0;
   for (int c = kDictFirstString; c < d.nextCode; ++c)
-    for (uint16_t k = d.node[c].firstChild; k != kDictNil; k = d.node[k].nextSibling) ++children;
+    for (uint16_t k = d.node[c].link[0]; k != kDictNil; k = d.node[k].link[1]) ++children;
   ASSERT_EQ(children, d.nextCode - kDictFirstString);
   for (int c = kDictFirstString; c < d.nextCode; ++c) {
     ASSERT_EQ(DictFindChild(d, d.node[c].parent, d.node[c].lastByte), c);
