@@ -12,9 +12,10 @@
 #include <cstring>
 #include <mutex>
 #include <string>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include "platform/archive_key_map.h"
 #include "platform/system.h"
 
 namespace {
@@ -24,14 +25,8 @@ constexpr uint8_t kKindSet = 0;
 constexpr uint8_t kKindCleared = 1;
 static_assert(kArchiveRecordSize == 1 + 8 + 8 + 8 + 8, "archive record layout");
 
-struct Key {
-  uint64_t device;
-  uint64_t inode;
-  bool operator==(const Key& o) const { return device == o.device && inode == o.inode; }
-};
-struct KeyHash {
-  size_t operator()(const Key& k) const { return std::hash<uint64_t>()(k.inode * 0x9E3779B97F4A7C15ull ^ k.device); }
-};
+using Key = ArchiveKey;
+
 struct Value {
   int64_t mtime;
   uint64_t size;
@@ -104,12 +99,10 @@ class ArchiveState {
   bool Cleared(const Key& key, const Value& value, bool fresh) {
     std::lock_guard<std::timed_mutex> lock(mutex_);
     if (fresh || folder_.empty()) Refresh();
-    auto p = pending_.find(key);
-    if (p != pending_.end())
-      return p->second.kind == kKindCleared && p->second.value.mtime == value.mtime &&
-             p->second.value.size == value.size;
-    auto it = map_.find(key);
-    return it != map_.end() && it->second.mtime == value.mtime && it->second.size == value.size;
+    if (const Record* p = pending_.find(key))
+      return p->kind == kKindCleared && p->value.mtime == value.mtime && p->value.size == value.size;
+    const Value* v = map_.find(key);
+    return v != nullptr && v->mtime == value.mtime && v->size == value.size;
   }
 
   bool Change(const Record& r) {
@@ -119,7 +112,7 @@ class ArchiveState {
       firstPending_ = std::chrono::steady_clock::now();
       RegisterExitFlush();
     }
-    pending_[r.key] = r;
+    pending_.put(r.key, r);
     if (pending_.size() < batch_ && std::chrono::steady_clock::now() - firstPending_ < kMaxPendingAge) return true;
     return Flush();
   }
@@ -186,7 +179,7 @@ class ArchiveState {
 
   void Apply(const Record& r) {
     if (r.kind == kKindCleared)
-      map_[r.key] = r.value;
+      map_.put(r.key, r.value);
     else
       map_.erase(r.key);
   }
@@ -200,14 +193,12 @@ class ArchiveState {
     RefreshFile();
     std::vector<Record> changes;
     changes.reserve(pending_.size());
-    for (const auto& [key, r] : pending_) {
-      auto it = map_.find(key);
-      if (r.kind == kKindCleared && it != map_.end() && it->second.mtime == r.value.mtime &&
-          it->second.size == r.value.size)
-        continue;
-      if (r.kind == kKindSet && it == map_.end()) continue;
+    pending_.for_each([&](const Key& key, const Record& r) {
+      const Value* v = map_.find(key);
+      if (r.kind == kKindCleared && v != nullptr && v->mtime == r.value.mtime && v->size == r.value.size) return;
+      if (r.kind == kKindSet && v == nullptr) return;
       changes.push_back(r);
-    }
+    });
     bool ok = changes.empty() || Append(changes);
     if (ok) {
       for (const Record& r : changes) Apply(r);
@@ -252,6 +243,7 @@ class ArchiveState {
       damaged_ = false;
       device_ = st.st_dev;
       inode_ = st.st_ino;
+      map_.reserve(static_cast<size_t>(st.st_size) / kArchiveRecordSize);
       char magic[kMagicSize];
       if (pread(fd, magic, kMagicSize, 0) != static_cast<ssize_t>(kMagicSize) ||
           memcmp(magic, kArchiveStateMagic, kMagicSize) != 0) {
@@ -321,13 +313,13 @@ class ArchiveState {
     std::string temp = StatePath() + ".new" + std::to_string(getpid());
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return false;
-    std::unordered_map<Key, Value, KeyHash> live;
-    const std::unordered_map<Key, Value, KeyHash>* from = &map_;
+    ArchiveKeyMap<Value> live;
+    const ArchiveKeyMap<Value>* from = &map_;
     if (changes != nullptr) {
       live = map_;
       for (const Record& r : *changes) {
         if (r.kind == kKindCleared)
-          live[r.key] = r.value;
+          live.put(r.key, r.value);
         else
           live.erase(r.key);
       }
@@ -336,10 +328,10 @@ class ArchiveState {
     std::vector<uint8_t> out(kArchiveStateMagic, kArchiveStateMagic + kMagicSize);
     out.resize(kMagicSize + from->size() * kArchiveRecordSize);
     size_t at = kMagicSize;
-    for (const auto& [key, value] : *from) {
+    from->for_each([&](const Key& key, const Value& value) {
       Encode(Record{kKindCleared, key, value}, out.data() + at);
       at += kArchiveRecordSize;
-    }
+    });
     bool ok = WriteAll(fd, out.data(), out.size()) && fsync(fd) == 0;
     if (close(fd) != 0) ok = false;
     if (ok) ok = rename(temp.c_str(), StatePath().c_str()) == 0;
@@ -348,7 +340,7 @@ class ArchiveState {
       return false;
     }
     // The changes are in the file now; Flush applies them to the map.
-    if (changes != nullptr) map_.swap(live);
+    if (changes != nullptr) std::swap(map_, live);
     struct stat st;
     if (stat(StatePath().c_str(), &st) == 0) {
       device_ = st.st_dev;
@@ -362,8 +354,8 @@ class ArchiveState {
 
   std::timed_mutex mutex_;
   std::string folder_;
-  std::unordered_map<Key, Value, KeyHash> map_;  // what the file holds
-  std::unordered_map<Key, Record, KeyHash> pending_;  // the last change per file not yet written
+  ArchiveKeyMap<Value> map_;  // what the file holds
+  ArchiveKeyMap<Record> pending_;  // the last change per file not yet written
   std::chrono::steady_clock::time_point firstPending_;
   size_t batch_ = kDefaultBatch;
   uint64_t consumed_ = 0;  // bytes of the file applied to map_

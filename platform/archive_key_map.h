@@ -1,0 +1,113 @@
+// A map from a file's (device, inode) to a small value, kept in one flat
+// table (open addressing, linear probing, deletion by shifting back), so
+// that loading the archive state of many files costs no allocation per
+// file.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+struct ArchiveKey {
+  uint64_t device;
+  uint64_t inode;
+  bool operator==(const ArchiveKey& o) const { return device == o.device && inode == o.inode; }
+};
+
+template <typename V>
+class ArchiveKeyMap {
+ public:
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+
+  void clear() {
+    slots_.clear();
+    size_ = 0;
+  }
+
+  // Room for n entries without growing.
+  void reserve(size_t n) {
+    size_t want = 16;
+    while (want < 2 * n) want *= 2;
+    if (want > slots_.size()) Rehash(want);
+  }
+
+  const V* find(const ArchiveKey& key) const {
+    if (slots_.empty()) return nullptr;
+    for (size_t i = Home(key);; i = Next(i)) {
+      const Slot& s = slots_[i];
+      if (!s.used) return nullptr;
+      if (s.key == key) return &s.value;
+    }
+  }
+
+  void put(const ArchiveKey& key, const V& value) {
+    if (2 * (size_ + 1) > slots_.size()) Rehash(slots_.empty() ? 16 : 2 * slots_.size());
+    for (size_t i = Home(key);; i = Next(i)) {
+      Slot& s = slots_[i];
+      if (!s.used) {
+        s = Slot{key, value, true};
+        ++size_;
+        return;
+      }
+      if (s.key == key) {
+        s.value = value;
+        return;
+      }
+    }
+  }
+
+  void erase(const ArchiveKey& key) {
+    if (slots_.empty()) return;
+    size_t i = Home(key);
+    for (;; i = Next(i)) {
+      if (!slots_[i].used) return;
+      if (slots_[i].key == key) break;
+    }
+    // Entries after the hole move back into it unless their home lies
+    // between the hole and where they are.
+    size_t hole = i;
+    for (size_t j = Next(i); slots_[j].used; j = Next(j)) {
+      size_t home = Home(slots_[j].key);
+      bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
+      if (stays) continue;
+      slots_[hole] = slots_[j];
+      hole = j;
+    }
+    slots_[hole].used = false;
+    --size_;
+  }
+
+  template <typename F>
+  void for_each(F f) const {
+    for (const Slot& s : slots_)
+      if (s.used) f(s.key, s.value);
+  }
+
+ private:
+  struct Slot {
+    ArchiveKey key;
+    V value;
+    bool used;
+  };
+
+  size_t Home(const ArchiveKey& k) const {
+    uint64_t h = k.inode ^ (k.device * 0x9E3779B97F4A7C15ull);
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    return static_cast<size_t>(h) & (slots_.size() - 1);
+  }
+  size_t Next(size_t i) const { return (i + 1) & (slots_.size() - 1); }
+
+  void Rehash(size_t capacity) {
+    std::vector<Slot> old(capacity, Slot{{0, 0}, V{}, false});
+    old.swap(slots_);
+    size_ = 0;
+    for (const Slot& s : old)
+      if (s.used) put(s.key, s.value);
+  }
+
+  std::vector<Slot> slots_;
+  size_t size_ = 0;
+};
