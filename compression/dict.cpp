@@ -124,9 +124,50 @@ struct QuietRun {
 };
 
 // The bit reader on the save set.
+// Whole bytes are taken several at a time straight from the input buffer
+// while at least 8 usable bytes wait there and 8 stored bytes remain; near
+// either end bytes come one at a time, only when a code needs them, as the
+// plain bit reader takes them. Every fetched byte goes to the check code.
 struct SaveSetBits {
   const SaveSetSource& src;
-  int Get(int count) { return GetBitsInline(src, count); }
+  uint64_t acc = 0;  // the low `have` bits are unread, the first one highest
+  int have = 0;
+  int Get(int count) {
+    if (have < count && !Fill(count)) return -1;
+    have -= count;
+    return static_cast<int>((acc >> have) & ((1u << count) - 1));
+  }
+  bool Fill(int count) {
+    BitReaderState& r = BitReader;
+    InputBufferState& b = InputBuffer;
+    if (ReadBuffered && b.filled && r.bytesLeft >= 8) {
+      const int32_t usable = b.lastFill ? b.count : b.count - 1;
+      if (usable - b.pos >= 8) {
+        const int k = (63 - have) >> 3;  // 6 or 7: have is below 16
+        const uint8_t* p = b.buffer + b.pos;
+        uint16_t reg = CheckCode.reg;
+        for (int j = 0; j < k; ++j) {
+          acc = acc << 8 | p[j];
+          reg = CheckCodeStep(reg, p[j]);
+        }
+        CheckCode.reg = reg;
+        b.pos += k;
+        r.bytesLeft -= k;
+        have += 8 * k;
+        return true;
+      }
+    }
+    while (have < count) {
+      if (r.bytesLeft <= 0) return false;
+      const int c = SaveSetByteInline(kPurposeRestore, src);
+      if (c < 0) return false;
+      --r.bytesLeft;
+      CheckCode.reg = CheckCodeStep(CheckCode.reg, static_cast<uint8_t>(c));
+      acc = acc << 8 | static_cast<uint8_t>(c);
+      have += 8;
+    }
+    return true;
+  }
   // Stored bytes the codes did not need still belong to the entry's data:
   // the check code covers them and the stream goes on behind them.
   template <class Run>

@@ -221,49 +221,95 @@ inline void DictLearn(DictState& d, uint16_t prev, const uint8_t* s, uint32_t sL
     if (x < kDictFirstString) LinkNewest(d, y); else LinkOlderThan(d, y, x);
     x = y;
   }
-  // All codes taken: each new string takes the oldest code, a leaf. The
-  // list ends stay in locals (stores to the nodes would make the compiler
-  // reload them).
+  // All codes taken: each new string takes the oldest code, a leaf (its
+  // first-child link is already NIL). The new strings form a chain, each
+  // the only child of the one before and directly older than it, that sits
+  // in the recency list between `before` (x, or the newest end when x is a
+  // single byte) and `after`. The chain's links to `after` and the oldest
+  // code's older link are written once at the end; the loop reads neither.
+  if (i >= end) return;
   DictNode* const node = d.node;
   uint16_t oldest = d.oldest;
-  for (; i < end; ++i) {
+  if (x == oldest) return;
+  const uint8_t* const sEnd = s + end;
+  s += i;
+  uint16_t after;
+  {
     const uint16_t y = oldest;
-    if (x == y) break;
     DictNode& ny = node[y];
-    oldest = ny.newer;
-    node[oldest].older = kDictNil;
+    const uint16_t ynewer = ny.newer;
     if (ny.parent < kDictFirstString) {
       d.byteChild[ny.parent << 8 | ny.lastByte] = 0;
     } else {
-      node[ny.from >> 1].link[ny.from & 1] = ny.link[1];
-      node[ny.link[1]].from = ny.from;
+      const uint16_t from = ny.from, sibling = ny.link[1];
+      node[from >> 1].link[from & 1] = sibling;
+      node[sibling].from = from;
     }
-    const uint8_t b = s[i];
-    ny.lastByte = b;
+    const uint8_t b = *s++;
     ny.parent = x;
+    ny.lastByte = b;
     ny.length = static_cast<uint8_t>(++length);
-    ny.link[0] = kDictNil;
     if (x < kDictFirstString) {
       d.byteChild[x << 8 | b] = y;
-      const uint16_t newest = d.newest;
+      after = d.newest;
       ny.newer = kDictNil;
-      ny.older = newest;
-      node[newest].newer = y;
       d.newest = y;
     } else {
       DictNode& nx = node[x];
-      ny.link[1] = nx.link[0];
-      node[nx.link[0]].from = static_cast<uint16_t>(2 * y + 1);
+      const uint16_t first = nx.link[0];
+      ny.link[1] = first;
+      node[first].from = static_cast<uint16_t>(2 * y + 1);
       nx.link[0] = y;
       ny.from = static_cast<uint16_t>(2 * x);
-      const uint16_t o = nx.older;
-      ny.older = o;
+      after = nx.older;
       ny.newer = x;
       nx.older = y;
-      node[o].newer = y;
-      if (o == kDictNil) oldest = y;
+    }
+    // y was the oldest: when it sat right behind the chain's place, the
+    // chain now ends the list.
+    if (after == y) {
+      after = kDictNil;
+      oldest = y;
+    } else {
+      oldest = ynewer;
     }
     x = y;
+  }
+  while (s < sEnd) {
+    const uint16_t y = oldest;
+    if (y == x) break;
+    DictNode& ny = node[y];
+    if (y == after) {
+      after = kDictNil;
+      oldest = y;
+    } else {
+      oldest = ny.newer;
+    }
+    if (ny.parent < kDictFirstString) {
+      d.byteChild[ny.parent << 8 | ny.lastByte] = 0;
+    } else {
+      const uint16_t from = ny.from, sibling = ny.link[1];
+      node[from >> 1].link[from & 1] = sibling;
+      node[sibling].from = from;
+    }
+    const uint8_t b = *s++;
+    ny.parent = x;
+    ny.lastByte = b;
+    ny.length = static_cast<uint8_t>(++length);
+    ny.link[1] = kDictNil;
+    ny.from = static_cast<uint16_t>(2 * x);
+    ny.newer = x;
+    DictNode& nx = node[x];
+    nx.link[0] = y;
+    nx.older = y;
+    x = y;
+  }
+  node[x].older = after;
+  node[after].newer = x;
+  if (after == kDictNil) {
+    oldest = x;
+  } else {
+    node[oldest].older = kDictNil;
   }
   d.oldest = oldest;
 }
