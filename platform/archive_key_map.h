@@ -22,36 +22,36 @@ class ArchiveKeyMap {
 
   void clear() {
     slots_.clear();
+    used_.clear();
     size_ = 0;
   }
 
   // Room for n entries without growing.
   void reserve(size_t n) {
     size_t want = 16;
-    while (want < 2 * n) want *= 2;
+    while (Full(n, want)) want *= 2;
     if (want > slots_.size()) Rehash(want);
   }
 
   const V* find(const ArchiveKey& key) const {
     if (slots_.empty()) return nullptr;
     for (size_t i = Home(key);; i = Next(i)) {
-      const Slot& s = slots_[i];
-      if (!s.used) return nullptr;
-      if (s.key == key) return &s.value;
+      if (!used_[i]) return nullptr;
+      if (slots_[i].key == key) return &slots_[i].value;
     }
   }
 
   void put(const ArchiveKey& key, const V& value) {
-    if (2 * (size_ + 1) > slots_.size()) Rehash(slots_.empty() ? 16 : 2 * slots_.size());
+    if (Full(size_ + 1, slots_.size())) Rehash(slots_.empty() ? 16 : 2 * slots_.size());
     for (size_t i = Home(key);; i = Next(i)) {
-      Slot& s = slots_[i];
-      if (!s.used) {
-        s = Slot{key, value, true};
+      if (!used_[i]) {
+        slots_[i] = Slot{key, value};
+        used_[i] = 1;
         ++size_;
         return;
       }
-      if (s.key == key) {
-        s.value = value;
+      if (slots_[i].key == key) {
+        slots_[i].value = value;
         return;
       }
     }
@@ -61,35 +61,38 @@ class ArchiveKeyMap {
     if (slots_.empty()) return;
     size_t i = Home(key);
     for (;; i = Next(i)) {
-      if (!slots_[i].used) return;
+      if (!used_[i]) return;
       if (slots_[i].key == key) break;
     }
     // Entries after the hole move back into it unless their home lies
     // between the hole and where they are.
     size_t hole = i;
-    for (size_t j = Next(i); slots_[j].used; j = Next(j)) {
+    for (size_t j = Next(i); used_[j]; j = Next(j)) {
       size_t home = Home(slots_[j].key);
       bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
       if (stays) continue;
       slots_[hole] = slots_[j];
       hole = j;
     }
-    slots_[hole].used = false;
+    used_[hole] = 0;
     --size_;
   }
 
   template <typename F>
   void for_each(F f) const {
-    for (const Slot& s : slots_)
-      if (s.used) f(s.key, s.value);
+    for (size_t i = 0; i < slots_.size(); ++i)
+      if (used_[i]) f(slots_[i].key, slots_[i].value);
   }
 
  private:
   struct Slot {
     ArchiveKey key;
     V value;
-    bool used;
   };
+
+  // At most three quarters used, so that every probe ends soon at a free
+  // slot.
+  static bool Full(size_t entries, size_t slots) { return 4 * entries > 3 * slots; }
 
   size_t Home(const ArchiveKey& k) const {
     uint64_t h = k.inode ^ (k.device * 0x9E3779B97F4A7C15ull);
@@ -101,13 +104,16 @@ class ArchiveKeyMap {
   size_t Next(size_t i) const { return (i + 1) & (slots_.size() - 1); }
 
   void Rehash(size_t capacity) {
-    std::vector<Slot> old(capacity, Slot{{0, 0}, V{}, false});
-    old.swap(slots_);
+    std::vector<Slot> oldSlots(capacity);
+    std::vector<uint8_t> oldUsed(capacity, 0);
+    oldSlots.swap(slots_);
+    oldUsed.swap(used_);
     size_ = 0;
-    for (const Slot& s : old)
-      if (s.used) put(s.key, s.value);
+    for (size_t i = 0; i < oldSlots.size(); ++i)
+      if (oldUsed[i]) put(oldSlots[i].key, oldSlots[i].value);
   }
 
   std::vector<Slot> slots_;
+  std::vector<uint8_t> used_;  // a byte per slot, beside it: no padding in the slot
   size_t size_ = 0;
 };
