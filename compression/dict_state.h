@@ -166,31 +166,49 @@ inline bool DictWalkStep(DictState& d, DictWalk& w, uint8_t b) {
 }
 
 // The code's string into out (room for 100 bytes), every code on it used;
-// returns its length. code must be below nextCode. The codes are taken out
-// of the recency list on the way up through the parents and gathered into
-// a run, shortest prefix first, that then goes to the newest end.
+// returns its length. code must be below nextCode. A code always sits older
+// than its parent, so the path's codes are already in the wanted order and
+// only need to be gathered: on the way up through the parents each stretch
+// of them that lies together in the recency list (a code directly older
+// than its parent) is taken out as one piece, and the pieces, joined
+// shortest prefix first, go to the newest end.
 inline uint32_t DictExpand(DictState& d, uint16_t code, uint8_t* out) {
   DictNode* const node = d.node;
   const uint32_t n = node[code].length;
+  if (n == 1) {
+    out[0] = static_cast<uint8_t>(code);
+    return 1;
+  }
+  uint16_t newest = d.newest, oldest = d.oldest;
+  uint16_t head = kDictNil;  // the gathered run: head (newest) ... code
+  uint16_t low = code;       // the oldest code of the stretch being followed
   uint16_t c = code;
-  uint16_t head = code;  // the run: head (newest) ... code (oldest)
-  for (uint32_t i = n; i > 1; --i) {
-    out[i - 1] = node[c].lastByte;
-    dict_detail::Unlink(d, c);
-    node[c].older = head;
-    node[head].newer = c;
-    head = c;
-    c = node[c].parent;
+  for (uint32_t i = n - 1;; --i) {
+    const DictNode& nc = node[c];
+    out[i] = nc.lastByte;
+    const uint16_t p = nc.parent;
+    const bool together = nc.newer == p;
+    if (i == 1 || !together) {
+      const uint16_t above = nc.newer, below = node[low].older;
+      node[above].older = below;
+      node[below].newer = above;
+      if (above == kDictNil) newest = below;
+      if (below == kDictNil) oldest = above;
+      node[low].older = head;
+      node[head].newer = low;
+      head = c;
+      low = p;
+    }
+    c = p;
+    if (i == 1) break;
   }
   out[0] = static_cast<uint8_t>(c);
-  if (n > 1) {
-    const uint16_t after = d.newest;
-    node[head].newer = kDictNil;
-    node[code].older = after;
-    node[after].newer = code;
-    if (after == kDictNil) d.oldest = code;
-    d.newest = head;
-  }
+  node[head].newer = kDictNil;
+  node[code].older = newest;
+  node[newest].newer = code;
+  if (newest == kDictNil) oldest = code;
+  d.newest = head;
+  d.oldest = oldest;
   return n;
 }
 
@@ -211,7 +229,8 @@ inline void DictLearn(DictState& d, uint16_t prev, const uint8_t* s, uint32_t sL
   // nothing needs to be looked up. The strings end at 100 bytes.
   if (length >= kDictLongest) return;
   const uint32_t end = sLength - i > kDictLongest - length ? i + (kDictLongest - length) : sLength;
-  for (; i < end && d.nextCode < kDictCodes; ++i) {
+  if (d.nextCode < kDictCodes) {
+    for (; i < end && d.nextCode < kDictCodes; ++i) {
     const uint16_t y = d.nextCode++;
     d.node[y].lastByte = s[i];
     d.node[y].parent = x;
@@ -220,6 +239,7 @@ inline void DictLearn(DictState& d, uint16_t prev, const uint8_t* s, uint32_t sL
     InsertChild(d, x, s[i], y);
     if (x < kDictFirstString) LinkNewest(d, y); else LinkOlderThan(d, y, x);
     x = y;
+    }
   }
   // All codes taken: each new string takes the oldest code, a leaf (its
   // first-child link is already NIL). The new strings form a chain, each
@@ -275,16 +295,14 @@ inline void DictLearn(DictState& d, uint16_t prev, const uint8_t* s, uint32_t sL
     }
     x = y;
   }
-  while (s < sEnd) {
+  // The chain reaches the old end only by taking `after`; the string after
+  // it would find its own parent as the oldest code and is not learnt.
+  bool last = after == kDictNil;
+  while (s < sEnd && !last) {
     const uint16_t y = oldest;
-    if (y == x) break;
     DictNode& ny = node[y];
-    if (y == after) {
-      after = kDictNil;
-      oldest = y;
-    } else {
-      oldest = ny.newer;
-    }
+    last = y == after;
+    oldest = last ? y : ny.newer;
     if (ny.parent < kDictFirstString) {
       d.byteChild[ny.parent << 8 | ny.lastByte] = 0;
     } else {
@@ -304,6 +322,7 @@ inline void DictLearn(DictState& d, uint16_t prev, const uint8_t* s, uint32_t sL
     nx.older = y;
     x = y;
   }
+  if (last) after = kDictNil;
   node[x].older = after;
   node[after].newer = x;
   if (after == kDictNil) {
