@@ -132,6 +132,8 @@ struct SaveSetBits {
   const SaveSetSource& src;
   uint64_t acc = 0;  // the low `have` bits are unread, the first one highest
   int have = 0;
+  int fetched = 0;          // bytes of the last fill from the buffer
+  uint16_t regBefore[8]{};  // the check code before each of them
   int Get(int count) {
     if (have < count && !Fill(count)) return -1;
     have -= count;
@@ -147,9 +149,11 @@ struct SaveSetBits {
         const uint8_t* p = b.buffer + b.pos;
         uint16_t reg = CheckCode.reg;
         for (int j = 0; j < k; ++j) {
+          regBefore[j] = reg;
           acc = acc << 8 | p[j];
           reg = CheckCodeStep(reg, p[j]);
         }
+        fetched = k;
         CheckCode.reg = reg;
         b.pos += k;
         r.bytesLeft -= k;
@@ -167,6 +171,18 @@ struct SaveSetBits {
       have += 8;
     }
     return true;
+  }
+  // Whole bytes taken ahead and not yet needed go back to the input buffer
+  // and out of the check code, so that a failed entry leaves the stream
+  // where the plain bit reader would. Only the last fill can have left
+  // whole bytes unread, and they are still in the buffer.
+  void GiveBack() {
+    const int unread = have >> 3;
+    if (unread == 0) return;
+    InputBuffer.pos -= unread;
+    BitReader.bytesLeft += unread;
+    CheckCode.reg = regBefore[fetched - unread];
+    have -= 8 * unread;
   }
   // Stored bytes the codes did not need still belong to the entry's data:
   // the check code covers them and the stream goes on behind them.
@@ -208,6 +224,7 @@ struct MemoryBits {
     p = end;
     return 0;
   }
+  void GiveBack() {}
 };
 
 // The output buffer; strings go straight into it while they fit.

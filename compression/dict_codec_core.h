@@ -62,7 +62,8 @@ int64_t Encode(DictState& d, Input& in, Writer& out, Run& run, int64_t size, int
 }
 
 // Bits: int Get(int count) → the bits or -1; int Drain(Run&) reads the
-// stored bytes the codes left over: 0, -1 (read failure) or -3 (stopped).
+// stored bytes the codes left over: 0, -1 (read failure) or -3 (stopped);
+// void GiveBack() returns bytes read ahead of the codes taken so far.
 // Output: uint8_t* Reserve(uint32_t n) gives room for n bytes to be written
 // in place or nullptr; void Commit(uint32_t n) keeps them; bool Put(const
 // uint8_t*, int32_t n); bool Finish() writes everything.
@@ -84,7 +85,10 @@ int64_t Decode(DictState& d, Bits& in, Output& out, Run& run, int64_t size, int3
     const int bits = in.Get(flag ? d.width : 8);
     if (bits < 0) return -1;
     const int code = flag ? bits + kDictFirstString : bits;
-    if (code >= d.nextCode) return -1;
+    if (code >= d.nextCode) {
+      in.GiveBack();
+      return -1;
+    }
 
     const int64_t room = size - done;
     const uint32_t n = d.node[code].length;

@@ -439,4 +439,47 @@ TEST_F(DictTest, DamagedDataNeverOverrunsTheEntrysSize) {
   }
 }
 
+// The save-set reader takes stored bytes ahead of the codes; the memory
+// reader takes each byte only when a code needs it. On a damaged stream both
+// must end alike: the same result and bytes written, and after an undefined
+// code the same check code and the stream just behind that code's last bit.
+TEST_F(DictTest, ReadingAheadEndsDamagedStreamsWhereTheCodesEnd) {
+  TestHost host;
+  uint64_t seed = 5;
+  const Bytes data = lzss_samples::Mixed(300000, 12);
+  const Bytes good = EncodeBuffer(data);
+  ASSERT_LT(good.size(), static_cast<size_t>(kInputBufferSize));
+  int undefined = 0;
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    Bytes stored = good;
+    const size_t at = 1000 + lzss_samples::NextRandom(seed) % (good.size() - 2000);
+    stored[at] ^= static_cast<uint8_t>(0xFF);
+    stored[at + 1] ^= static_cast<uint8_t>(0xFF);
+    if (round % 3 == 0) stored.resize(at + 40);  // and the stored data end soon after
+    const uint32_t size = static_cast<uint32_t>(data.size());
+    Bytes memoryOut;
+    uint16_t memoryCheck = 0;
+    const int64_t r = DictDecodeBuffer(*FreshState(), stored.data(), static_cast<uint32_t>(stored.size()), size,
+                                       &memoryOut, &memoryCheck);
+    LoadMemorySaveSet(stored);
+    Put("out", {});
+    FileHandle dst = FileOpen(Win("out").c_str(), GENERIC_WRITE, 0, OPEN_EXISTING, 0);
+    ASSERT_EQ(DictDecode(dst, static_cast<int64_t>(stored.size()), size, 1 << 30, nullptr, MemorySource()), r);
+    const Bytes fileOut(OutputBuffer.buffer, OutputBuffer.buffer + OutputBuffer.fill);
+    FileClose(dst);
+    if (r >= 0) continue;
+    // A failure before the end of the data is an undefined code: the
+    // memory reader stops behind it and gives the check code of what it took.
+    ASSERT_TRUE(std::equal(fileOut.begin(), fileOut.end(), memoryOut.begin(), memoryOut.end()));
+    if (InputBuffer.pos < static_cast<int32_t>(stored.size())) {
+      ++undefined;
+      EXPECT_EQ(CheckCodeValue(), memoryCheck);
+      EXPECT_EQ(CodeOf(Bytes(stored.begin(), stored.begin() + InputBuffer.pos)), memoryCheck);
+      EXPECT_EQ(BitReader.bytesLeft, static_cast<int64_t>(stored.size()) - InputBuffer.pos);
+    }
+  }
+  EXPECT_GT(undefined, 10);
+}
+
 }  // namespace
