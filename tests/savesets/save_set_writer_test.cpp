@@ -1,5 +1,11 @@
 #include "savesets/save_set_writer.h"
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
 #include "compression/check_code.h"
 #include "savesets/file_info.h"
 #include "savesets/media_dialog.h"
@@ -271,6 +277,48 @@ TEST_F(SaveSetWriterTest, FailedWrites) {
     for (const TestHost::Box& b : host.Boxes()) EXPECT_EQ(b.style, MB_ICONHAND);
     EXPECT_TRUE(host.MediaCalls().empty());
     CloseVolume();
+  }
+}
+
+// A backup volume gathers its writes; when the disk cannot take them, the
+// write that sends them, or the flush at the change of medium, still fails
+// with the write messages, and the volume's last flush fails as well.
+TEST_F(SaveSetWriterTest, GatheredWritesThatCannotBeTakenFail) {
+  struct Case {
+    const char* name;
+    uint32_t remaining;  // capacity of volume 1
+    int pieces;          // of 1000 bytes
+  } cases[] = {
+      {"one volume", 1000000, 1000},
+      {"a change of medium", 10000, 11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(OnC("BK/NAME.001"));
+    pid_t child = fork();
+    if (child == 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      struct rlimit limit = {4096, 4096};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      TestHost host;
+      host.PressContinue();
+      if (OpenVolume(nullptr, s_, job_.flags, 1, kPurposeBackup, job_.saveSetName) != 1) _exit(10);
+      s_.remaining = c.remaining;
+      const std::string piece(1000, 'x');
+      bool failed = false;
+      for (int i = 0; i < c.pieces && !failed; ++i) failed = SaveSetWrite(piece.data(), 1000, run_, s_) != 1;
+      if (!failed) _exit(11);
+      const std::vector<std::string> boxes = host.BoxTexts();
+      if (boxes.empty() || boxes.back() != msg(33)) _exit(12);
+      if (boxes.size() == 2 && boxes[0].rfind("sts=", 0) != 0) _exit(13);
+      if (boxes.size() > 2) _exit(14);
+      if (IsOpenFile(s_.file) && (FileFlush(s_.file) == 0 || FileClose(s_.file) == 0)) _exit(15);
+      _exit(0);
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
   }
 }
 
