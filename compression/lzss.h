@@ -38,20 +38,20 @@ constexpr int kLzssThreshold = 2;
 constexpr int kLzssStart = kLzssRingSize - kLzssLongest;  // 4078
 constexpr uint16_t kLzssNil = kLzssRingSize;             // 4096
 
-// The children of one tree node per ring position; 4096 is the absorbing
-// NIL entry and 4097 + b the root for first byte b (only its right child
-// is used).
-struct LzssChildren {
-  uint16_t child[2];  // [0] left, [1] right
-};
+// Tree links. Each ring position owns two child slots, left at 2p and right
+// at 2p + 1; 4096 is the absorbing NIL node and 4097 + b the root for first
+// byte b (only its right slot is used). A node's parent is kept as the slot
+// that holds it, so relinking never asks which side it hangs on.
+constexpr int kLzssNodes = kLzssRingSize + 257;
+constexpr uint16_t kLzssNoSlot = 0xFFFF;  // the position is in no tree
 
 struct LzssEncoderState {
   // Positions 0..4095 and a copy of 0..16 at 4096..4112; the rest pads
   // the word-wide comparisons.
   alignas(64) uint8_t ring[kLzssRingSize + kLzssLongest - 1 + 15];
   // Children apart from parents: a tree walk touches only these and the ring.
-  LzssChildren children[kLzssRingSize + 257];
-  uint16_t parent[kLzssRingSize + 257];
+  alignas(64) uint16_t child[2 * kLzssNodes];
+  uint16_t parentSlot[kLzssRingSize + 1];
   int32_t matchLength;
   int32_t matchPosition;
   uint8_t group[17];

@@ -16,105 +16,136 @@ inline uint64_t LoadBigEndian64(const uint8_t* p) {
   return __builtin_bswap64(v);
 }
 
-inline uint32_t ChildrenOf(const LzssChildren& n) {
+// Both child slots of node p in one load: left in the low half, right in
+// the high half.
+// Both child slots of node p in one load: left in the low half, right in
+// the high half.
+inline uint32_t ChildrenOf(const uint16_t* child, uint32_t p) {
   uint32_t v;
-  std::memcpy(&v, n.child, 4);
-  return v;  // left in the low half, right in the high half
+  std::memcpy(&v, child + 2 * static_cast<size_t>(p), 4);
+  return v;
 }
 
-inline void InsertNode(LzssEncoderState& e, int r) {
+// The right child when a > b, else the left, by a conditional move: the
+// side a walk takes is a coin toss that a branch would mispredict.
+inline uint32_t PickChild(uint64_t a, uint64_t b, uint32_t children) {
+  uint32_t q = children & 0xFFFF;
+#if defined(__x86_64__)
+  const uint32_t right = children >> 16;
+  __asm__("cmpq %2, %1\n\tcmova %3, %0" : "+&r"(q) : "r"(a), "r"(b), "r"(right) : "cc");
+#else
+  q ^= (q ^ (children >> 16)) & (0u - static_cast<uint32_t>(a > b));
+#endif
+  return q;
+}
+
+// Node indices are unsigned 32-bit values so that they serve as addresses
+// without a sign extension on the walk's critical path.
+inline void InsertNode(LzssEncoderState& e, uint32_t r) {
   static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the word compare assumes little-endian");
   const uint8_t* ring = e.ring;
   const uint8_t* key = ring + r;
-  LzssChildren* nd = e.children;
-  uint16_t* up = e.parent;
-  int p = kLzssRingSize + 1 + key[0];
-  nd[r].child[0] = nd[r].child[1] = kLzssNil;
+  uint16_t* child = e.child;
+  uint16_t* up = e.parentSlot;
+  uint32_t p = kLzssRingSize + 1 + key[0];
+  child[2 * r] = child[2 * r + 1] = kLzssNil;
   // Bytes 1..16 as two big-endian words: comparing the words as numbers
   // compares the strings, and the leading zero bits of their XOR give the
   // first differing byte, exactly as a byte loop would find it.
   const uint64_t k1 = LoadBigEndian64(key + 1);
   const uint64_t k2 = LoadBigEndian64(key + 9);
-  const uint8_t k17 = key[17];
-  int matchLength = 0;
-  int matchPosition = e.matchPosition;
-  int right = 1;
-  // Both children of the node come with one load, before the comparison
-  // that chooses between them is done.
-  uint32_t children = ChildrenOf(nd[p]);
+  const uint64_t k17 = key[17];
+  uint32_t matchLength = 0;
+  uint32_t matchPosition = static_cast<uint32_t>(e.matchPosition);
+  uint32_t side = 1;
+  // The next node is chosen from both children, loaded beside the node's
+  // string, by a conditional move on the comparison.
+  uint32_t q = ChildrenOf(child, p) >> 16;
   for (;;) {
-    const int q = right ? static_cast<int>(children >> 16) : static_cast<int>(children & 0xFFFF);
     if (q == kLzssNil) {
-      nd[p].child[right] = static_cast<uint16_t>(r);
-      up[r] = static_cast<uint16_t>(p);
-      e.matchLength = matchLength;
-      e.matchPosition = matchPosition;
+      const uint32_t slot = 2 * p + side;
+      child[slot] = static_cast<uint16_t>(r);
+      up[r] = static_cast<uint16_t>(slot);
+      e.matchLength = static_cast<int32_t>(matchLength);
+      e.matchPosition = static_cast<int32_t>(matchPosition);
       return;
     }
     p = q;
-    children = ChildrenOf(nd[p]);
+    const uint32_t children = ChildrenOf(child, p);
     const uint8_t* s = ring + p;
-    const uint64_t s1 = LoadBigEndian64(s + 1);
-    const uint64_t s2 = LoadBigEndian64(s + 9);
-    const uint64_t x1 = k1 ^ s1;
-    const uint64_t x2 = k2 ^ s2;
-    const bool first = x1 != 0;
-    const uint64_t x = first ? x1 : x2;
-    const uint64_t a = first ? k1 : k2;
-    const uint64_t b = first ? s1 : s2;
-    const int inWords = (first ? 1 : 9) + (__builtin_clzll(x | 1) >> 3);
-    const int i = x ? inWords : (k17 != s[17] ? 17 : 18);
-    right = x ? (a > b) : (k17 > s[17]);
-    const bool longer = i > matchLength;
-    matchPosition = longer ? p : matchPosition;
-    matchLength = longer ? i : matchLength;
-    if (matchLength >= kLzssLongest) break;
+    // a and b: the first differing parts of key and node; base + the
+    // equal leading bytes of a ^ b is the first differing position (the
+    // 8-bit byte 17 has 7 leading zero bytes, so base 10 gives 17). Most
+    // steps differ in the first word.
+    uint64_t a = k1;
+    uint64_t b = LoadBigEndian64(s + 1);
+    uint32_t base = 1;
+    if (__builtin_expect(a == b, 0)) {
+      a = k2;
+      b = LoadBigEndian64(s + 9);
+      base = 9;
+      if (a == b) {
+        a = k17;
+        b = s[17];
+        base = 10;
+        if (a == b) {
+          matchLength = kLzssLongest;
+          matchPosition = p;
+          break;
+        }
+      }
+    }
+    const uint32_t i = base + (static_cast<uint32_t>(__builtin_clzll(a ^ b)) >> 3);
+    q = PickChild(a, b, children);
+    side = a > b;
+    // Without a branch: whether a step finds a longer match is not
+    // predictable.
+    const uint32_t longer = 0u - static_cast<uint32_t>(i > matchLength);
+    matchLength ^= (matchLength ^ i) & longer;
+    matchPosition ^= (matchPosition ^ p) & longer;
   }
   // A full-length match: r takes p's place and p leaves the tree.
-  nd[r] = nd[p];
+  const uint32_t pc = ChildrenOf(child, p);
+  std::memcpy(child + 2 * static_cast<size_t>(r), &pc, 4);
+  up[pc & 0xFFFF] = static_cast<uint16_t>(2 * r);
+  up[pc >> 16] = static_cast<uint16_t>(2 * r + 1);
   up[r] = up[p];
-  up[nd[p].child[0]] = static_cast<uint16_t>(r);
-  up[nd[p].child[1]] = static_cast<uint16_t>(r);
-  LzssChildren& above = nd[up[p]];
-  if (above.child[1] == p)
-    above.child[1] = static_cast<uint16_t>(r);
-  else
-    above.child[0] = static_cast<uint16_t>(r);
-  up[p] = kLzssNil;
-  e.matchLength = matchLength;
-  e.matchPosition = matchPosition;
+  child[up[p]] = static_cast<uint16_t>(r);
+  up[p] = kLzssNoSlot;
+  e.matchLength = static_cast<int32_t>(matchLength);
+  e.matchPosition = static_cast<int32_t>(matchPosition);
 }
 
-inline void DeleteNode(LzssEncoderState& e, int p) {
-  LzssChildren* nd = e.children;
-  uint16_t* up = e.parent;
-  if (up[p] == kLzssNil) return;
-  int q;
-  if (nd[p].child[1] == kLzssNil) {
-    q = nd[p].child[0];
-  } else if (nd[p].child[0] == kLzssNil) {
-    q = nd[p].child[1];
+inline void DeleteNode(LzssEncoderState& e, uint32_t p) {
+  uint16_t* child = e.child;
+  uint16_t* up = e.parentSlot;
+  const uint32_t at = up[p];
+  if (at == kLzssNoSlot) return;
+  const uint32_t left = child[2 * p];
+  const uint32_t right = child[2 * p + 1];
+  uint32_t q;
+  if (right == kLzssNil) {
+    q = left;
+  } else if (left == kLzssNil) {
+    q = right;
   } else {
-    q = nd[p].child[0];
-    if (nd[q].child[1] != kLzssNil) {
+    q = left;
+    if (child[2 * q + 1] != kLzssNil) {
       do {
-        q = nd[q].child[1];
-      } while (nd[q].child[1] != kLzssNil);
-      nd[up[q]].child[1] = nd[q].child[0];
-      up[nd[q].child[0]] = up[q];
-      nd[q].child[0] = nd[p].child[0];
-      up[nd[p].child[0]] = static_cast<uint16_t>(q);
+        q = child[2 * q + 1];
+      } while (child[2 * q + 1] != kLzssNil);
+      const uint32_t qLeft = child[2 * q];
+      child[up[q]] = static_cast<uint16_t>(qLeft);
+      up[qLeft] = up[q];
+      child[2 * q] = static_cast<uint16_t>(left);
+      up[left] = static_cast<uint16_t>(2 * q);
     }
-    nd[q].child[1] = nd[p].child[1];
-    up[nd[p].child[1]] = static_cast<uint16_t>(q);
+    child[2 * q + 1] = static_cast<uint16_t>(right);
+    up[right] = static_cast<uint16_t>(2 * q + 1);
   }
-  up[q] = up[p];
-  LzssChildren& above = nd[up[p]];
-  if (above.child[1] == p)
-    above.child[1] = static_cast<uint16_t>(q);
-  else
-    above.child[0] = static_cast<uint16_t>(q);
-  up[p] = kLzssNil;
+  up[q] = static_cast<uint16_t>(at);
+  child[at] = static_cast<uint16_t>(q);
+  up[p] = kLzssNoSlot;
 }
 
 // Source: uint32_t ReadFirst(uint8_t* to, uint32_t n) delivers n bytes or
@@ -128,8 +159,8 @@ int64_t EncodeStream(LzssEncoderState& e, Source& src, Sink& out, Run& run, uint
   constexpr int N = kLzssRingSize;
   constexpr int F = kLzssLongest;
   std::memset(e.ring, 0, sizeof e.ring);
-  for (auto& n : e.children) n = LzssChildren{{kLzssNil, kLzssNil}};
-  for (auto& n : e.parent) n = kLzssNil;
+  for (auto& c : e.child) c = kLzssNil;
+  for (auto& u : e.parentSlot) u = kLzssNoSlot;
   e.matchLength = 0;
   e.matchPosition = 0;
   run.Progress(0, sourceSize);
@@ -139,12 +170,12 @@ int64_t EncodeStream(LzssEncoderState& e, Source& src, Sink& out, Run& run, uint
   e.flagMask = 1;
   int64_t total = 0;
 
-  int s = 0;
-  int r = kLzssStart;
+  uint32_t s = 0;
+  uint32_t r = kLzssStart;
   int len = static_cast<int>(src.ReadFirst(e.ring + r, F));
   uint64_t readTotal = static_cast<uint64_t>(len);
   if (len == 0) return 0;
-  for (int i = 1; i <= F; ++i) InsertNode(e, r - i);
+  for (uint32_t i = 1; i <= F; ++i) InsertNode(e, r - i);
   InsertNode(e, r);
 
   uint8_t* ring = e.ring;
