@@ -166,12 +166,11 @@ inline bool DictWalkStep(DictState& d, DictWalk& w, uint8_t b) {
 }
 
 // The code's string into out (room for 100 bytes), every code on it used;
-// returns its length. code must be below nextCode. A code always sits older
-// than its parent, so the path's codes are already in the wanted order and
-// only need to be gathered: on the way up through the parents each stretch
-// of them that lies together in the recency list (a code directly older
-// than its parent) is taken out as one piece, and the pieces, joined
-// shortest prefix first, go to the newest end.
+// returns its length. code must be below nextCode. The codes are taken out
+// of the recency list on the way up through the parents and gathered into
+// a run, shortest prefix first, that then goes to the newest end. Taking
+// out every code, even one that already lies directly older than its
+// parent, costs less than the test (which the processor cannot foresee).
 inline uint32_t DictExpand(DictState& d, uint16_t code, uint8_t* out) {
   DictNode* const node = d.node;
   const uint32_t n = node[code].length;
@@ -180,27 +179,20 @@ inline uint32_t DictExpand(DictState& d, uint16_t code, uint8_t* out) {
     return 1;
   }
   uint16_t newest = d.newest, oldest = d.oldest;
-  uint16_t head = kDictNil;  // the gathered run: head (newest) ... code
-  uint16_t low = code;       // the oldest code of the stretch being followed
   uint16_t c = code;
-  for (uint32_t i = n - 1;; --i) {
-    const DictNode& nc = node[c];
+  uint16_t head = code;  // the run: head (newest) ... code (oldest)
+  for (uint32_t i = n - 1; i > 0; --i) {
+    DictNode& nc = node[c];
     out[i] = nc.lastByte;
-    const uint16_t p = nc.parent;
-    const bool together = nc.newer == p;
-    if (i == 1 || !together) {
-      const uint16_t above = nc.newer, below = node[low].older;
-      node[above].older = below;
-      node[below].newer = above;
-      if (above == kDictNil) newest = below;
-      if (below == kDictNil) oldest = above;
-      node[low].older = head;
-      node[head].newer = low;
-      head = c;
-      low = p;
-    }
-    c = p;
-    if (i == 1) break;
+    const uint16_t above = nc.newer, below = nc.older;
+    node[above].older = below;
+    node[below].newer = above;
+    newest = above == kDictNil ? below : newest;
+    oldest = below == kDictNil ? above : oldest;
+    nc.older = head;
+    node[head].newer = c;
+    head = c;
+    c = nc.parent;
   }
   out[0] = static_cast<uint8_t>(c);
   node[head].newer = kDictNil;
