@@ -41,7 +41,7 @@ inline uint32_t PickChild(uint64_t a, uint64_t b, uint32_t children) {
 
 // Node indices are unsigned 32-bit values so that they serve as addresses
 // without a sign extension on the walk's critical path.
-inline void InsertNode(LzssEncoderState& e, uint32_t r) {
+__attribute__((noinline)) inline void InsertNode(LzssEncoderState& e, uint32_t r) {
   static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the word compare assumes little-endian");
   const uint8_t* ring = e.ring;
   const uint8_t* key = ring + r;
@@ -57,30 +57,37 @@ inline void InsertNode(LzssEncoderState& e, uint32_t r) {
   const uint64_t k17 = key[17];
   uint32_t matchLength = 0;
   uint32_t matchPosition = static_cast<uint32_t>(e.matchPosition);
-  uint32_t side = 1;
-  // The next node is chosen from both children, loaded beside the node's
-  // string, by a conditional move on the comparison.
   uint32_t q = ChildrenOf(child, p) >> 16;
+  if (q == kLzssNil) {
+    child[2 * p + 1] = static_cast<uint16_t>(r);
+    up[r] = static_cast<uint16_t>(2 * p + 1);
+    e.matchLength = 0;
+    return;
+  }
+  p = q;
+  // The children of node p and the first word of its string; both
+  // children's children and words are loaded before p's comparison chooses
+  // one of them, so that each step waits for one load, not for a load and
+  // a comparison.
+  uint32_t cp = ChildrenOf(child, p);
+  uint64_t bp = LoadBigEndian64(ring + p + 1);
   for (;;) {
-    if (q == kLzssNil) {
-      const uint32_t slot = 2 * p + side;
-      child[slot] = static_cast<uint16_t>(r);
-      up[r] = static_cast<uint16_t>(slot);
-      e.matchLength = static_cast<int32_t>(matchLength);
-      e.matchPosition = static_cast<int32_t>(matchPosition);
-      return;
-    }
-    p = q;
-    const uint32_t children = ChildrenOf(child, p);
-    const uint8_t* s = ring + p;
+    const uint32_t left = cp & 0xFFFF;
+    const uint32_t right = cp >> 16;
+    const uint32_t cRight = ChildrenOf(child, right);
+    const uint64_t bRight = LoadBigEndian64(ring + right + 1);
+    uint32_t next = left;
+    uint32_t cNext = ChildrenOf(child, left);
+    uint64_t bNext = LoadBigEndian64(ring + left + 1);
     // a and b: the first differing parts of key and node; base + the
     // equal leading bytes of a ^ b is the first differing position (the
     // 8-bit byte 17 has 7 leading zero bytes, so base 10 gives 17). Most
     // steps differ in the first word.
     uint64_t a = k1;
-    uint64_t b = LoadBigEndian64(s + 1);
+    uint64_t b = bp;
     uint32_t base = 1;
     if (__builtin_expect(a == b, 0)) {
+      const uint8_t* s = ring + p;
       a = k2;
       b = LoadBigEndian64(s + 9);
       base = 9;
@@ -96,13 +103,39 @@ inline void InsertNode(LzssEncoderState& e, uint32_t r) {
       }
     }
     const uint32_t i = base + (static_cast<uint32_t>(__builtin_clzll(a ^ b)) >> 3);
-    q = PickChild(a, b, children);
-    side = a > b;
     // Without a branch: whether a step finds a longer match is not
     // predictable.
     const uint32_t longer = 0u - static_cast<uint32_t>(i > matchLength);
     matchLength ^= (matchLength ^ i) & longer;
     matchPosition ^= (matchPosition ^ p) & longer;
+#if defined(__x86_64__)
+    // The right child's values when a > b, by conditional moves: the side
+    // a walk takes is a coin toss that a branch would mispredict.
+    __asm__("cmpq %[b], %[a]\n\t"
+            "cmova %[r], %[n]\n\t"
+            "cmova %[cr], %[cn]\n\t"
+            "cmova %[br], %[bn]"
+            : [n] "+&r"(next), [cn] "+&r"(cNext), [bn] "+&r"(bNext)
+            : [a] "r"(a), [b] "r"(b), [r] "r"(right), [cr] "r"(cRight), [br] "r"(bRight)
+            : "cc");
+#else
+    if (a > b) {
+      next = right;
+      cNext = cRight;
+      bNext = bRight;
+    }
+#endif
+    if (next == kLzssNil) {
+      const uint32_t slot = 2 * p + (a > b);
+      child[slot] = static_cast<uint16_t>(r);
+      up[r] = static_cast<uint16_t>(slot);
+      e.matchLength = static_cast<int32_t>(matchLength);
+      e.matchPosition = static_cast<int32_t>(matchPosition);
+      return;
+    }
+    p = next;
+    cp = cNext;
+    bp = bNext;
   }
   // A full-length match: r takes p's place and p leaves the tree.
   const uint32_t pc = ChildrenOf(child, p);
