@@ -119,7 +119,27 @@ std::string Resolve(const std::string& prefix, const std::string& tail, bool kee
   return out;
 }
 
+// A drive path without "/", ".", ".." or empty parts is its own full path,
+// the answer for nearly every name a run passes on.
+bool AlreadyFull(const char* name) {
+  if (!isalpha(static_cast<unsigned char>(name[0])) || name[1] != ':' || name[2] != '\\') return false;
+  const char* start = name + 3;
+  for (const char* p = start;;) {
+    if (*p == '\\' || *p == '\0') {
+      const size_t length = static_cast<size_t>(p - start);
+      if (length == 0 && *p == '\\') return false;
+      if (start[0] == '.' && (length == 1 || (length == 2 && start[1] == '.'))) return false;
+      if (*p == '\0') return true;
+      start = ++p;
+      continue;
+    }
+    if (*p == '/') return false;
+    p = CharNext(p);
+  }
+}
+
 std::string FullPath(const char* name) {
+  if (AlreadyFull(name)) return name;
   std::string s = SlashesToBackslashes(name);
   bool trailing = EndsWithBackslash(s);
   if (s.size() >= 2 && s[0] == '\\' && s[1] == '\\') {

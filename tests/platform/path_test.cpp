@@ -162,6 +162,27 @@ TEST_F(PathTest, AnyBytesGiveABoundedDrivePath) {
   }
 }
 
+// A name that is already full comes back as it is; the same name with a
+// "." part added, which must be resolved, gives the same answer.
+TEST_F(PathTest, FullNamesAreTheirOwnFullPath) {
+  SetCodePage(932);
+  std::mt19937 random(11);
+  const char* pieces[] = {"a", "B", "\\", "\\", ".", "..", "/", "\x95\x5C", "\x81\x40", " ", "x.y"};
+  for (int round = 0; round < 5000; ++round) {
+    std::string name = round % 2 ? "C:\\" : "c:\\";
+    for (int k = random() % 12; k > 0; --k) name += pieces[random() % (sizeof pieces / sizeof pieces[0])];
+    name += "z";
+    const std::string full = Full(name.c_str());
+    ASSERT_NE(full, "<fail>") << name;
+    EXPECT_EQ(Full((name + "\\.").c_str()), full) << name;
+    EXPECT_EQ(Full((name + "\\.\\").c_str()), full + "\\") << name;
+    const bool plain = name.find('/') == std::string::npos && name.find("\\\\") == std::string::npos &&
+                       ("\\" + name.substr(3) + "\\").find("\\.\\") == std::string::npos &&
+                       ("\\" + name.substr(3) + "\\").find("\\..\\") == std::string::npos;
+    if (plain) EXPECT_EQ(full, name);
+  }
+}
+
 TEST_F(PathTest, RestoreDestinationsMustResolveInsideTheRoot) {
   MakeDir("restore/ok");
   MakeDir("outside");
