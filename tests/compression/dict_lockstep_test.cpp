@@ -109,4 +109,74 @@ TEST(DictLockstepTest, EncoderAndDecoderDictionariesStayIdenticalAfterEveryCode)
   EXPECT_GT(ref->d.replaced, 25 * (kDictCodes - kDictFirstString));
 }
 
+// A code that begins with byte b, or b itself when none is found.
+uint16_t CodeBeginningWith(const dict_reference::Dictionary& ref, uint8_t b, uint64_t& seed) {
+  for (int tries = 0; tries < 64 && ref.nextCode > kDictFirstString; ++tries) {
+    const uint16_t c = static_cast<uint16_t>(
+        kDictFirstString + lzss_samples::NextRandom(seed) % (ref.nextCode - kDictFirstString));
+    uint16_t root = c;
+    while (ref.parent[root] != dict_reference::kNil) root = ref.parent[root];
+    if (root == b) return c;
+  }
+  return b;
+}
+
+// Damaged data can give any defined code in any order, which the encoder
+// never does: the learning then walks from the previous code into strings
+// learnt long ago, down to the oldest code, and a new chain of strings can
+// reach the old end of the recency list. The decoder's steps must still
+// leave exactly the reference's dictionary.
+TEST(DictLockstepTest, ArbitraryCodeOrderKeepsTheDecodersDictionaryAsTheReference) {
+  auto ref = std::make_unique<dict_reference::Dictionary>();
+  auto dec = std::make_unique<DictState>();
+  DictStart(*dec);
+  uint64_t seed = 12345;
+  uint16_t prev = kDictNil;
+  int prevLength = 0;
+  long walkedIntoOldest = 0;  // learning steps that found the oldest code as a child
+  for (long k = 0; k < 150000; ++k) {
+    const uint64_t r = lzss_samples::NextRandom(seed);
+    uint16_t code = static_cast<uint16_t>(r % ref->nextCode);
+    if (prev != kDictNil && r % 8 < 5) {
+      // A string whose first byte continues prev into one of its children,
+      // preferring the oldest code when it is one.
+      uint16_t child = dict_reference::kNil;
+      int seen = 0;
+      for (uint16_t c = ref->firstChild[prev]; c != dict_reference::kNil; c = ref->nextSibling[c]) {
+        if (c == ref->oldest) {
+          child = c;
+          break;
+        }
+        if (lzss_samples::NextRandom(seed) % ++seen == 0) child = c;
+      }
+      if (child != dict_reference::kNil) {
+        code = CodeBeginningWith(*ref, ref->lastByte[child], seed);
+        walkedIntoOldest += child == ref->oldest;
+      }
+    }
+    const std::vector<uint8_t> expected = ref->String(code);
+    ref->Use(code);
+    uint8_t s[kDictLongest];
+    const uint32_t n = DictExpand(*dec, code, s);
+    ASSERT_EQ(n, expected.size());
+    ASSERT_TRUE(std::equal(s, s + n, expected.begin()));
+    if (prev != kDictNil) {
+      ref->Learn(prev, prevLength, expected);
+      DictLearn(*dec, prev, s, n);
+    }
+    prev = code;
+    prevLength = static_cast<int>(n);
+    ASSERT_EQ(dec->nextCode, ref->nextCode) << "code number " << k;
+    ASSERT_EQ(dec->newest, ref->newest) << "code number " << k;
+    ASSERT_EQ(dec->oldest, ref->oldest) << "code number " << k;
+    if (k % 64 == 0 || k > 149000) {
+      ASSERT_EQ(FirstDifference(*ref, *dec), -1) << "code number " << k;
+      ExpectSameDictionary(*ref, *dec, k % 1024 == 0, "decoder");
+      if (HasFatalFailure()) return;
+    }
+  }
+  EXPECT_GT(ref->replaced, 20 * (kDictCodes - kDictFirstString));
+  EXPECT_GT(walkedIntoOldest, 10);
+}
+
 }  // namespace
