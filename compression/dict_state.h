@@ -18,6 +18,7 @@
 //   one, up to 100 bytes, replacing the least recently used code once all
 //   4096 codes are taken.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -34,11 +35,12 @@ struct DictNode {
   uint16_t newer;    // neighbours in the recency list
   uint16_t older;
   // The child list of a string code, newest first: link[0] is the first
-  // child, link[1] the next sibling. from names the link that holds this
-  // code: 2 * c + k for node[c].link[k].
+  // child, link[1] the next sibling (0 for a child of a single byte, which
+  // is found in byteChild). from is where the link that holds this code
+  // lies, as a byte offset in the DictState (DictLinkAt), so that taking a
+  // code out is the same two stores wherever it hangs.
   uint16_t link[2];
-  uint16_t from;
-  uint16_t unused;
+  uint32_t from;
 };
 static_assert(sizeof(DictNode) == 16, "four nodes per cache line");
 
@@ -68,16 +70,39 @@ void DictStart(DictState& d);
 
 namespace dict_detail {
 
+// The link slot at byte offset `at` of the state: a node's link[k] or a
+// byteChild entry.
+inline uint16_t& DictLinkAt(DictState& d, uint32_t at) {
+  return *reinterpret_cast<uint16_t*>(reinterpret_cast<char*>(&d) + at);
+}
+inline uint32_t FirstChildAt(uint16_t x) {
+  return static_cast<uint32_t>(offsetof(DictState, node) + x * sizeof(DictNode) + offsetof(DictNode, link));
+}
+inline uint32_t SiblingAt(uint16_t y) { return FirstChildAt(y) + sizeof(uint16_t); }
+inline uint32_t ByteChildAt(uint16_t x, uint8_t b) {
+  return static_cast<uint32_t>(offsetof(DictState, byteChild) + (x << 8 | b) * sizeof(uint16_t));
+}
+
 inline void InsertChild(DictState& d, uint16_t x, uint8_t b, uint16_t y) {
   if (x < kDictFirstString) {
     d.byteChild[x << 8 | b] = y;
+    d.node[y].link[1] = 0;
+    d.node[y].from = ByteChildAt(x, b);
     return;
   }
   const uint16_t first = d.node[x].link[0];
   d.node[y].link[1] = first;
-  d.node[first].from = static_cast<uint16_t>(2 * y + 1);
+  d.node[first].from = SiblingAt(y);
   d.node[x].link[0] = y;
-  d.node[y].from = static_cast<uint16_t>(2 * x);
+  d.node[y].from = FirstChildAt(x);
+}
+
+// Takes code y out of its parent's children.
+inline void TakeOutChild(DictState& d, DictNode& ny) {
+  const uint32_t from = ny.from;
+  const uint16_t sibling = ny.link[1];
+  DictLinkAt(d, from) = sibling;
+  d.node[sibling].from = from;
 }
 
 // The NIL node absorbs the writes aimed past an end of the list.
@@ -250,19 +275,15 @@ inline void DictLearn(DictState& d, uint16_t prev, const uint8_t* s, uint32_t sL
     const uint16_t y = oldest;
     DictNode& ny = node[y];
     const uint16_t ynewer = ny.newer;
-    if (ny.parent < kDictFirstString) {
-      d.byteChild[ny.parent << 8 | ny.lastByte] = 0;
-    } else {
-      const uint16_t from = ny.from, sibling = ny.link[1];
-      node[from >> 1].link[from & 1] = sibling;
-      node[sibling].from = from;
-    }
+    TakeOutChild(d, ny);
     const uint8_t b = *s++;
     ny.parent = x;
     ny.lastByte = b;
     ny.length = static_cast<uint8_t>(++length);
     if (x < kDictFirstString) {
       d.byteChild[x << 8 | b] = y;
+      ny.link[1] = 0;
+      ny.from = ByteChildAt(x, b);
       after = d.newest;
       ny.newer = kDictNil;
       d.newest = y;
@@ -270,9 +291,9 @@ inline void DictLearn(DictState& d, uint16_t prev, const uint8_t* s, uint32_t sL
       DictNode& nx = node[x];
       const uint16_t first = nx.link[0];
       ny.link[1] = first;
-      node[first].from = static_cast<uint16_t>(2 * y + 1);
+      node[first].from = SiblingAt(y);
       nx.link[0] = y;
-      ny.from = static_cast<uint16_t>(2 * x);
+      ny.from = FirstChildAt(x);
       after = nx.older;
       ny.newer = x;
       nx.older = y;
@@ -295,19 +316,13 @@ inline void DictLearn(DictState& d, uint16_t prev, const uint8_t* s, uint32_t sL
     DictNode& ny = node[y];
     last = y == after;
     oldest = last ? y : ny.newer;
-    if (ny.parent < kDictFirstString) {
-      d.byteChild[ny.parent << 8 | ny.lastByte] = 0;
-    } else {
-      const uint16_t from = ny.from, sibling = ny.link[1];
-      node[from >> 1].link[from & 1] = sibling;
-      node[sibling].from = from;
-    }
+    TakeOutChild(d, ny);
     const uint8_t b = *s++;
     ny.parent = x;
     ny.lastByte = b;
     ny.length = static_cast<uint8_t>(++length);
     ny.link[1] = kDictNil;
-    ny.from = static_cast<uint16_t>(2 * x);
+    ny.from = FirstChildAt(x);
     ny.newer = x;
     DictNode& nx = node[x];
     nx.link[0] = y;
