@@ -73,6 +73,21 @@ struct SourceFile {
     remaining -= n;
     return n;
   }
+  // The bytes SrcByteInline would hand out one by one from the current
+  // fill; the last byte of a full fill is left to SrcByte, which refills.
+  uint32_t Span(uint32_t n, const uint8_t** p) {
+    if (ended) return 0;
+    InputBufferState& b = InputBuffer;
+    if (!b.filled) return 0;
+    const int32_t avail = b.lastFill ? b.count - b.pos : b.count - b.pos - 1;
+    if (avail <= 0) return 0;
+    if (n > static_cast<uint32_t>(avail)) n = static_cast<uint32_t>(avail);
+    if (n > remaining) n = remaining;
+    *p = b.buffer + b.pos;
+    b.pos += static_cast<int32_t>(n);
+    remaining -= n;
+    return n;
+  }
   int Byte() {
     if (remaining == 0) return -1;
     --remaining;
@@ -93,6 +108,13 @@ struct SourceMemory {
     uint32_t left = static_cast<uint32_t>(end - p);
     if (n > left) n = left;
     if (n) std::memcpy(to, p, n);
+    p += n;
+    return n;
+  }
+  uint32_t Span(uint32_t n, const uint8_t** to) {
+    const uint32_t left = static_cast<uint32_t>(end - p);
+    if (n > left) n = left;
+    *to = p;
     p += n;
     return n;
   }

@@ -154,22 +154,26 @@ inline void DeleteNode(LzssEncoderState& e, uint32_t p) {
   uint16_t* up = e.parentSlot;
   const uint32_t at = up[p];
   if (at == kLzssNoSlot) return;
-  const uint32_t left = child[2 * p];
-  const uint32_t right = child[2 * p + 1];
+  const uint32_t children = ChildrenOf(child, p);
   uint32_t q;
-  if (right == kLzssNil) {
-    q = left;
-  } else if (left == kLzssNil) {
-    q = right;
+  // Positions are below 4096 and NIL is 4096: bit 12 in either half marks
+  // a missing child. With one child (or none) that one takes p's place.
+  if (children & (kLzssNil | kLzssNil << 16)) {
+    q = (children ^ (children >> 16) ^ kLzssNil) & 0xFFFF;
   } else {
+    const uint32_t left = children & 0xFFFF;
+    const uint32_t right = children >> 16;
     q = left;
-    if (child[2 * q + 1] != kLzssNil) {
+    uint32_t further = child[2 * q + 1];
+    if (further != kLzssNil) {
       do {
-        q = child[2 * q + 1];
-      } while (child[2 * q + 1] != kLzssNil);
+        q = further;
+        further = child[2 * q + 1];
+      } while (further != kLzssNil);
       const uint32_t qLeft = child[2 * q];
-      child[up[q]] = static_cast<uint16_t>(qLeft);
-      up[qLeft] = up[q];
+      const uint32_t qAt = up[q];
+      child[qAt] = static_cast<uint16_t>(qLeft);
+      up[qLeft] = static_cast<uint16_t>(qAt);
       child[2 * q] = static_cast<uint16_t>(left);
       up[left] = static_cast<uint16_t>(2 * q);
     }
@@ -182,7 +186,9 @@ inline void DeleteNode(LzssEncoderState& e, uint32_t p) {
 }
 
 // Source: uint32_t ReadFirst(uint8_t* to, uint32_t n) delivers n bytes or
-// fewer at the end; int Byte() gives 0..255 or -1 at the end.
+// fewer at the end; uint32_t Span(uint32_t n, const uint8_t** p) hands out
+// up to n next bytes in place (0 when none are at hand that way); int
+// Byte() gives the next byte, 0..255, or -1 at the end.
 // Sink: bool Put(const uint8_t* group, uint32_t n); bool Finish().
 // Run: void Progress(uint32_t done, uint32_t total); bool Stop() answers
 // whether the user stopped (and handles a No itself).
@@ -231,17 +237,30 @@ int64_t EncodeStream(LzssEncoderState& e, Source& src, Sink& out, Run& run, uint
       e.groupLength = 1;
       e.flagMask = 1;
     }
-    int last = e.matchLength;
+    const int last = e.matchLength;
     int i = 0;
-    for (; i < last; ++i) {
-      int c = src.Byte();
-      if (c < 0) break;
+    auto take = [&](uint8_t c) {
       DeleteNode(e, s);
-      ring[s] = static_cast<uint8_t>(c);
-      if (s < F - 1) ring[s + N] = static_cast<uint8_t>(c);
+      ring[s] = c;
+      if (s < F - 1) ring[s + N] = c;
       s = (s + 1) & (N - 1);
       r = (r + 1) & (N - 1);
       InsertNode(e, r);
+    };
+    // Whole spans straight from the source's buffer; byte by byte only
+    // where a span ends.
+    while (i < last) {
+      const uint8_t* span;
+      const uint32_t k = src.Span(static_cast<uint32_t>(last - i), &span);
+      if (k == 0) {
+        const int c = src.Byte();
+        if (c < 0) break;
+        take(static_cast<uint8_t>(c));
+        ++i;
+        continue;
+      }
+      for (uint32_t j = 0; j < k; ++j) take(span[j]);
+      i += static_cast<int>(k);
     }
     readTotal += static_cast<uint64_t>(i);
     if (nextMark < readTotal) {
