@@ -8,7 +8,6 @@ void DictStart(DictState& d) {
     d.node[c] = DictNode{kDictNil, static_cast<uint8_t>(single ? c : 0), static_cast<uint8_t>(single ? 1 : 0),
                          kDictNil, kDictNil, {kDictNil, kDictNil}, 0};
   }
-  d.newest = d.oldest = kDictNil;
   d.nextCode = kDictFirstString;
   d.width = 1;
   d.limit = 2;

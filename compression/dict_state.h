@@ -44,10 +44,11 @@ struct DictNode {
 };
 static_assert(sizeof(DictNode) == 16, "four nodes per cache line");
 
+// The recency list is closed into a ring through the NIL node: its older
+// link is the newest code and its newer link the oldest (NIL both when the
+// list is empty), so no step needs to test for an end of the list.
 struct DictState {
   DictNode node[kDictCodes + 1];
-  uint16_t newest;
-  uint16_t oldest;
   uint16_t nextCode;
   int32_t width;
   int32_t limit;
@@ -57,6 +58,9 @@ struct DictState {
 
 // The codec's one dictionary.
 extern DictState Dict;
+
+inline uint16_t DictNewest(const DictState& d) { return d.node[kDictNil].older; }
+inline uint16_t DictOldest(const DictState& d) { return d.node[kDictNil].newer; }
 
 // The encoder's current match.
 struct DictWalk {
@@ -105,58 +109,40 @@ inline void TakeOutChild(DictState& d, DictNode& ny) {
   d.node[sibling].from = from;
 }
 
-// The NIL node absorbs the writes aimed past an end of the list.
 inline void Unlink(DictState& d, uint16_t c) {
   const uint16_t n = d.node[c].newer, o = d.node[c].older;
   d.node[n].older = o;
   d.node[o].newer = n;
-  if (n == kDictNil) d.newest = o;
-  if (o == kDictNil) d.oldest = n;
 }
 
-inline void LinkNewest(DictState& d, uint16_t c) {
-  d.node[c].newer = kDictNil;
-  d.node[c].older = d.newest;
-  d.node[d.newest].newer = c;
-  if (d.newest == kDictNil) d.oldest = c;
-  d.newest = c;
-}
-
+// Directly newer than a; a = NIL: the oldest.
 inline void LinkNewerThan(DictState& d, uint16_t c, uint16_t a) {
   const uint16_t n = d.node[a].newer;
   d.node[c].newer = n;
   d.node[c].older = a;
   d.node[a].newer = c;
   d.node[n].older = c;
-  if (n == kDictNil) d.newest = c;
 }
 
+// Directly older than a; a = NIL: the newest.
 inline void LinkOlderThan(DictState& d, uint16_t c, uint16_t a) {
   const uint16_t o = d.node[a].older;
   d.node[c].older = o;
   d.node[c].newer = a;
   d.node[a].older = c;
   d.node[o].newer = c;
-  if (o == kDictNil) d.oldest = c;
 }
 
-// One code of the string being used, taken shortest prefix first.
+// One code of the string being used, taken shortest prefix first. Once
+// every code so far was the list's own order down to its oldest (anchor
+// NIL), c goes to the old end.
 inline void Use(DictState& d, uint16_t c, uint16_t& anchor) {
   if (c == anchor) {
     anchor = d.node[c].older;
     return;
   }
   Unlink(d, c);
-  if (anchor == kDictNil) {
-    // Every code so far was the list's own order: c goes to the old end.
-    d.node[c].older = kDictNil;
-    d.node[c].newer = d.oldest;
-    d.node[d.oldest].older = c;
-    if (d.oldest == kDictNil) d.newest = c;
-    d.oldest = c;
-  } else {
-    LinkNewerThan(d, c, anchor);
-  }
+  LinkNewerThan(d, c, anchor);
 }
 
 }  // namespace dict_detail
@@ -174,7 +160,7 @@ inline uint16_t DictFindChild(const DictState& d, uint16_t code, uint8_t b) {
 
 inline void DictWalkStart(const DictState& d, DictWalk& w, uint8_t first) {
   w.code = first;
-  w.anchor = d.newest;
+  w.anchor = DictNewest(d);
   w.length = 1;
   w.bytes[0] = first;
 }
@@ -203,7 +189,6 @@ inline uint32_t DictExpand(DictState& d, uint16_t code, uint8_t* out) {
     out[0] = static_cast<uint8_t>(code);
     return 1;
   }
-  uint16_t newest = d.newest, oldest = d.oldest;
   uint16_t c = code;
   uint16_t head = code;  // the run: head (newest) ... code (oldest)
   for (uint32_t i = n - 1; i > 0; --i) {
@@ -212,20 +197,17 @@ inline uint32_t DictExpand(DictState& d, uint16_t code, uint8_t* out) {
     const uint16_t above = nc.newer, below = nc.older;
     node[above].older = below;
     node[below].newer = above;
-    newest = above == kDictNil ? below : newest;
-    oldest = below == kDictNil ? above : oldest;
     nc.older = head;
     node[head].newer = c;
     head = c;
     c = nc.parent;
   }
   out[0] = static_cast<uint8_t>(c);
+  const uint16_t newest = node[kDictNil].older;
   node[head].newer = kDictNil;
   node[code].older = newest;
   node[newest].newer = code;
-  if (newest == kDictNil) oldest = code;
-  d.newest = head;
-  d.oldest = oldest;
+  node[kDictNil].older = head;
   return n;
 }
 
@@ -254,7 +236,7 @@ inline void DictLearn(DictState& d, uint16_t prev, const uint8_t* s, uint32_t sL
     d.node[y].length = static_cast<uint8_t>(++length);
     d.node[y].link[0] = kDictNil;
     InsertChild(d, x, s[i], y);
-    if (x < kDictFirstString) LinkNewest(d, y); else LinkOlderThan(d, y, x);
+    LinkOlderThan(d, y, x < kDictFirstString ? kDictNil : x);
     x = y;
     }
   }
@@ -266,7 +248,7 @@ inline void DictLearn(DictState& d, uint16_t prev, const uint8_t* s, uint32_t sL
   // code's older link are written once at the end; the loop reads neither.
   if (i >= end) return;
   DictNode* const node = d.node;
-  uint16_t oldest = d.oldest;
+  uint16_t oldest = node[kDictNil].newer;
   if (x == oldest) return;
   const uint8_t* const sEnd = s + end;
   s += i;
@@ -284,9 +266,9 @@ inline void DictLearn(DictState& d, uint16_t prev, const uint8_t* s, uint32_t sL
       d.byteChild[x << 8 | b] = y;
       ny.link[1] = 0;
       ny.from = ByteChildAt(x, b);
-      after = d.newest;
+      after = node[kDictNil].older;
       ny.newer = kDictNil;
-      d.newest = y;
+      node[kDictNil].older = y;
     } else {
       DictNode& nx = node[x];
       const uint16_t first = nx.link[0];
@@ -337,5 +319,5 @@ inline void DictLearn(DictState& d, uint16_t prev, const uint8_t* s, uint32_t sL
   } else {
     node[oldest].older = kDictNil;
   }
-  d.oldest = oldest;
+  node[kDictNil].newer = oldest;
 }

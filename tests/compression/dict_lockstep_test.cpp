@@ -17,7 +17,7 @@ using Bytes = std::vector<uint8_t>;
 
 std::vector<uint16_t> RecencyOf(const DictState& d) {
   std::vector<uint16_t> r;
-  for (uint16_t c = d.newest; c != kDictNil && r.size() <= kDictCodes; c = d.node[c].older) r.push_back(c);
+  for (uint16_t c = DictNewest(d); c != kDictNil && r.size() <= kDictCodes; c = d.node[c].older) r.push_back(c);
   return r;
 }
 
@@ -25,13 +25,13 @@ std::vector<uint16_t> RecencyOf(const DictState& d) {
 int FirstDifference(const dict_reference::Dictionary& ref, const DictState& d) {
   for (int c = kDictFirstString; c < d.nextCode; ++c)
     if (d.node[c].parent != ref.parent[c] || d.node[c].lastByte != ref.lastByte[c]) return c;
-  uint16_t a = d.newest, b = ref.newest;
+  uint16_t a = DictNewest(d), b = ref.newest;
   for (int k = 0; k <= kDictCodes && (a != kDictNil || b != kDictNil); ++k) {
     if (a != b) return a;
     a = d.node[a].older;
     b = ref.older[b];
   }
-  return d.oldest == ref.oldest ? -1 : d.oldest;
+  return DictOldest(d) == ref.oldest ? -1 : DictOldest(d);
 }
 
 // Codes, their strings and the recency list agree; the oldest code has no
@@ -42,10 +42,13 @@ void ExpectSameDictionary(const dict_reference::Dictionary& ref, const DictState
   SCOPED_TRACE(side);
   ASSERT_EQ(d.nextCode, ref.nextCode);
   ASSERT_EQ(FirstDifference(ref, d), -1);
-  if (d.oldest != kDictNil) ASSERT_EQ(ref.firstChild[d.oldest], dict_reference::kNil);
+  if (DictOldest(d) != kDictNil) ASSERT_EQ(ref.firstChild[DictOldest(d)], dict_reference::kNil);
   if (!deep) return;
   const std::vector<uint16_t> recency = RecencyOf(d);
   ASSERT_EQ(recency.size(), static_cast<size_t>(d.nextCode - kDictFirstString));
+  // The newer links run the same list backwards.
+  for (size_t k = 0; k < recency.size(); ++k)
+    ASSERT_EQ(d.node[recency[k]].newer, k == 0 ? kDictNil : recency[k - 1]);
   std::vector<bool> seen(kDictCodes + 1);
   for (uint16_t c : recency) {
     ASSERT_FALSE(seen[c]);
@@ -167,8 +170,8 @@ TEST(DictLockstepTest, ArbitraryCodeOrderKeepsTheDecodersDictionaryAsTheReferenc
     prev = code;
     prevLength = static_cast<int>(n);
     ASSERT_EQ(dec->nextCode, ref->nextCode) << "code number " << k;
-    ASSERT_EQ(dec->newest, ref->newest) << "code number " << k;
-    ASSERT_EQ(dec->oldest, ref->oldest) << "code number " << k;
+    ASSERT_EQ(DictNewest(*dec), ref->newest) << "code number " << k;
+    ASSERT_EQ(DictOldest(*dec), ref->oldest) << "code number " << k;
     if (k % 64 == 0 || k > 149000) {
       ASSERT_EQ(FirstDifference(*ref, *dec), -1) << "code number " << k;
       ExpectSameDictionary(*ref, *dec, k % 1024 == 0, "decoder");
