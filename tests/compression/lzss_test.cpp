@@ -260,6 +260,64 @@ TEST_F(LzssTest, MatchesTheReferenceOnLargeInputs) {
   }
 }
 
+// Inputs that drive the trees into their corner cases: strings equal in
+// their first 8 or 16 bytes after the first (the comparison past the first
+// word), full-length matches replacing nodes at every period below 18,
+// sorted insertions that build long one-sided paths, and the bytes on both
+// sides of 0x80 (an ordering of signed bytes would differ).
+TEST_F(LzssTest, MatchesTheReferenceWhereTheTreesAreAwkward) {
+  lzss_reference::Encoder reference;
+  uint64_t seed = 77;
+  auto noise = [&](size_t n, uint8_t mask) {
+    Bytes v(n);
+    for (auto& b : v) b = static_cast<uint8_t>(lzss_samples::NextRandom(seed) >> 24) & mask;
+    return v;
+  };
+  std::vector<std::pair<std::string, Bytes>> inputs;
+  {
+    // A fixed 17-byte stem cut after 8 to 17 bytes, then one varying byte.
+    const Bytes stem = noise(17, 0xFF);
+    Bytes v;
+    while (v.size() < 300000) {
+      const size_t keep = 8 + lzss_samples::NextRandom(seed) % 10;
+      v.insert(v.end(), stem.begin(), stem.begin() + static_cast<long>(keep));
+      v.push_back(static_cast<uint8_t>(lzss_samples::NextRandom(seed) >> 40));
+    }
+    inputs.emplace_back("a shared stem cut at bytes 8 to 17", v);
+  }
+  for (size_t period : {1, 2, 3, 7, 16, 17, 18, 19, 4095, 4096, 4097}) {
+    const Bytes unit = noise(period, 0xFF);
+    Bytes v;
+    while (v.size() < 200000) v.insert(v.end(), unit.begin(), unit.end());
+    inputs.emplace_back("period " + std::to_string(period), v);
+  }
+  for (bool ascending : {true, false}) {
+    Bytes v;
+    for (uint32_t k = 0; v.size() < 200000; ++k) {
+      const uint32_t x = ascending ? k * 7 : 0xFFFFFFFFu - k * 7;
+      for (int shift = 24; shift >= 0; shift -= 8) v.push_back(static_cast<uint8_t>(x >> shift));
+    }
+    inputs.emplace_back(ascending ? "ascending counter" : "descending counter", v);
+  }
+  {
+    Bytes v = noise(200000, 0xFF);
+    for (auto& b : v) b = (b & 1) ? static_cast<uint8_t>(0x7F + (b >> 7)) : static_cast<uint8_t>(b & 0x81);
+    inputs.emplace_back("bytes around 0x80", v);
+  }
+  inputs.emplace_back("two-letter alphabet", noise(300000, 0x01));
+  for (const auto& [what, data] : inputs) {
+    const Bytes expected = reference.Encode(data);
+    Bytes got;
+    ASSERT_EQ(LzssEncodeBuffer(LzssEncoder, data.data(), static_cast<uint32_t>(data.size()), &got),
+              static_cast<int64_t>(expected.size()))
+        << what;
+    EXPECT_TRUE(got == expected) << what;
+    Bytes fromFile;
+    EXPECT_EQ(EncodeFile(data, &fromFile), static_cast<int64_t>(expected.size())) << what;
+    EXPECT_TRUE(fromFile == expected) << what;
+  }
+}
+
 TEST_F(LzssTest, ShortSourcesDoNotSeeThePreviousEncoding) {
   lzss_reference::Encoder reference;
   Bytes big = lzss_samples::Text(100000, 9);
