@@ -62,15 +62,15 @@ uint32_t XattrBits(const Target& t) {
 
 bool Unsupported(int error) { return error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS; }
 
-bool SetXattrBits(const Target& t, uint32_t wanted) {
+bool SetXattrBits(const Target& t, uint32_t wanted, bool knownNone) {
   if (!g_xattrEnabled) return true;
-  if (XattrBits(t) == wanted) return true;
+  if ((knownNone ? 0 : XattrBits(t)) == wanted) return true;
   int r = wanted == 0 ? t.RemoveX() : t.SetX(FormatFlags(wanted));
   if (r == 0 || Unsupported(errno) || (wanted == 0 && errno == ENODATA)) return true;
   return false;
 }
 
-bool Apply(const Target& t, const HostStat& st, uint32_t attributes) {
+bool Apply(const Target& t, const HostStat& st, uint32_t attributes, bool knownNone = false) {
   bool directory = S_ISDIR(st.mode);
   // A directory keeps its write bits: read-only means little there on
   // Windows, and much here.
@@ -86,7 +86,7 @@ bool Apply(const Target& t, const HostStat& st, uint32_t attributes) {
   // Changing the extended attribute needs write permission, so it goes
   // after a file becomes writable and before it becomes read-only.
   if (makingWritable && t.Chmod(wanted) != 0) return false;
-  if (!SetXattrBits(t, attributes & kXattrBits)) return false;
+  if (!SetXattrBits(t, attributes & kXattrBits, knownNone)) return false;
   if (!makingWritable && wanted != mode && t.Chmod(wanted) != 0) return false;
   if (directory || !S_ISREG(st.mode)) return true;
   if (attributes & FILE_ATTRIBUTE_ARCHIVE) return ArchiveSet(st.device, st.inode);
@@ -105,10 +105,10 @@ uint32_t AttributesOfHost(const std::string& hostPath, const HostStat& st, bool 
   return a == 0 ? FILE_ATTRIBUTE_NORMAL : a;
 }
 
-bool SetDescriptorAttributes(int fd, uint32_t attributes) {
+bool SetDescriptorAttributes(int fd, uint32_t attributes, bool withoutExtendedAttribute) {
   HostStat st;
   if (!HostStatAt(fd, "", true, &st)) return false;
-  return Apply(Target{nullptr, fd}, st, attributes);
+  return Apply(Target{nullptr, fd}, st, attributes, withoutExtendedAttribute);
 }
 
 uint32_t GetFileAttributes(const char* name) {

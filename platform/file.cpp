@@ -36,6 +36,7 @@ constexpr off_t kDefaultReadAhead = 128 * 1024;
 struct OpenFile {
   std::string host;
   std::unique_ptr<WriteBehind> behind;
+  bool created = false;  // by this open, and no hidden or system bits set since
 };
 std::mutex g_namesMutex;
 std::unordered_map<int, OpenFile>& Names() {
@@ -111,10 +112,27 @@ FileHandle FileOpen(const char* name, uint32_t access, uint32_t sharing, uint32_
   // Truncation waits until the lock is held, so a refused opener changes nothing.
   bool truncate = (oflags & O_TRUNC) != 0;
   oflags &= ~O_TRUNC;
-  int fd;
-  do {
-    fd = open(host.c_str(), oflags, 0666);
-  } while (fd < 0 && errno == EINTR);
+  int fd = -1;
+  // A new name is first created exclusively: such a file is known to be
+  // regular, empty and without extended attributes, and no FIFO opens this
+  // way, so it needs neither O_NONBLOCK nor a status call.
+  bool created = false;
+  if (oflags & O_CREAT) {
+    const int exclusive = (oflags & ~(O_NONBLOCK | O_NOFOLLOW)) | O_EXCL;
+    do {
+      fd = open(host.c_str(), exclusive, 0666);
+    } while (fd < 0 && errno == EINTR);
+    created = fd >= 0;
+    if (fd < 0 && (errno != EEXIST || disposition == CREATE_NEW)) {
+      Fail(errno == ELOOP ? EACCES : errno);
+      return kInvalidFile;
+    }
+  }
+  if (!created) {
+    do {
+      fd = open(host.c_str(), oflags & ~O_EXCL, 0666);
+    } while (fd < 0 && errno == EINTR);
+  }
   if (fd < 0 && errno == ELOOP && disposition == CREATE_ALWAYS) {
     // A link at the name is replaced, never written through.
     struct stat st;
@@ -135,8 +153,15 @@ FileHandle FileOpen(const char* name, uint32_t access, uint32_t sharing, uint32_
     return kInvalidFile;
   }
   struct stat st;
-  bool ok = fstat(fd, &st) == 0;
-  int error = errno;
+  bool ok = true;
+  int error = 0;
+  if (created) {
+    st.st_mode = S_IFREG;
+    st.st_size = 0;
+  } else {
+    ok = fstat(fd, &st) == 0;
+    error = errno;
+  }
   if (ok && S_ISDIR(st.st_mode)) {
     ok = !write && (flags & FILE_FLAG_BACKUP_SEMANTICS);
     error = EISDIR;
@@ -152,7 +177,7 @@ FileHandle FileOpen(const char* name, uint32_t access, uint32_t sharing, uint32_
     ok = false;
     error = errno;
   }
-  if (ok) {
+  if (ok && !created) {
     // Clears O_NONBLOCK; O_APPEND is the only other status flag in play.
     fcntl(fd, F_SETFL, oflags & O_APPEND);
     // Smaller files are read whole by the default read-ahead anyway.
@@ -168,6 +193,7 @@ FileHandle FileOpen(const char* name, uint32_t access, uint32_t sharing, uint32_
     std::lock_guard<std::mutex> lock(g_namesMutex);
     OpenFile& open = Names()[fd];
     open.host = std::move(host);
+    open.created = created;
     if (write && (flags & FILE_FLAG_WRITE_BEHIND) && !(oflags & O_APPEND)) {
       open.behind = std::make_unique<WriteBehind>(fd);
       g_behindCount.fetch_add(1, std::memory_order_relaxed);
@@ -404,7 +430,16 @@ bool FileSetAttributes(FileHandle f, uint32_t attributes) {
   int fd = Fd(f);
   if (fd < 0) return Fail(EBADF);
   if (!SendGathered(fd)) return false;
-  return SetDescriptorAttributes(fd, attributes);
+  bool created = false;
+  {
+    std::lock_guard<std::mutex> lock(g_namesMutex);
+    auto it = Names().find(fd);
+    if (it != Names().end()) {
+      created = it->second.created;
+      if (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) it->second.created = false;
+    }
+  }
+  return SetDescriptorAttributes(fd, attributes, created);
 }
 
 int FileClearArchiveIfUnchanged(FileHandle f, uint64_t size, FileTime lastWrite) {

@@ -368,3 +368,37 @@ TEST_F(AttributesTest, ABackupsClearingThatCannotBeRecordedIsReported) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file the open created carries no hidden or system bits to read first;
+// one that existed keeps being looked at, and bits set through the handle
+// are taken off again by it.
+TEST_F(AttributesTest, AttributesThroughTheHandleOfANewOrAnOldFile) {
+  if (!UserXattrsWork()) GTEST_SKIP() << "no user extended attributes on " << Root();
+  const std::string old = Root() + "/d/old";
+  WriteFile("d/old", "x");
+  ASSERT_EQ(setxattr(old.c_str(), "user.tallybox", "HS", 2, 0), 0);
+  struct Case {
+    const char* name;
+    uint32_t disposition;
+    std::vector<uint32_t> sets;  // through the handle, in turn
+    uint32_t after;
+  } cases[] = {
+      {"D:\\old", CREATE_ALWAYS, {0}, A},
+      {"D:\\new1", CREATE_ALWAYS, {0}, A},
+      {"D:\\new2", CREATE_ALWAYS, {H | S}, H | S | A},
+      {"D:\\new3", OPEN_ALWAYS, {H, 0}, A},
+      {"D:\\new4", CREATE_NEW, {S, R}, R | A},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FileHandle f = FileOpen(c.name, GENERIC_READ | GENERIC_WRITE, 0, c.disposition, 0);
+    ASSERT_TRUE(IsOpenFile(f));
+    for (uint32_t a : c.sets) EXPECT_TRUE(FileSetAttributes(f, a | A));
+    EXPECT_EQ(FileClose(f), 0);
+    EXPECT_EQ(GetFileAttributes(c.name), c.after);
+  }
+}
+
+}  // namespace
