@@ -18,25 +18,10 @@ inline uint64_t LoadBigEndian64(const uint8_t* p) {
 
 // Both child slots of node p in one load: left in the low half, right in
 // the high half.
-// Both child slots of node p in one load: left in the low half, right in
-// the high half.
 inline uint32_t ChildrenOf(const uint16_t* child, uint32_t p) {
   uint32_t v;
   std::memcpy(&v, child + 2 * static_cast<size_t>(p), 4);
   return v;
-}
-
-// The right child when a > b, else the left, by a conditional move: the
-// side a walk takes is a coin toss that a branch would mispredict.
-inline uint32_t PickChild(uint64_t a, uint64_t b, uint32_t children) {
-  uint32_t q = children & 0xFFFF;
-#if defined(__x86_64__)
-  const uint32_t right = children >> 16;
-  __asm__("cmpq %2, %1\n\tcmova %3, %0" : "+&r"(q) : "r"(a), "r"(b), "r"(right) : "cc");
-#else
-  q ^= (q ^ (children >> 16)) & (0u - static_cast<uint32_t>(a > b));
-#endif
-  return q;
 }
 
 // Node indices are unsigned 32-bit values so that they serve as addresses
@@ -68,7 +53,8 @@ __attribute__((noinline)) inline void InsertNode(LzssEncoderState& e, uint32_t r
   // The children of node p and the first word of its string; both
   // children's children and words are loaded before p's comparison chooses
   // one of them, so that each step waits for one load, not for a load and
-  // a comparison.
+  // a comparison. A missing child is the NIL node, whose links and ring
+  // bytes (4097 onward, in the padding) are there to be read.
   uint32_t cp = ChildrenOf(child, p);
   uint64_t bp = LoadBigEndian64(ring + p + 1);
   for (;;) {
