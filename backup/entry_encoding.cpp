@@ -208,13 +208,18 @@ int EncodeEntry(SelectedFile& entry, BackupRunRecord& run, SaveSet& s) {
     uint32_t missing = 0;
     result = CopyEntryData(data, dataSize, run, s, &missing);
     if (missing != 0) LineWithName(kMsgSourceShrank, path);
-    if (data == source) unchanged = missing == 0 && Unchanged(source, entry);
+    // A stored source is still open: its bit is cleared through it below.
+    if (data == source) unchanged = missing == 0;
   }
   if (result == 1) {
     const uint16_t code = CheckCodeValue();
     const uint8_t bytes[2] = {static_cast<uint8_t>(code), static_cast<uint8_t>(code >> 8)};
     result = SaveSetWrite(bytes, 2, run, s);
-    if (result == 1 && unchanged) {
+    if (result == 1 && unchanged && data == source) {
+      // Cleared only when the file still has the size and time it was
+      // listed with; a file changed meanwhile keeps its bit.
+      if (FileClearArchiveIfUnchanged(source, entry.size, entry.lastWriteTime) < 0) InfoLine(msg(61));
+    } else if (result == 1 && unchanged) {
       const uint32_t a = GetFileAttributes(path);
       // A bit already clear needs no write (most files of a repeated full backup).
       if (a != kInvalidFileAttributes && (a & FILE_ATTRIBUTE_ARCHIVE) != 0 &&
