@@ -20,6 +20,11 @@ bool StderrIsTerminal() {
   return terminal;
 }
 
+bool StdoutIsTerminal() {
+  static const bool terminal = isatty(STDOUT_FILENO);
+  return terminal;
+}
+
 bool TerminalIsShiftJis() {
   const char* codeset = nl_langinfo(CODESET);
   return codeset != nullptr &&
@@ -94,6 +99,7 @@ bool TerminalHost::AskYesNo(const std::string& question) {
 
 int TerminalHost::MessageBox(Window, const char* text, const char* title, uint32_t style) {
   ClearProgress();
+  fflush(stdout);  // the lines before a box come before it
   std::string shown = ForTerminal(text);
   // Index-list creation ends with a box, not a line.
   if (strcmp(text, msg(68)) == 0) ++seen2068_;
@@ -143,7 +149,8 @@ void TerminalHost::InfoLine(const char* text) {
   }
   fputs(ForTerminal(text).c_str(), stdout);
   fputc('\n', stdout);
-  fflush(stdout);
+  // Line by line on a terminal; a pipe or file gets them in large writes.
+  if (StdoutIsTerminal()) fflush(stdout);
   LogFileWrite(text);
 }
 
