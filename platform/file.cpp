@@ -354,6 +354,15 @@ bool FileTruncateHere(FileHandle f) {
   return true;
 }
 
+NameKind NameKindOf(const char* name) {
+  std::string host;
+  struct stat st;
+  if (!HostOf(name, &host) || lstat(host.c_str(), &st) != 0) return NameKind::kNothing;
+  if (S_ISLNK(st.st_mode)) return NameKind::kSymbolicLink;
+  if (S_ISREG(st.st_mode) && st.st_nlink > 1) return NameKind::kSharedFile;
+  return NameKind::kOther;
+}
+
 bool FileDelete(const char* name) {
   std::string host;
   if (!HostOf(name, &host)) return false;

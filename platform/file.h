@@ -66,6 +66,11 @@ bool FileTruncateHere(FileHandle f);
 bool FileDelete(const char* name);
 // Renames over an existing file atomically (same folder).
 bool FileReplace(const char* from, const char* to);
+// What stands at a name, links not followed (one lstat). A regular file
+// with more than one name may be shared with a place elsewhere.
+enum class NameKind { kNothing, kSymbolicLink, kSharedFile, kOther };
+NameKind NameKindOf(const char* name);
+
 // The name exists (file or directory).
 bool FileExists(const char* name);
 // Size of the named file, or -1.

@@ -279,13 +279,11 @@ bool FromHostPath(const std::string& host, char* out, uint32_t size) {
   return true;
 }
 
-bool ResolvesInside(const char* name, const char* root) {
-  std::string hostName, hostRoot;
-  if (!ToHostPath(name, &hostName) || !ToHostPath(root, &hostRoot)) return false;
-  char resolved[PATH_MAX];
-  if (realpath(hostRoot.c_str(), resolved) == nullptr) return false;
-  std::string base = resolved;
-  std::string dir = HostParent(NormalHostPath(hostName));
+namespace {
+
+// The host path with every symbolic link of its existing part resolved;
+// the parts that do not exist yet are kept as they are.
+bool WeaklyResolved(std::string dir, std::string* out) {
   std::string missing;
   struct stat st;
   while (lstat(dir.c_str(), &st) != 0) {
@@ -294,10 +292,35 @@ bool ResolvesInside(const char* name, const char* root) {
     missing = dir.substr(slash) + missing;
     dir = HostParent(dir);
   }
+  char resolved[PATH_MAX];
   if (realpath(dir.c_str(), resolved) == nullptr) return false;
-  std::string full = std::string(resolved) + missing;
-  if (full.size() > 1 && full.back() == '/') full.pop_back();
+  *out = std::string(resolved) + missing;
+  if (out->size() > 1 && out->back() == '/') out->pop_back();
+  return true;
+}
+
+// hostDir, resolved, lies inside the Windows path root, resolved too.
+bool HostDirectoryInside(const std::string& hostDir, const char* root) {
+  std::string hostRoot, base, full;
+  if (!ToHostPath(root, &hostRoot) || !WeaklyResolved(NormalHostPath(hostRoot), &base) ||
+      !WeaklyResolved(hostDir, &full)) {
+    return false;
+  }
   if (base == "/") return true;
   return full == base || (full.size() > base.size() && full.compare(0, base.size(), base) == 0 &&
                           full[base.size()] == '/');
+}
+
+}  // namespace
+
+bool ResolvesInside(const char* name, const char* root) {
+  std::string hostName;
+  if (!ToHostPath(name, &hostName)) return false;
+  return HostDirectoryInside(HostParent(NormalHostPath(hostName)), root);
+}
+
+bool DirectoryResolvesInside(const char* directory, const char* root) {
+  std::string hostDirectory;
+  if (!ToHostPath(directory, &hostDirectory)) return false;
+  return HostDirectoryInside(NormalHostPath(hostDirectory), root);
 }

@@ -31,6 +31,8 @@ bool FromHostPath(const std::string& host, char* out, uint32_t size);
 void ResetCurrentDirectories();
 
 // Restore destinations: the directory holding name, with every symbolic
-// link in it resolved, lies inside root (resolved too; it must exist).
+// link in it resolved, lies inside root (resolved the same way).
 // Directories that do not exist yet count as what they will be: plain ones.
 bool ResolvesInside(const char* name, const char* root);
+// The same for a directory itself (it need not exist yet).
+bool DirectoryResolvesInside(const char* directory, const char* root);

@@ -1,16 +1,13 @@
 #include "restore/restore_destination.h"
 
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "platform/code_page.h"
+#include "platform/file.h"
 #include "platform/path.h"
 #include "platform/types.h"
 #include "shell/make_path.h"
 #include "shell/message_table.h"
-
-namespace fs = std::filesystem;
 
 const char* StoredNameRemainder(const char* storedName) {
   return std::strlen(storedName) > 3 ? storedName + 3 : "";
@@ -64,25 +61,6 @@ bool IsInside(const std::string& inner, const std::string& outer) {
   return inner.size() == outer.size() || outer.back() == '\\' || inner[outer.size()] == '\\';
 }
 
-bool IsInsideHost(const fs::path& inner, const fs::path& outer) {
-  auto o = outer.begin();
-  auto i = inner.begin();
-  for (; o != outer.end(); ++o, ++i) {
-    if (o->empty()) continue;  // a trailing separator
-    if (i == inner.end() || *i != *o) return false;
-  }
-  return true;
-}
-
-// The host path with every existing part's links resolved.
-bool Resolve(const std::string& windowsPath, fs::path* out) {
-  std::string host;
-  if (!ToHostPath(windowsPath.c_str(), &host)) return false;
-  std::error_code ec;
-  *out = fs::weakly_canonical(fs::path(host), ec);
-  return !ec;
-}
-
 }  // namespace
 
 void ResetDestinationCache() { Cache = DestinationCache{}; }
@@ -105,33 +83,24 @@ int CheckRestoreDestination(const char* restorePath, const std::string& destinat
   }
   if (Cache.root == root && Cache.directory == directory) return 0;
 
-  fs::path hostRoot;
-  fs::path hostDirectory;
-  if (!Resolve(root, &hostRoot) || !Resolve(directory, &hostDirectory)) return kMsgRestoreOutside;
-  if (!IsInsideHost(hostDirectory, hostRoot)) return kMsgRestoreOutside;
+  // Symbolic links of directories already on the way are followed here.
+  if (!DirectoryResolvesInside(directory.c_str(), root.c_str())) return kMsgRestoreOutside;
   Cache.root = root;
   Cache.directory = directory;
   return 0;
 }
 
 DestinationKind DestinationKindOf(const char* windowsPath) {
-  std::string host;
-  if (!ToHostPath(windowsPath, &host)) return DestinationKind::kNothing;
-  std::error_code ec;
-  const fs::file_status st = fs::symlink_status(fs::path(host), ec);
-  if (ec || !fs::exists(st)) return DestinationKind::kNothing;
-  if (fs::is_symlink(st)) return DestinationKind::kSymbolicLink;
-  if (fs::is_regular_file(st) && fs::hard_link_count(fs::path(host), ec) > 1 && !ec)
-    return DestinationKind::kSharedFile;
+  switch (NameKindOf(windowsPath)) {
+    case NameKind::kNothing: return DestinationKind::kNothing;
+    case NameKind::kSymbolicLink: return DestinationKind::kSymbolicLink;
+    case NameKind::kSharedFile: return DestinationKind::kSharedFile;
+    case NameKind::kOther: break;
+  }
   return DestinationKind::kOther;
 }
 
-bool RemoveDestinationName(const char* windowsPath) {
-  std::string host;
-  if (!ToHostPath(windowsPath, &host)) return false;
-  std::error_code ec;
-  return fs::remove(fs::path(host), ec) && !ec;
-}
+bool RemoveDestinationName(const char* windowsPath) { return FileDelete(windowsPath); }
 
 void MakeDestinationDirectory(const std::string& destination) {
   const char* slash = FindLastChar(destination.c_str(), '\\');
