@@ -1,3 +1,4 @@
+#include "platform/file.h"
 #include "platform/path.h"
 
 #include <unistd.h>
@@ -204,6 +205,37 @@ TEST_F(PathTest, RestoreDestinationsMustResolveInsideTheRoot) {
   };
   for (const Case& c : cases) EXPECT_EQ(ResolvesInside(c.name, "R:\\restore"), c.inside) << c.name;
   EXPECT_FALSE(ResolvesInside("R:\\restore\\file", "R:\\missing"));
+}
+
+TEST_F(PathTest, DirectoriesAndNotYetMadeRootsResolveLikeFileNames) {
+  MakeDir("restore/ok");
+  MakeDir("outside");
+  SetDriveTable({Drive{'R', Root(), false, 0}});
+  ASSERT_EQ(symlink((Root() + "/outside").c_str(), (Root() + "/restore/evil").c_str()), 0);
+  EXPECT_TRUE(DirectoryResolvesInside("R:\\restore", "R:\\restore"));
+  EXPECT_TRUE(DirectoryResolvesInside("R:\\restore\\ok", "R:\\restore"));
+  EXPECT_TRUE(DirectoryResolvesInside("R:\\restore\\new\\deeper", "R:\\restore"));
+  EXPECT_FALSE(DirectoryResolvesInside("R:\\restore\\evil", "R:\\restore"));
+  EXPECT_FALSE(DirectoryResolvesInside("R:\\restore\\evil\\sub", "R:\\restore"));
+  EXPECT_FALSE(DirectoryResolvesInside("R:\\outside", "R:\\restore"));
+  // A restore path that does not exist yet: what lies below it counts.
+  EXPECT_TRUE(ResolvesInside("R:\\later\\sub\\file", "R:\\later"));
+  EXPECT_TRUE(DirectoryResolvesInside("R:\\later\\sub", "R:\\later"));
+  EXPECT_FALSE(DirectoryResolvesInside("R:\\restore\\evil", "R:\\later"));
+}
+
+TEST_F(PathTest, NameKindsAreReadWithoutFollowingLinks) {
+  WriteFile("plain", "x");
+  WriteFile("shared", "y");
+  SetDriveTable({Drive{'R', Root(), false, 0}});
+  ASSERT_EQ(link((Root() + "/shared").c_str(), (Root() + "/second").c_str()), 0);
+  ASSERT_EQ(symlink((Root() + "/plain").c_str(), (Root() + "/link").c_str()), 0);
+  ASSERT_EQ(symlink((Root() + "/nowhere").c_str(), (Root() + "/dangling").c_str()), 0);
+  EXPECT_EQ(NameKindOf("R:\\plain"), NameKind::kOther);
+  EXPECT_EQ(NameKindOf("R:\\shared"), NameKind::kSharedFile);
+  EXPECT_EQ(NameKindOf("R:\\link"), NameKind::kSymbolicLink);
+  EXPECT_EQ(NameKindOf("R:\\dangling"), NameKind::kSymbolicLink);
+  EXPECT_EQ(NameKindOf("R:\\missing"), NameKind::kNothing);
 }
 
 }  // namespace
