@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/code_page.h"
+#include "platform/le_bytes.h"
 #include "settings/settings.h"
 
 BackupJob TheBackupJob{};
@@ -27,21 +28,9 @@ void SetFlagFromCheck(uint32_t& flags, uint32_t mask, uint32_t check, uint32_t i
 
 namespace {
 
-void Put16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
 
-void Put32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
-uint32_t Get32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 // Offsets of the record as procedure files hold it.
 constexpr int kFlagsAt = 4;
@@ -67,23 +56,23 @@ void CopyText(char* out, const char* text) {
 }  // namespace
 
 void BackupJobToBytes(const BackupJob& job, uint8_t out[kBackupJobSize]) {
-  Put32(out, job.reserved0);
-  Put32(out + kFlagsAt, job.flags);
-  Put32(out + kDefaultsAppliedAt, job.defaultsApplied);
-  Put32(out + kReserved1At, job.reserved1);
+  PutU32(out, job.reserved0);
+  PutU32(out + kFlagsAt, job.flags);
+  PutU32(out + kDefaultsAppliedAt, job.defaultsApplied);
+  PutU32(out + kReserved1At, job.reserved1);
   std::memcpy(out + kSaveSetNameAt, job.saveSetName, kMaxPath);
   std::memcpy(out + kSourcePathAt, job.sourcePath, kMaxPath);
   std::memcpy(out + kFileMaskAt, job.fileMask, kMaxPath);
   const uint16_t dates[8] = {job.startPreset, job.endPreset, job.startYear, job.startMonth,
                              job.startDay,    job.endYear,   job.endMonth,  job.endDay};
-  for (int i = 0; i < 8; ++i) Put16(out + kDatesAt + 2 * i, dates[i]);
+  for (int i = 0; i < 8; ++i) PutU16(out + kDatesAt + 2 * i, dates[i]);
 }
 
 void BackupJobFromBytes(const uint8_t in[kBackupJobSize], BackupJob* job) {
-  job->reserved0 = Get32(in);
-  job->flags = Get32(in + kFlagsAt);
-  job->defaultsApplied = Get32(in + kDefaultsAppliedAt);
-  job->reserved1 = Get32(in + kReserved1At);
+  job->reserved0 = GetU32(in);
+  job->flags = GetU32(in + kFlagsAt);
+  job->defaultsApplied = GetU32(in + kDefaultsAppliedAt);
+  job->reserved1 = GetU32(in + kReserved1At);
   std::memcpy(job->saveSetName, in + kSaveSetNameAt, kMaxPath);
   std::memcpy(job->sourcePath, in + kSourcePathAt, kMaxPath);
   std::memcpy(job->fileMask, in + kFileMaskAt, kMaxPath);
@@ -92,7 +81,7 @@ void BackupJobFromBytes(const uint8_t in[kBackupJobSize], BackupJob* job) {
   job->fileMask[kMaxPath - 1] = '\0';
   uint16_t* dates[8] = {&job->startPreset, &job->endPreset, &job->startYear, &job->startMonth,
                         &job->startDay,    &job->endYear,   &job->endMonth,  &job->endDay};
-  for (int i = 0; i < 8; ++i) *dates[i] = Get16(in + kDatesAt + 2 * i);
+  for (int i = 0; i < 8; ++i) *dates[i] = GetU16(in + kDatesAt + 2 * i);
 }
 
 int CheckBackupJobFields(const char* saveSetName, const char* sourcePath, const char* fileMask,

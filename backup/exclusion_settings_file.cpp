@@ -8,6 +8,7 @@
 #include "backup/exclusion_rules.h"
 #include "platform/code_page.h"
 #include "platform/file.h"
+#include "platform/le_bytes.h"
 #include "platform/system.h"
 
 namespace {
@@ -63,13 +64,11 @@ Field ReadField(FieldReader& reader, void* out, uint32_t n) {
   return Field::kWhole;
 }
 
-uint32_t Get32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
 
 void Put32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  uint8_t bytes[4];
+  PutU32(bytes, v);
+  out.insert(out.end(), bytes, bytes + 4);
 }
 
 void ShowError(Window owner, int message) {
@@ -81,9 +80,9 @@ int ReadRules(FileHandle f) {
   auto reader = std::make_unique<FieldReader>(f);
   uint8_t word[4];
   if (ReadField(*reader, word, 4) != Field::kWhole) return 2058;
-  CompressSizeUpper = static_cast<int32_t>(Get32(word));
+  CompressSizeUpper = static_cast<int32_t>(GetU32(word));
   if (ReadField(*reader, word, 4) != Field::kWhole) return 2058;
-  CompressSizeLower = static_cast<int32_t>(Get32(word));
+  CompressSizeLower = static_cast<int32_t>(GetU32(word));
 
   char text[kMaxTextLength];
   for (;;) {
@@ -99,7 +98,7 @@ int ReadRules(FileHandle f) {
     r = ReadField(*reader, length, 4);
     if (r == Field::kEnded) return 0;
     if (r == Field::kDamaged) return 2058;
-    uint32_t n = Get32(length);
+    uint32_t n = GetU32(length);
     if (n == 0) return 0;
     if (n > kMaxTextLength) return 2058;
     r = ReadField(*reader, text, n);
@@ -109,7 +108,7 @@ int ReadRules(FileHandle f) {
     uint16_t k = static_cast<uint16_t>(kind[0] | (kind[1] << 8));
     // A kind no dialog knows belongs to another version of the file.
     if (k > XR_COMPRESS_EXT) return 2058;
-    if (AddExclusionRule(k, text, Get32(subtree) != 0 ? 1 : 0) != 0) return 2059;
+    if (AddExclusionRule(k, text, GetU32(subtree) != 0 ? 1 : 0) != 0) return 2059;
   }
 }
 

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "inspect/index_list.h"
-#include "inspect/le_bytes.h"
+#include "platform/le_bytes.h"
 #include "inspect/write_replacing.h"
 #include "platform/file.h"
 

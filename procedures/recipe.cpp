@@ -3,17 +3,10 @@
 #include <cstring>
 
 #include "platform/code_page.h"
+#include "platform/le_bytes.h"
 
 RecipeListType RecipeList;
 uint32_t QuitAfterProcedure = 0;
-
-namespace {
-
-void Put32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-}  // namespace
 
 Recipe EmptyRecipe() {
   Recipe r;
@@ -22,7 +15,7 @@ Recipe EmptyRecipe() {
 }
 
 void EncodeRecipe(const Recipe& recipe, uint8_t out[kRecipeSize]) {
-  Put32(out, 0);
+  PutU32(out, 0);
   std::memcpy(out + kRecipeTitleOffset, recipe.title, kRecipeTitleSize);
   BackupJobToBytes(recipe.job, out + kRecipeJobOffset);
 }

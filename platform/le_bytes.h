@@ -1,4 +1,5 @@
-// Little-endian field access for the index file records.
+// Little-endian field access for the records of the data files, which are
+// read and written field by field.
 #pragma once
 #include <cstdint>
 
