@@ -56,27 +56,11 @@ class BenchHost final : public RunHost {
     std::fprintf(stderr, "message: %s\n", text);
     return IDNO;
   }
-  int WaitOn(Window, const char*) override { return 0; }
-  void WaitOff() override {}
-  void InfoOpen(Window) override {}
-  void InfoClose() override {}
-  void InfoClear() override {}
-  void InfoLine(const char*) override {}
-  void InfoEnableClose(int) override {}
-  void InfoLogOpen() override {}
-  void InfoLogClose() override {}
-  void StatOpen(StatDialog, Window) override {}
-  void StatClose(StatDialog) override {}
-  void StatText(StatDialog, int, const char*) override {}
-  void StatProgress(StatDialog, int32_t, int32_t) override {}
-  void StatEnableCancel(StatDialog, int) override {}
   void MediaRequest(Window, SaveSet& s) override {
     BenchDialog dialog;
     if (MediaDialogInit(dialog, s) == 1) return;
     if (MediaDialogContinue(dialog, s) != 1) MediaDialogCancel(dialog, s);
   }
-  void SendToMain(Window, uint32_t, uintptr_t, intptr_t) override {}
-  void PostToMain(Window, uint32_t, uintptr_t, intptr_t) override {}
 };
 
 double Seconds(const std::function<bool()>& work) {

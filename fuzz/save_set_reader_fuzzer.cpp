@@ -32,27 +32,11 @@ namespace {
 class FuzzHost : public RunHost {
  public:
   int MessageBox(Window, const char*, const char*, uint32_t) override { return IDNO; }
-  int WaitOn(Window, const char*) override { return 0; }
-  void WaitOff() override {}
-  void InfoOpen(Window) override {}
-  void InfoClose() override {}
-  void InfoClear() override {}
-  void InfoLine(const char*) override {}
-  void InfoEnableClose(int) override {}
-  void InfoLogOpen() override {}
-  void InfoLogClose() override {}
-  void StatOpen(StatDialog, Window) override {}
-  void StatClose(StatDialog) override {}
-  void StatText(StatDialog, int, const char*) override {}
-  void StatProgress(StatDialog, int32_t, int32_t) override {}
-  void StatEnableCancel(StatDialog, int) override {}
   void MediaRequest(Window, SaveSet& s) override {
     s.status = FormVolumeName(s.directory, s.baseName, s.volumeNumber, s.fileName) && FileExists(s.fileName)
                    ? 1
                    : 2;
   }
-  void SendToMain(Window, uint32_t, uintptr_t, intptr_t) override {}
-  void PostToMain(Window, uint32_t, uintptr_t, intptr_t) override {}
 };
 
 std::string& Dir() {

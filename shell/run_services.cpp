@@ -8,31 +8,8 @@ std::atomic<int32_t> VtAbortRequest{0};
 
 namespace {
 
-// Shows nothing; a question is answered as Esc would answer it, and a
-// media request is cancelled.
-class QuietHost final : public RunHost {
- public:
-  int MessageBox(Window, const char*, const char*, uint32_t style) override {
-    return (style & MB_YESNO) ? IDNO : IDOK;
-  }
-  int WaitOn(Window, const char*) override { return 0; }
-  void WaitOff() override {}
-  void InfoOpen(Window) override {}
-  void InfoClose() override {}
-  void InfoClear() override {}
-  void InfoLine(const char*) override {}
-  void InfoEnableClose(int) override {}
-  void InfoLogOpen() override {}
-  void InfoLogClose() override {}
-  void StatOpen(StatDialog, Window) override {}
-  void StatClose(StatDialog) override {}
-  void StatText(StatDialog, int, const char*) override {}
-  void StatProgress(StatDialog, int32_t, int32_t) override {}
-  void StatEnableCancel(StatDialog, int) override {}
-  void MediaRequest(Window, SaveSet& s) override { s.status = 2; }
-  void SendToMain(Window, uint32_t, uintptr_t, intptr_t) override {}
-  void PostToMain(Window, uint32_t, uintptr_t, intptr_t) override {}
-};
+// Shows nothing: every service keeps its quiet default.
+class QuietHost final : public RunHost {};
 
 QuietHost quietHost;
 std::atomic<RunHost*> installedHost{nullptr};
@@ -57,6 +34,12 @@ void StatOpen(StatDialog which, Window owner) {
 }
 
 }  // namespace
+
+int RunHost::MessageBox(Window, const char*, const char*, uint32_t style) {
+  return (style & MB_YESNO) ? IDNO : IDOK;
+}
+
+void RunHost::MediaRequest(Window, SaveSet& s) { s.status = 2; }
 
 RunHost* InstallRunHost(RunHost* host) { return installedHost.exchange(host); }
 RunHost* CurrentRunHost() { return &Host(); }

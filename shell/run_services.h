@@ -47,38 +47,41 @@ enum PrivateMessage : uint32_t {
 // The three status dialogs.
 enum class StatDialog { kSave, kLoad, kVt };
 
-// What a host provides. Texts are in the ANSI code page.
+// What a host provides. Texts are in the ANSI code page. Every service has
+// a quiet default: nothing is shown, a question is answered as Esc would
+// answer it (IDNO, or IDOK for a single button) and a media request is
+// cancelled; a host overrides what it shows.
 class RunHost {
  public:
   virtual ~RunHost() = default;
   // IDOK, IDYES or IDNO.
-  virtual int MessageBox(Window owner, const char* text, const char* title, uint32_t style) = 0;
-  virtual int WaitOn(Window owner, const char* text) = 0;  // 0, or -1
-  virtual void WaitOff() = 0;
+  virtual int MessageBox(Window owner, const char* text, const char* title, uint32_t style);
+  virtual int WaitOn(Window owner, const char* text) { return 0; }  // 0, or -1
+  virtual void WaitOff() {}
 
-  virtual void InfoOpen(Window owner) = 0;
-  virtual void InfoClose() = 0;
-  virtual void InfoClear() = 0;
-  virtual void InfoLine(const char* text) = 0;  // the window and the open log file
-  virtual void InfoEnableClose(int flag) = 0;
-  virtual void InfoLogOpen() = 0;
-  virtual void InfoLogClose() = 0;
+  virtual void InfoOpen(Window owner) {}
+  virtual void InfoClose() {}
+  virtual void InfoClear() {}
+  virtual void InfoLine(const char* text) {}  // the window and the open log file
+  virtual void InfoEnableClose(int flag) {}
+  virtual void InfoLogOpen() {}
+  virtual void InfoLogClose() {}
 
-  virtual void StatOpen(StatDialog which, Window owner) = 0;
-  virtual void StatClose(StatDialog which) = 0;
-  virtual void StatText(StatDialog which, int field, const char* text) = 0;
-  virtual void StatProgress(StatDialog which, int32_t done, int32_t total) = 0;
-  virtual void StatEnableCancel(StatDialog which, int flag) = 0;
+  virtual void StatOpen(StatDialog which, Window owner) {}
+  virtual void StatClose(StatDialog which) {}
+  virtual void StatText(StatDialog which, int field, const char* text) {}
+  virtual void StatProgress(StatDialog which, int32_t done, int32_t total) {}
+  virtual void StatEnableCancel(StatDialog which, int flag) {}
 
   // UM_MEDIAREQUEST: runs the media dialog on the record; the answer is in
   // s.status (and, when accepted, s.directory, s.remaining, s.fileName).
   // Hosts drive the dialog logic of savesets/media_dialog.h.
-  virtual void MediaRequest(Window owner, SaveSet& s) = 0;
+  virtual void MediaRequest(Window owner, SaveSet& s);
 
   // The other private messages a run sends or posts to the main window
   // (UM_ENABLECOMMANDS, UM_CLOSEINFO, the end messages).
-  virtual void SendToMain(Window owner, uint32_t message, uintptr_t wparam, intptr_t lparam) = 0;
-  virtual void PostToMain(Window owner, uint32_t message, uintptr_t wparam, intptr_t lparam) = 0;
+  virtual void SendToMain(Window owner, uint32_t message, uintptr_t wparam, intptr_t lparam) {}
+  virtual void PostToMain(Window owner, uint32_t message, uintptr_t wparam, intptr_t lparam) {}
 };
 
 // Installs the host every service forwards to (null: a quiet host that
