@@ -95,7 +95,7 @@ class TestHost : public RunHost {
   // Enable-cancel calls as (dialog, flag).
   std::vector<std::pair<StatDialog, int>> EnableCancelCalls() const;
   int CallCount(Call kind) const;
-  // Boxes whose text is message 2000 + n.
+  // Boxes whose text is the given message (its full number, e.g. 2049).
   int CountBoxes(int messageNumber) const;
   // The last text set in a status-dialog field, "" when never set.
   std::string FieldText(StatDialog which, int field) const;
