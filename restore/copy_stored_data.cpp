@@ -21,9 +21,13 @@ int RestoreStopAsked(Window owner) {
   return 0;
 }
 
-int CopyStoredData(FileHandle out, uint32_t dataSize, const SaveSetSource& src) {
-  CheckCodeReset();
-  LoadStatText(638, AnsiText("転送中..."));
+namespace {
+
+// Reads an entry's data piece by piece under the activity text; when
+// copying, the pieces go into the check code and to the output file.
+int ReadStoredPieces(const char* activity, bool copy, FileHandle out, uint32_t dataSize,
+                     const SaveSetSource& src) {
+  LoadStatText(638, activity);
   ScaledProgress(LoadStatProgress, 0, dataSize);
   uint32_t done = 0;
   for (uint32_t left = dataSize; left > 0;) {
@@ -33,8 +37,10 @@ int CopyStoredData(FileHandle out, uint32_t dataSize, const SaveSetSource& src) 
     if (n == kPiece && RestoreStopAsked(src.owner)) return 2;
     if (SaveSetRead(kPurposeRestore, Piece, static_cast<int32_t>(n), src) != static_cast<int32_t>(n))
       return 2;
-    CheckCodeUpdateBlock(Piece, n);
-    if (OutBytes(out, Piece, static_cast<int32_t>(n)) != static_cast<int32_t>(n)) return 2;
+    if (copy) {
+      CheckCodeUpdateBlock(Piece, n);
+      if (OutBytes(out, Piece, static_cast<int32_t>(n)) != static_cast<int32_t>(n)) return 2;
+    }
     done += n;
     left -= n;
     if (n == kPiece) ScaledProgress(LoadStatProgress, done, dataSize);
@@ -44,20 +50,13 @@ int CopyStoredData(FileHandle out, uint32_t dataSize, const SaveSetSource& src) 
   return 1;
 }
 
+}  // namespace
+
+int CopyStoredData(FileHandle out, uint32_t dataSize, const SaveSetSource& src) {
+  CheckCodeReset();
+  return ReadStoredPieces(AnsiText("転送中..."), true, out, dataSize, src);
+}
+
 int SkipEntryData(uint32_t dataSize, const SaveSetSource& src) {
-  LoadStatText(638, AnsiText("スキップ中..."));
-  ScaledProgress(LoadStatProgress, 0, dataSize);
-  uint32_t done = 0;
-  for (uint32_t left = dataSize; left > 0;) {
-    uint32_t n = left < kPiece ? left : kPiece;
-    if (n == kPiece && RestoreStopAsked(src.owner)) return 2;
-    if (SaveSetRead(kPurposeRestore, Piece, static_cast<int32_t>(n), src) != static_cast<int32_t>(n))
-      return 2;
-    done += n;
-    left -= n;
-    if (n == kPiece) ScaledProgress(LoadStatProgress, done, dataSize);
-  }
-  LoadStatText(638, "");
-  ScaledProgress(LoadStatProgress, dataSize, dataSize);
-  return 1;
+  return ReadStoredPieces(AnsiText("スキップ中..."), false, kInvalidFile, dataSize, src);
 }
