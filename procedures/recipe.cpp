@@ -1,5 +1,6 @@
 #include "procedures/recipe.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "platform/code_page.h"
@@ -14,13 +15,35 @@ Recipe EmptyRecipe() {
   return r;
 }
 
+namespace {
+
+struct TextField {
+  size_t at;
+  size_t size;
+};
+constexpr TextField kTextFields[] = {
+    {kRecipeTitleOffset, kRecipeTitleSize},
+    {kRecipeJobOffset + offsetof(BackupJob, saveSetName), kMaxPath},
+    {kRecipeJobOffset + offsetof(BackupJob, sourcePath), kMaxPath},
+    {kRecipeJobOffset + offsetof(BackupJob, fileMask), kMaxPath},
+};
+
+}  // namespace
+
 void EncodeRecipe(const Recipe& recipe, uint8_t out[kRecipeSize]) {
   PutU32(out, 0);
   std::memcpy(out + kRecipeTitleOffset, recipe.title, kRecipeTitleSize);
   BackupJobToBytes(recipe.job, out + kRecipeJobOffset);
+  // The copy in use is the stored text cut at the field's last byte.
+  for (const TextField& f : kTextFields) {
+    const uint8_t* stored = recipe.stored + f.at;
+    uint8_t* field = out + f.at;
+    if (field[f.size - 1] == 0 && std::memcmp(field, stored, f.size - 1) == 0) std::memcpy(field, stored, f.size);
+  }
 }
 
 void DecodeRecipe(const uint8_t in[kRecipeSize], Recipe* recipe) {
+  std::memcpy(recipe->stored, in, kRecipeSize);
   std::memcpy(recipe->title, in + kRecipeTitleOffset, kRecipeTitleSize);
   recipe->title[kRecipeTitleSize - 1] = '\0';
   BackupJobFromBytes(in + kRecipeJobOffset, &recipe->job);

@@ -20,6 +20,11 @@ static_assert(kRecipeTitleOffset + kRecipeTitleSize == kRecipeJobOffset);
 struct Recipe {
   char title[kRecipeTitleSize];  // NUL-terminated
   BackupJob job;
+  // The record as the procedure file held it (zeros for a new recipe). The
+  // fields above are the copies in use, each text cut at its last byte;
+  // saving writes a text's stored bytes while the copy still matches them,
+  // so the bytes after a NUL survive a load and a save.
+  uint8_t stored[kRecipeSize];
 };
 
 // In list order; element addresses stay valid until the recipe is removed.
@@ -31,10 +36,11 @@ extern uint32_t QuitAfterProcedure;
 // A zero-filled recipe (a new one from the editor).
 Recipe EmptyRecipe();
 
-// Field by field; the first four bytes are written as 0.
+// Field by field; the first four bytes are written as 0. A text field
+// whose copy is unchanged since it was read is written as it was stored.
 void EncodeRecipe(const Recipe& recipe, uint8_t out[kRecipeSize]);
-// The title and the job's text fields are NUL-terminated at their last
-// byte whatever the record holds.
+// Keeps the record in stored; the title and the job's text fields in use
+// are NUL-terminated at their last byte whatever the record holds.
 void DecodeRecipe(const uint8_t in[kRecipeSize], Recipe* recipe);
 
 // Links the recipe at the end of the list.

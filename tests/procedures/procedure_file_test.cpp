@@ -79,6 +79,65 @@ TEST_F(ProcedureFileTest, SaveAndLoadRoundTrip) {
   }
 }
 
+// A file whose text fields carry bytes after their NUL, or no NUL at all
+// (a text up to the field's last byte), saves back byte for byte; the
+// texts in use end at the NUL or at the field's last byte. A text changed
+// in memory is written as it now is.
+TEST_F(ProcedureFileTest, TextFieldsLoadAndSaveByteForByte) {
+  struct Field {
+    size_t at;  // within the record
+    size_t size;
+  };
+  const Field fields[] = {{4, 128}, {132 + 16, 260}, {132 + 276, 260}, {132 + 536, 260}};
+  AppendRecipe(Make("Daily", BJ_DIFFERENTIAL, "D:\\DAY", 1));
+  AppendRecipe(Make("Weekly", BJ_APPEND, "D:\\WEEK", 2));
+  ASSERT_EQ(SaveProcedure("D:\\CLEAN.PRC"), 0);
+  std::vector<uint8_t> file = ReadHostFile(root_ / "out" / "CLEAN.PRC");
+  ASSERT_EQ(file.size(), 4u + 2 * 944);
+  // Recipe 0: garbage after each NUL up to the last byte. Recipe 1: its
+  // source path fills the field with no NUL; the others end in garbage.
+  for (size_t r = 0; r < 2; ++r) {
+    for (const Field& f : fields) {
+      uint8_t* field = &file[4 + 944 * r + f.at];
+      size_t text = std::strlen(reinterpret_cast<const char*>(field));
+      for (size_t i = text + 1; i < f.size; ++i) field[i] = static_cast<uint8_t>(0x41 + (i * 7 + r) % 50);
+    }
+  }
+  uint8_t* fullPath = &file[4 + 944 + 132 + 276];
+  std::memset(fullPath, 'P', 260);
+  WriteBytes(root_ / "out" / "DIRTY.PRC", file);
+
+  FreeRecipes();
+  ASSERT_EQ(LoadProcedure("D:\\DIRTY.PRC"), 0);
+  ASSERT_EQ(Titles(), (std::vector<std::string>{"Daily", "Weekly"}));
+  const Recipe& daily = RecipeList.front();
+  const Recipe& weekly = RecipeList.back();
+  EXPECT_STREQ(daily.job.saveSetName, "D:\\DAY");
+  EXPECT_STREQ(daily.job.sourcePath, "C:\\DATA\\");
+  EXPECT_STREQ(daily.job.fileMask, "*.TXT");
+  EXPECT_EQ(daily.job.flags & BJ_DIFFERENTIAL, BJ_DIFFERENTIAL);
+  EXPECT_EQ(weekly.job.sourcePath, std::string(259, 'P'));
+  EXPECT_EQ(weekly.title[kRecipeTitleSize - 1], '\0');
+  EXPECT_EQ(weekly.job.fileMask[kMaxPath - 1], '\0');
+
+  ASSERT_EQ(SaveProcedure("D:\\AGAIN.PRC"), 0);
+  EXPECT_EQ(ReadHostFile(root_ / "out" / "AGAIN.PRC"), file);
+
+  // A changed title and a flag the media layer cleared are written as they
+  // are; the untouched fields keep their stored bytes.
+  TestHost host;
+  ASSERT_EQ(StoreRecipeTitle(nullptr, RecipeList.front(), "Nightly"), 1);
+  RecipeList.front().job.flags &= ~BJ_DIFFERENTIAL;
+  ASSERT_EQ(SaveProcedure("D:\\EDITED.PRC"), 0);
+  const std::vector<uint8_t> edited = ReadHostFile(root_ / "out" / "EDITED.PRC");
+  ASSERT_EQ(edited.size(), file.size());
+  std::vector<uint8_t> expected = file;
+  std::memset(&expected[4 + 4], 0, 128);
+  std::memcpy(&expected[4 + 4], "Nightly", 7);
+  expected[4 + 132 + 4] &= static_cast<uint8_t>(~BJ_DIFFERENTIAL);
+  EXPECT_EQ(edited, expected);
+}
+
 TEST_F(ProcedureFileTest, DamagedFilesLeaveTheLoadedProcedure) {
   struct Case {
     const char* label;
