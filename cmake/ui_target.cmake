@@ -1,0 +1,48 @@
+# The desktop application's targets (only with TALLYBOX_GUI).
+#
+# tallybox_ui: one static library of every window file of the engine
+# folders (*_dialog.cpp, *_window.cpp, which the engine targets leave out)
+# plus the Qt-only sources of the shell that are not windows. Those live in
+# shell/ui/, a folder the engine glob of shell/ does not descend into.
+# shell/ui/main.cpp is the program's main and goes into tallybox alone.
+# The .ui templates are found in resources/ by AUTOUIC; bitmaps, icons, the
+# menu and the accelerator table are compiled in as Qt resources under
+# ":/" with their names in resources/.
+find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets Network)
+
+set(CMAKE_AUTOMOC ON)
+set(CMAKE_AUTOUIC ON)
+set(CMAKE_AUTOUIC_SEARCH_PATHS ${PROJECT_SOURCE_DIR}/resources)
+
+set(ui_sources)
+foreach(folder platform shell compression savesets backup restore inspect procedures settings)
+  file(GLOB window_files CONFIGURE_DEPENDS
+       ${PROJECT_SOURCE_DIR}/${folder}/*_dialog.cpp
+       ${PROJECT_SOURCE_DIR}/${folder}/*_window.cpp
+       ${PROJECT_SOURCE_DIR}/${folder}/*_dialog.h
+       ${PROJECT_SOURCE_DIR}/${folder}/*_window.h)
+  list(APPEND ui_sources ${window_files})
+endforeach()
+file(GLOB shell_ui_files CONFIGURE_DEPENDS
+     ${PROJECT_SOURCE_DIR}/shell/ui/*.cpp ${PROJECT_SOURCE_DIR}/shell/ui/*.h)
+list(FILTER shell_ui_files EXCLUDE REGEX "/shell/ui/main\\.cpp$")
+list(APPEND ui_sources ${shell_ui_files})
+file(GLOB ui_templates CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/*.ui)
+
+add_library(tallybox_ui STATIC ${ui_sources} ${ui_templates})
+target_include_directories(tallybox_ui PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(tallybox_ui PUBLIC
+  procedures backup restore inspect settings savesets compression shell_core platform
+  Qt6::Widgets Qt6::Network)
+
+file(GLOB resource_files CONFIGURE_DEPENDS
+     ${PROJECT_SOURCE_DIR}/resources/*.png ${PROJECT_SOURCE_DIR}/resources/*.svg
+     ${PROJECT_SOURCE_DIR}/resources/*.menu ${PROJECT_SOURCE_DIR}/resources/*.accel)
+if(resource_files)
+  qt_add_resources(tallybox_ui tallybox_resources PREFIX "/" BASE ${PROJECT_SOURCE_DIR}/resources
+                   FILES ${resource_files})
+endif()
+
+add_executable(tallybox ${PROJECT_SOURCE_DIR}/shell/ui/main.cpp)
+target_link_libraries(tallybox PRIVATE tallybox_ui)
+set_target_properties(tallybox PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/shell)
