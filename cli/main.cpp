@@ -13,6 +13,7 @@
 #include "compression/check_code.h"
 #include "platform/system.h"
 #include "settings/config_file.h"
+#include "shell/code_page_check.h"
 #include "shell/message_table.h"
 
 namespace {
@@ -72,6 +73,8 @@ int main(int argc, char** argv) {
     fputs("Not enough memory for string table initialization.\n", stderr);
     return kExitFailed;
   }
+  std::string codePageText;
+  if (!CodePageUsable(&codePageText)) fprintf(stderr, "tlbx: %s\n", codePageText.c_str());
   BuildCheckCodeTable();
   TerminalHost host(options);
   InstallRunHost(&host);

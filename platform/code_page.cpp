@@ -10,6 +10,8 @@
 namespace {
 
 std::atomic<int> g_codePage{932};
+constexpr const char* kCp932 = "CP932";
+std::atomic<const char*> g_cp932Name{kCp932};
 
 bool IsAscii(const std::string& s) {
   for (unsigned char c : s)
@@ -66,11 +68,14 @@ bool ValidUtf8(const std::string& s) {
 class Converter {
  public:
   Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-  ~Converter() {
-    if (cd_ != (iconv_t)-1) iconv_close(cd_);
-  }
+  ~Converter() { Close(); }
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
+
+  void Reopen(const char* to, const char* from) {
+    Close();
+    cd_ = iconv_open(to, from);
+  }
 
   // Strict: false on any byte that does not convert.
   bool Convert(const std::string& in, std::string* out) {
@@ -119,17 +124,35 @@ class Converter {
   }
 
  private:
+  void Close() {
+    if (cd_ != (iconv_t)-1) iconv_close(cd_);
+    cd_ = (iconv_t)-1;
+  }
+
   iconv_t cd_;
 };
 
-Converter& ToCp932() {
-  thread_local Converter c("CP932", "UTF-8");
-  return c;
+// Each thread's pair follows the name in use.
+struct Cp932Pair {
+  const char* name = nullptr;
+  Converter to{"CP932", "UTF-8"};
+  Converter from{"UTF-8", "CP932"};
+};
+
+Cp932Pair& Cp932() {
+  thread_local Cp932Pair pair;
+  const char* name = g_cp932Name.load(std::memory_order_relaxed);
+  if (pair.name != name) {
+    if (pair.name != nullptr || name != kCp932) {
+      pair.to.Reopen(name, "UTF-8");
+      pair.from.Reopen("UTF-8", name);
+    }
+    pair.name = name;
+  }
+  return pair;
 }
-Converter& FromCp932() {
-  thread_local Converter c("UTF-8", "CP932");
-  return c;
-}
+Converter& ToCp932() { return Cp932().to; }
+Converter& FromCp932() { return Cp932().from; }
 
 inline int Fold(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
 
@@ -137,6 +160,16 @@ inline int Fold(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
 
 void SetCodePage(int codePage) { g_codePage = codePage == 65001 ? 65001 : 932; }
 int CodePage() { return g_codePage; }
+
+bool CodePageConverts() {
+  if (g_codePage == 65001) return true;
+  // "あ" both ways.
+  const std::string utf8 = "\xE3\x81\x82", cp932 = "\x82\xA0";
+  std::string to, from;
+  return ToCp932().Convert(utf8, &to) && to == cp932 && FromCp932().Convert(cp932, &from) && from == utf8;
+}
+
+void SetCp932ConverterNameForTesting(const char* name) { g_cp932Name = name == nullptr ? kCp932 : name; }
 
 bool IsLeadByte(unsigned char c) {
   return g_codePage == 932 && ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC));

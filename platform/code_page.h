@@ -26,6 +26,14 @@ size_t CharCount(const char* s);
 bool HostToAnsi(const std::string& host, std::string* ansi);
 // ANSI -> host; false when the bytes are not valid in the code page.
 bool AnsiToHost(const std::string& ansi, std::string* host);
+// Whether the converters the code page needs work (65001 needs none): a
+// missing CP932 module would make every name outside ASCII count as not
+// representable. The front ends ask once at start-up.
+bool CodePageConverts();
+// Tests: open the CP932 converters under this name instead (null: "CP932").
+// The name must stay valid while it is in use.
+void SetCp932ConverterNameForTesting(const char* name);
+
 // ANSI -> UTF-8 for terminals and logs; invalid bytes become '?'.
 std::string AnsiToUtf8Lossy(const std::string& ansi);
 // UTF-8 -> ANSI for texts; what does not convert becomes '?'.

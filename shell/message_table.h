@@ -19,3 +19,4 @@ constexpr int kMsgSourceShrank = 136;         // padded with zero bytes
 constexpr int kMsgRestoreDotDot = 137;        // stored name with a ".." component
 constexpr int kMsgRestoreOutside = 138;       // destination outside the restore path
 constexpr int kMsgDirectoryLink = 139;        // link to a directory, not descended
+constexpr int kMsgCodePageMissing = 140;      // no converter for the code page (no name)

@@ -55,6 +55,12 @@ const std::map<uint32_t, std::string>& Resources() {
 
 }  // namespace
 
+std::string StringResourceUtf8(uint32_t id) {
+  const auto& table = Resources();
+  auto it = table.find(id);
+  return it == table.end() ? std::string() : it->second;
+}
+
 uint32_t LoadString(uint32_t id, char* out, uint32_t size) {
   if (size == 0) return 0;
   out[0] = '\0';
