@@ -9,6 +9,7 @@
 #include "platform/attributes.h"
 #include "platform/file.h"
 #include "platform/system.h"
+#include "savesets/block_reader.h"
 #include "savesets/media_volume.h"
 #include "savesets/save_set_reader.h"
 #include "savesets/save_set_writer.h"
@@ -55,12 +56,6 @@ void ReportNamesNotTaken() {
     std::snprintf(line, sizeof line, msg(NotTakenMessage(name.reason)), name.path.c_str());
     InfoLine(line);
   }
-}
-
-void DamagedSaveSet(Window owner, int64_t position, uint16_t id) {
-  char text[512];
-  std::snprintf(text, sizeof text, msg(42), static_cast<long>(position), static_cast<unsigned>(id));
-  msgbox(owner, text, kBoxTitle, MB_ICONHAND);
 }
 
 // The capacity the media check found for the volume now open, less what
@@ -243,39 +238,28 @@ int FindSaveSetEnd(int64_t* end, Window owner, uint32_t& flags, const char* save
 
   const SaveSetSource src{owner, &flags, saveSetName, &s};
   if (ReadHeaderBlock(kPurposeBackup, src) != 1) return 2;
-  char name[kMaxPath];
+  SaveSetBlock block;
   for (;;) {
-    BlockHead head;
-    if (ReadBlockHead(kPurposeBackup, &head, src) != 1) return 2;
-    const int64_t behindHead = FileTell(s.file);
-    if (head.id == kFileBlockId || head.id == kDirBlockId) {
-      // A name the writer could not have written means the blocks are
-      // not what they seem.
-      if (head.nameLength == 0 || head.nameLength > kMaxPath) {
-        DamagedSaveSet(owner, behindHead, head.id);
-        return 2;
+    switch (ReadNextBlock(kPurposeBackup, &block, src)) {
+      case BlockKind::kFile: {
+        if (SaveSetSkip(kPurposeBackup, block.info.dataSize, src) != 1) return 2;
+        uint8_t code[2];
+        if (SaveSetRead(kPurposeBackup, code, 2, src) != 2) return 2;
+        break;
       }
-    }
-    if (head.id == kFileBlockId) {
-      FileInfo info;
-      bool damaged = false;
-      if (ReadFileEntry(kPurposeBackup, &info, name, head.nameLength, src, &damaged) != 1) {
-        if (damaged) DamagedSaveSet(owner, behindHead, head.id);
-        return 2;
+      case BlockKind::kDirectory:
+        break;
+      case BlockKind::kEnd: {
+        *end = block.position - kBlockHeadSize;
+        const int64_t endSize = FileSize(s.file);
+        ScanProgress(endSize, endSize);
+        return 1;
       }
-      if (SaveSetSkip(kPurposeBackup, info.dataSize, src) != 1) return 2;
-      uint8_t code[2];
-      if (SaveSetRead(kPurposeBackup, code, 2, src) != 2) return 2;
-    } else if (head.id == kDirBlockId) {
-      if (SaveSetSkip(kPurposeBackup, head.nameLength, src) != 1) return 2;
-    } else if (head.id == kEndBlockId) {
-      *end = behindHead - kBlockHeadSize;
-      const int64_t endSize = FileSize(s.file);
-      ScanProgress(endSize, endSize);
-      return 1;
-    } else {
-      DamagedSaveSet(owner, behindHead, head.id);
-      return 2;
+      case BlockKind::kDamaged:
+        ShowDamagedBlock(owner, block);
+        return 2;
+      case BlockKind::kReadFailed:
+        return 2;
     }
     if (SaveAbortRequest) {
       if (msgbox(owner, msg(35), kBoxTitle, MB_YESNO | MB_ICONQUESTION) == IDYES) return 2;

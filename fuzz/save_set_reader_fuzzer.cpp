@@ -19,6 +19,7 @@
 #include "compression/lzss.h"
 #include "compression/output_buffer.h"
 #include "platform/file.h"
+#include "savesets/block_reader.h"
 #include "savesets/file_info.h"
 #include "savesets/input_buffer.h"
 #include "savesets/media_volume.h"
@@ -67,13 +68,11 @@ void WriteVolume(int k, const uint8_t* data, size_t n) {
 void WalkBlocks(const SaveSetSource& src, FileHandle out) {
   const uint32_t purpose = kPurposeRestore;
   if (ReadHeaderBlock(purpose, src) != 1) return;
+  static SaveSetBlock block;
   for (int blocks = 0; blocks < 10000; ++blocks) {
-    BlockHead head;
-    if (ReadBlockHead(purpose, &head, src) != 1) return;
-    if (head.id == kFileBlockId) {
-      FileInfo info;
-      char name[kMaxPath];
-      if (ReadFileEntry(purpose, &info, name, head.nameLength, src) != 1) return;
+    const BlockKind kind = ReadNextBlock(purpose, &block, src);
+    if (kind == BlockKind::kFile) {
+      const FileInfo& info = block.info;
       if (info.method == kMethodLzss) {
         if (LzssDecode(out, info.dataSize, info.size, 16384, nullptr, src) < 0) return;
         OutFlush(out);
@@ -94,11 +93,7 @@ void WalkBlocks(const SaveSetSource& src, FileHandle out) {
       }
       uint8_t code[2];
       if (SaveSetRead(purpose, code, 2, src) != 2) return;
-    } else if (head.id == kDirBlockId) {
-      char name[kMaxPath];
-      if (head.nameLength == 0 || head.nameLength > kMaxPath) return;
-      if (SaveSetRead(purpose, name, head.nameLength, src) != head.nameLength) return;
-    } else {
+    } else if (kind != BlockKind::kDirectory) {
       return;
     }
   }

@@ -1,11 +1,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "inspect/block_damage.h"
 #include "inspect/index_list.h"
 #include "inspect/index_list_run.h"
 #include "inspect/inspect_run_common.h"
 #include "platform/file.h"
+#include "savesets/block_reader.h"
 #include "savesets/input_buffer.h"
 #include "savesets/media_volume.h"
 #include "savesets/save_set_reader.h"
@@ -14,43 +14,36 @@
 
 int CreateIndexEntries(const SaveSetSource& src) {
   const SaveSet& s = *src.saveSet;
-  char name[kMaxPath];
+  SaveSetBlock block;
   for (;;) {
     VolumeProgress(s);
-    BlockHead head;
-    if (ReadBlockHead(kPurposeIndex, &head, src) != 1) return 2;
-    if (head.id == kFileBlockId) {
-      if (NameLengthDamaged(head.nameLength)) {
-        ShowBadBlockId(src.owner, s, head.id);
-        return 2;
-      }
-      FileInfo info;
-      bool damaged = false;
-      const int read = ReadFileEntry(kPurposeIndex, &info, name, head.nameLength, src, &damaged);
-      if (read != 1 && damaged) {
-        ShowBadBlockId(src.owner, s, head.id);
-        return 2;
-      }
-      if (read == 1) {
-        VtStatText(770, ShortenPath(name, 46));
+    const BlockKind kind = ReadNextBlock(kPurposeIndex, &block, src);
+    switch (kind) {
+      case BlockKind::kFile: {
+        VtStatText(770, ShortenPath(block.name, 46));
         const int64_t position = FileTell(s.file);
         if (position < 0 || position > 0xFFFFFFFFLL) return 2;
-        if (!IndexListAppend(name, s.volumeNumber, static_cast<uint32_t>(position), info)) {
+        if (!IndexListAppend(block.name, s.volumeNumber, static_cast<uint32_t>(position),
+                             block.info)) {
           msgbox(src.owner, msg(66), kBoxTitle, MB_ICONHAND);
           return 2;
         }
-        if (SaveSetSkip(kPurposeIndex, info.dataSize, src) != 1) return 2;
+        if (SaveSetSkip(kPurposeIndex, block.info.dataSize, src) != 1) return 2;
         uint16_t code;
         if (!ReadStoredCode(kPurposeIndex, src, &code)) return 2;
+        break;
       }
-    } else if (head.id == kDirBlockId) {
-      if (SaveSetSkip(kPurposeIndex, head.nameLength, src) != 1) return 2;
-    } else if (head.id == kEndBlockId) {
-      VolumeProgress(s);
-      return 1;
-    } else {
-      ShowBadBlockId(src.owner, s, head.id);
-      return 2;
+      case BlockKind::kDirectory:
+        break;
+      case BlockKind::kEnd:
+        VolumeProgress(s);
+        return 1;
+      case BlockKind::kDamaged:
+        ShowDamagedBlock(src.owner, block);
+        return 2;
+      case BlockKind::kReadFailed:
+        if (!FileEntryCut(kind, block)) return 2;
+        break;
     }
     VolumeProgress(s);
     if (InspectStopAsked(src.owner, 50)) return 2;

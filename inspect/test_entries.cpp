@@ -2,10 +2,10 @@
 
 #include "compression/check_code.h"
 #include "inspect/ansi_text.h"
-#include "inspect/block_damage.h"
 #include "inspect/inspect_run_common.h"
 #include "inspect/scaled_progress.h"
 #include "inspect/view_test_run.h"
+#include "savesets/block_reader.h"
 #include "savesets/save_set_reader.h"
 #include "shell/run_services.h"
 #include "shell/shorten_path.h"
@@ -51,51 +51,38 @@ int TestEntryData(uint32_t n, uint16_t* code, const SaveSetSource& src) {
 }
 
 int TestEntries(const SaveSetSource& src, ViewTestRunRecord& run) {
-  const SaveSet& s = *src.saveSet;
-  char name[kMaxPath];
   char line[1024];
+  SaveSetBlock block;
   for (;;) {
-    BlockHead head;
-    if (ReadBlockHead(kPurposeTest, &head, src) != 1) return 2;
-    if (head.id == kFileBlockId) {
-      if (NameLengthDamaged(head.nameLength)) {
-        ShowBadBlockId(src.owner, s, head.id);
-        return 2;
+    const BlockKind kind = ReadNextBlock(kPurposeTest, &block, src);
+    switch (kind) {
+      case BlockKind::kFile: {
+        const char* name = block.name;
+        VtStatText(770, ShortenPath(name, 44));
+        std::snprintf(line, sizeof line, msg(117), name);
+        InfoLine(line);
+        uint16_t computed = 0;
+        if (TestEntryData(block.info.dataSize, &computed, src) == 2) return 2;
+        uint16_t stored;
+        if (!ReadStoredCode(kPurposeTest, src, &stored)) return 2;
+        if (stored != computed) ++run.mismatches;
+        std::snprintf(line, sizeof line, AnsiText("%s → %s"), name,
+                      msg(stored == computed ? 46 : 45));
+        InfoLine(line);
+        break;
       }
-      FileInfo info;
-      bool damaged = false;
-      if (ReadFileEntry(kPurposeTest, &info, name, head.nameLength, src, &damaged) != 1) {
-        if (!damaged) continue;
-        ShowBadBlockId(src.owner, s, head.id);
+      case BlockKind::kDirectory:
+        std::snprintf(line, sizeof line, "[%s]", block.name);
+        InfoLine(line);
+        break;
+      case BlockKind::kEnd:
+        return 1;
+      case BlockKind::kDamaged:
+        ShowDamagedBlock(src.owner, block);
         return 2;
-      }
-      VtStatText(770, ShortenPath(name, 44));
-      std::snprintf(line, sizeof line, msg(117), name);
-      InfoLine(line);
-      uint16_t computed = 0;
-      if (TestEntryData(info.dataSize, &computed, src) == 2) return 2;
-      uint16_t stored;
-      if (!ReadStoredCode(kPurposeTest, src, &stored)) return 2;
-      if (stored != computed) ++run.mismatches;
-      std::snprintf(line, sizeof line, AnsiText("%s → %s"), name, msg(stored == computed ? 46 : 45));
-      InfoLine(line);
-    } else if (head.id == kDirBlockId) {
-      if (NameLengthDamaged(head.nameLength)) {
-        ShowBadBlockId(src.owner, s, head.id);
-        return 2;
-      }
-      if (SaveSetRead(kPurposeTest, name, head.nameLength, src) != head.nameLength) return 2;
-      if (!NameTerminated(name, head.nameLength)) {
-        ShowBadBlockId(src.owner, s, head.id);
-        return 2;
-      }
-      std::snprintf(line, sizeof line, "[%s]", name);
-      InfoLine(line);
-    } else if (head.id == kEndBlockId) {
-      return 1;
-    } else {
-      ShowBadBlockId(src.owner, s, head.id);
-      return 2;
+      case BlockKind::kReadFailed:
+        if (!FileEntryCut(kind, block)) return 2;
+        break;
     }
   }
 }

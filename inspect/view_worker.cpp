@@ -1,10 +1,10 @@
 #include <cstdio>
 
-#include "inspect/block_damage.h"
 #include "inspect/inspect_run_common.h"
 #include "inspect/scaled_progress.h"
 #include "inspect/view_test_run.h"
 #include "platform/file.h"
+#include "savesets/block_reader.h"
 #include "savesets/input_buffer.h"
 #include "savesets/media_volume.h"
 #include "savesets/save_set_reader.h"
@@ -53,51 +53,35 @@ int TestWorker(ViewTestRunRecord* run) { return InspectRun(*run, true); }
 
 int ViewEntries(const SaveSetSource& src) {
   const SaveSet& s = *src.saveSet;
-  char name[kMaxPath];
   char line[kMaxPath + 8];
+  SaveSetBlock block;
   for (;;) {
     VolumeProgress(s);
-    BlockHead head;
-    if (ReadBlockHead(kPurposeView, &head, src) != 1) return 2;
-    if (head.id == kFileBlockId) {
-      if (NameLengthDamaged(head.nameLength)) {
-        ShowBadBlockId(src.owner, s, head.id);
-        return 2;
-      }
-      FileInfo info;
-      bool damaged = false;
-      const int read = ReadFileEntry(kPurposeView, &info, name, head.nameLength, src, &damaged);
-      if (read != 1 && damaged) {
-        ShowBadBlockId(src.owner, s, head.id);
-        return 2;
-      }
-      if (read == 1) {
-        if (SaveSetSkip(kPurposeView, info.dataSize, src) != 1) return 2;
+    const BlockKind kind = ReadNextBlock(kPurposeView, &block, src);
+    switch (kind) {
+      case BlockKind::kFile: {
+        if (SaveSetSkip(kPurposeView, block.info.dataSize, src) != 1) return 2;
         uint16_t code;
         if (!ReadStoredCode(kPurposeView, src, &code)) return 2;
-        ListEntry(name, info, code);
+        ListEntry(block.name, block.info, code);
+        break;
       }
-    } else if (head.id == kDirBlockId) {
-      if (NameLengthDamaged(head.nameLength)) {
-        ShowBadBlockId(src.owner, s, head.id);
+      case BlockKind::kDirectory:
+        std::snprintf(line, sizeof line, "[%s]", block.name);
+        InfoLine(line);
+        break;
+      case BlockKind::kEnd:
+        if (IsOpenFile(s.file)) {
+          const int64_t size = FileSize(s.file);
+          if (size >= 0) ScaledProgress(VtStatProgress, size, size);
+        }
+        return 1;
+      case BlockKind::kDamaged:
+        ShowDamagedBlock(src.owner, block);
         return 2;
-      }
-      if (SaveSetRead(kPurposeView, name, head.nameLength, src) != head.nameLength) return 2;
-      if (!NameTerminated(name, head.nameLength)) {
-        ShowBadBlockId(src.owner, s, head.id);
-        return 2;
-      }
-      std::snprintf(line, sizeof line, "[%s]", name);
-      InfoLine(line);
-    } else if (head.id == kEndBlockId) {
-      if (IsOpenFile(s.file)) {
-        const int64_t size = FileSize(s.file);
-        if (size >= 0) ScaledProgress(VtStatProgress, size, size);
-      }
-      return 1;
-    } else {
-      ShowBadBlockId(src.owner, s, head.id);
-      return 2;
+      case BlockKind::kReadFailed:
+        if (!FileEntryCut(kind, block)) return 2;
+        break;
     }
     if (InspectStopAsked(src.owner, 50)) return 2;
     VolumeProgress(s);

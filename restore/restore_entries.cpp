@@ -3,10 +3,10 @@
 #include <string>
 
 #include "inspect/ansi_text.h"
-#include "inspect/block_damage.h"
 #include "restore/restore_destination.h"
 #include "restore/restore_entry.h"
 #include "restore/restore_run.h"
+#include "savesets/block_reader.h"
 #include "savesets/save_set_reader.h"
 #include "shell/make_path.h"
 #include "shell/message_table.h"
@@ -47,55 +47,42 @@ void RestoreDirectory(const char* name, const RestoreJob& job) {
 }  // namespace
 
 int RestoreEntries(const SaveSetSource& src, RestoreRunRecord& run) {
-  char name[kMaxPath];
+  SaveSetBlock block;
   for (;;) {
-    BlockHead head;
-    if (ReadBlockHead(kPurposeRestore, &head, src) != 1) return 2;
-    if (head.id == kFileBlockId) {
-      if (NameLengthDamaged(head.nameLength)) {
-        ShowBadBlockId(src.owner, *src.saveSet, head.id);
+    const BlockKind kind = ReadNextBlock(kPurposeRestore, &block, src);
+    switch (kind) {
+      case BlockKind::kFile: {
+        const char* name = block.name;
+        uint16_t computed = 0;
+        const int outcome = RestoreEntry(name, block.info, &computed, src, run, false);
+        if (outcome == kEntryFailed) return 2;
+        uint8_t stored[2];
+        if (SaveSetRead(kPurposeRestore, stored, 2, src) != 2) return 2;
+        const uint16_t storedCode = static_cast<uint16_t>(stored[0] | (stored[1] << 8));
+        if (outcome == kEntrySkipped) {
+          ++run.skipped;
+          ResultLine(name, msg(116));
+        } else if (storedCode == computed) {
+          ++run.restored;
+          ResultLine(name, msg(46));
+        } else {
+          ++run.restored;
+          ++run.mismatches;
+          ResultLine(name, msg(45));
+        }
+        break;
+      }
+      case BlockKind::kDirectory:
+        RestoreDirectory(block.name, *run.job);
+        break;
+      case BlockKind::kEnd:
+        return 1;
+      case BlockKind::kDamaged:
+        ShowDamagedBlock(src.owner, block);
         return 2;
-      }
-      FileInfo info;
-      bool damaged = false;
-      if (ReadFileEntry(kPurposeRestore, &info, name, head.nameLength, src, &damaged) != 1) {
-        if (!damaged) continue;
-        ShowBadBlockId(src.owner, *src.saveSet, head.id);
-        return 2;
-      }
-      uint16_t computed = 0;
-      int outcome = RestoreEntry(name, info, &computed, src, run, false);
-      if (outcome == kEntryFailed) return 2;
-      uint8_t stored[2];
-      if (SaveSetRead(kPurposeRestore, stored, 2, src) != 2) return 2;
-      const uint16_t storedCode = static_cast<uint16_t>(stored[0] | (stored[1] << 8));
-      if (outcome == kEntrySkipped) {
-        ++run.skipped;
-        ResultLine(name, msg(116));
-      } else if (storedCode == computed) {
-        ++run.restored;
-        ResultLine(name, msg(46));
-      } else {
-        ++run.restored;
-        ++run.mismatches;
-        ResultLine(name, msg(45));
-      }
-    } else if (head.id == kDirBlockId) {
-      if (NameLengthDamaged(head.nameLength)) {
-        ShowBadBlockId(src.owner, *src.saveSet, head.id);
-        return 2;
-      }
-      if (SaveSetRead(kPurposeRestore, name, head.nameLength, src) != head.nameLength) return 2;
-      if (!NameTerminated(name, head.nameLength)) {
-        ShowBadBlockId(src.owner, *src.saveSet, head.id);
-        return 2;
-      }
-      RestoreDirectory(name, *run.job);
-    } else if (head.id == kEndBlockId) {
-      return 1;
-    } else {
-      ShowBadBlockId(src.owner, *src.saveSet, head.id);
-      return 2;
+      case BlockKind::kReadFailed:
+        if (!FileEntryCut(kind, block)) return 2;
+        break;
     }
   }
 }

@@ -266,6 +266,8 @@ TEST_F(BackupRunTest, AppendToADamagedSaveSetWritesNothing) {
        "ファイル位置(12)で無効なブロックID(2000)を検出しました。セーブセットファイルが異常です"},
       {"file block name without its NUL", {0x00, 0x10, 0x03, 0x00, 'C', ':', 'X', 0, 0, 0, 0},
        "ファイル位置(12)で無効なブロックID(1000)を検出しました。セーブセットファイルが異常です"},
+      {"directory block name without its NUL", {0x00, 0x20, 0x03, 0x00, 'C', ':', 'X'},
+       "ファイル位置(12)で無効なブロックID(2000)を検出しました。セーブセットファイルが異常です"},
       {"no end block, next medium cancelled", {}, nullptr},
   };
   for (const Case& c : cases) {

@@ -132,3 +132,43 @@ TEST_F(TlbxTest, AFileNameWithoutItsZeroByteIsADamagedBlock) {
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// A directory block whose name is empty or lacks its terminating zero is a
+// damaged save set for every reader, the append scan included: each exits
+// with 1 after message 2042 for the directory block, no index file is
+// written and nothing is appended.
+TEST_F(TlbxTest, EveryReaderRefusesADamagedDirectoryName) {
+  struct Damage {
+    const char* what;
+    std::string block;
+  } damages[] = {
+      {"length 0", std::string("\x00\x20\x00\x00", 4)},
+      {"no NUL", std::string("\x00\x20\x04\x00", 4) + "C:\\D"},
+  };
+  WriteAll(C("src/a.txt"), "appended?");
+  for (const Damage& d : damages) {
+    SaveSetBytes set;
+    set.Raw(d.block).File("C:\\D\\F", "data").End();
+    WriteAll(C("set/DD.001"), set.Bytes());
+    const std::string volume = ReadAll(C("set/DD.001"));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"view", C("set/DD").string()}, {"test", C("set/DD").string()},
+          {"restore", C("set/DD").string(), C("dest").string()},
+          {"index", "create", C("set/DD").string(), C("dd.idx").string()},
+          {"backup", C("set/DD").string(), C("src").string(), "--append"}}) {
+      RunResult r = Run(args);
+      EXPECT_EQ(r.status, 1) << args[0] << " " << d.what << r.out << r.err;
+      EXPECT_NE(r.err.find("で無効なブロックID(2000)を検出しました"), std::string::npos)
+          << args[0] << " " << d.what << r.err;
+    }
+    EXPECT_FALSE(fs::exists(C("dd.idx"))) << d.what;
+    EXPECT_EQ(ReadAll(C("set/DD.001")), volume) << d.what;
+    EXPECT_FALSE(fs::exists(C("dest/D/F"))) << d.what;
+  }
+}
+
+}  // namespace
+}  // namespace e2e

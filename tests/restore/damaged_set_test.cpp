@@ -1,5 +1,8 @@
 // Save sets damaged at random places go through every reading run: each
 // ends with 1 or 2, and nothing is written outside the restore path.
+#include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <set>
 
 #include "compression/lzss.h"
@@ -72,6 +75,60 @@ TEST_F(DamagedSetTest, RandomDamageNeverEscapesOrCrashes) {
     host_.ClearRecords();
   }
   EXPECT_EQ(Tree(root_), before);
+}
+
+// A block name no writer could have written stops every reading run with
+// message 2042, naming the block's id. The view and index creation read
+// directly and name the position just behind the block head; the test and
+// the restore read through the input buffer, whose file position has run
+// ahead to the end of this small volume.
+TEST_F(DamagedSetTest, EveryReaderRefusesADamagedBlockNameWith2042) {
+  struct Damage {
+    const char* what;
+    uint16_t id;
+    uint16_t length;
+    std::string name;  // the bytes stored as the name
+  };
+  const Damage damages[] = {
+      {"directory name of length 0", 0x2000, 0, ""},
+      {"directory name without its NUL", 0x2000, 4, "C:\\X"},
+      {"file name of length 0", 0x1000, 0, ""},
+      {"file name of 261 bytes", 0x1000, 261, std::string(261, 'a')},
+      {"file name without its NUL", 0x1000, 4, "C:\\X"},
+  };
+  struct Reader {
+    const char* what;
+    std::function<int()> run;
+    bool buffered;
+  };
+  const Reader readers[] = {
+      {"view", [this] { return ViewWorker(&viewRun_); }, false},
+      {"test", [this] { return TestWorker(&viewRun_); }, true},
+      {"restore", [this] { return FullRestoreWorker(&restoreRun_); }, true},
+      {"index creation", [this] { return CreateIndexWorker(&viewRun_); }, false},
+  };
+  for (const Damage& d : damages) {
+    SaveSetBytes set;
+    set.Header().Dir("C:\\D").Head(d.id, d.length);
+    set.bytes.insert(set.bytes.end(), d.name.begin(), d.name.end());
+    if (d.id == 0x1000) set.bytes.resize(set.bytes.size() + 40, 0);  // a FileInfo of zeros
+    set.End();
+    WriteSet(set);
+    const long behindHead = 8 + (4 + 5) + 4;
+    for (const Reader& r : readers) {
+      SCOPED_TRACE(std::string(r.what) + ": " + d.what);
+      host_.ClearRecords();
+      IndexListClear();
+      EXPECT_EQ(r.run(), 2);
+      char expected[512];
+      std::snprintf(expected, sizeof expected, msg(42),
+                    r.buffered ? static_cast<long>(set.bytes.size()) : behindHead,
+                    static_cast<unsigned>(d.id));
+      const std::vector<std::string> boxes = host_.BoxTexts();
+      EXPECT_EQ(std::count(boxes.begin(), boxes.end(), std::string(expected)), 1);
+    }
+    EXPECT_EQ(IndexListCount(), 0u);
+  }
 }
 
 }  // namespace

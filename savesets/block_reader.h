@@ -1,0 +1,41 @@
+// The next block of a save set, read whole: its head, for a file or
+// directory block its name (through ReadBlockName, so every loop refuses
+// the same damaged names), and for a file block its FileInfo. The block
+// loops of the append scan, index creation, view, test and restore read
+// through here and keep only what they do with each kind of block.
+#pragma once
+#include <cstdint>
+
+#include "savesets/file_info.h"
+#include "savesets/save_set.h"
+
+enum class BlockKind {
+  kFile,        // name and info read; the data and check code follow
+  kDirectory,   // name read
+  kEnd,
+  kDamaged,     // an unknown id, or a name of 0 or over 260 bytes or without its NUL
+  kReadFailed,  // the stream ended (a following volume was not supplied)
+};
+
+struct SaveSetBlock {
+  BlockHead head;  // {0, 0} when the head itself could not be read
+  // The volume file's position once the head was read: just behind the
+  // head for direct reads; with ReadBuffered the file's own position,
+  // which runs ahead of the read position. -1 when unknown.
+  int64_t position;
+  char name[kMaxPath];  // always NUL-terminated; empty unless a name was read
+  FileInfo info;        // file blocks only
+};
+
+BlockKind ReadNextBlock(uint32_t purpose, SaveSetBlock* block, const SaveSetSource& src);
+
+// A file block whose head was read but whose name or FileInfo was cut
+// short: the view, test, restore and index creation go on with the next
+// block head.
+inline bool FileEntryCut(BlockKind kind, const SaveSetBlock& block) {
+  return kind == BlockKind::kReadFailed && block.head.id == kFileBlockId;
+}
+
+// Message 2042 with the block's position and id, MB_ICONHAND: the save
+// set is damaged.
+void ShowDamagedBlock(Window owner, const SaveSetBlock& block);
