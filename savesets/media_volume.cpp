@@ -7,6 +7,7 @@
 #include "platform/code_page.h"
 #include "platform/drives.h"
 #include "platform/path.h"
+#include "savesets/media_request.h"
 #include "savesets/media_settings.h"
 
 char LastMediaDir[kMaxPath];
@@ -72,8 +73,6 @@ uint32_t OpenVolume(Window owner, SaveSet& s, uint32_t& flags, uint32_t k, uint3
     s.status = 2;
     return s.status;
   }
-  // A host that does not answer leaves the request cancelled.
-  s.status = 2;
   SendMediaRequest(owner, s);
   if (s.status == 1) {
     const bool writing = purpose == kPurposeBackup;

@@ -1,7 +1,5 @@
 #include "shell/run_services.h"
 
-#include "savesets/save_set.h"
-
 std::atomic<int32_t> SaveAbortRequest{0};
 std::atomic<int32_t> LoadAbortRequest{0};
 std::atomic<int32_t> VtAbortRequest{0};
@@ -39,7 +37,8 @@ int RunHost::MessageBox(Window, const char*, const char*, uint32_t style) {
   return (style & MB_YESNO) ? IDNO : IDOK;
 }
 
-void RunHost::MediaRequest(Window, SaveSet& s) { s.status = 2; }
+// The request stays as SendMediaRequest (savesets/) prepared it: cancelled.
+void RunHost::MediaRequest(Window, SaveSet&) {}
 
 RunHost* InstallRunHost(RunHost* host) { return installedHost.exchange(host); }
 RunHost* CurrentRunHost() { return &Host(); }
@@ -76,7 +75,6 @@ void VtStatText(int field, const char* text) { Host().StatText(StatDialog::kVt, 
 void VtStatProgress(int32_t done, int32_t total) { Host().StatProgress(StatDialog::kVt, done, total); }
 void VtStatEnableCancel(int flag) { Host().StatEnableCancel(StatDialog::kVt, flag); }
 
-void SendMediaRequest(Window owner, SaveSet& s) { Host().MediaRequest(owner, s); }
 void SendMessageToMain(Window owner, uint32_t message, uintptr_t wparam, intptr_t lparam) {
   Host().SendToMain(owner, message, wparam, lparam);
 }

@@ -75,7 +75,8 @@ class RunHost {
 
   // UM_MEDIAREQUEST: runs the media dialog on the record; the answer is in
   // s.status (and, when accepted, s.directory, s.remaining, s.fileName).
-  // Hosts drive the dialog logic of savesets/media_dialog.h.
+  // Hosts drive the dialog logic of savesets/media_dialog.h; the request
+  // is sent by SendMediaRequest (savesets/media_request.h).
   virtual void MediaRequest(Window owner, SaveSet& s);
 
   // The other private messages a run sends or posts to the main window
@@ -122,7 +123,6 @@ void VtStatText(int field, const char* text);
 void VtStatProgress(int32_t done, int32_t total);
 void VtStatEnableCancel(int flag);
 
-void SendMediaRequest(Window owner, SaveSet& s);
 void SendMessageToMain(Window owner, uint32_t message, uintptr_t wparam = 0, intptr_t lparam = 0);
 void PostMessageToMain(Window owner, uint32_t message, uintptr_t wparam = 0, intptr_t lparam = 0);
 

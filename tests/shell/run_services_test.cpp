@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "savesets/save_set.h"
+#include "savesets/media_request.h"
 #include "shell/run_services.h"
 
 namespace {
