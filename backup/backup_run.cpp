@@ -4,10 +4,10 @@
 
 #include "backup/entry_encoding.h"
 #include "backup/file_selection.h"
-#include "backup/privileges.h"
 #include "inspect/index_list.h"
 #include "platform/attributes.h"
 #include "platform/file.h"
+#include "platform/privileges.h"
 #include "platform/system.h"
 #include "savesets/block_reader.h"
 #include "savesets/media_volume.h"

@@ -1,4 +1,4 @@
-#include "backup/privileges.h"
+#include "platform/privileges.h"
 #include "platform/system.h"
 #include "restore/restore_run.h"
 #include "shell/run_services.h"

@@ -1,4 +1,4 @@
-#include "backup/privileges.h"
+#include "platform/privileges.h"
 
 #include <atomic>
 #include <cstring>
