@@ -1,10 +1,23 @@
-# tallybox_engine_target(NAME [DEPS ...]): one static library from the
-# folder's *.cpp files (window files, named *_dialog.cpp or *_window.cpp,
-# are left to the folder's UI target).
+# tallybox_engine_target(NAME [SOURCES file...] [DEPS target...]): one static
+# library. With SOURCES, of those files of the folder; otherwise of the
+# folder's *.cpp files that no earlier target of the folder took (window
+# files, named *_dialog.cpp or *_window.cpp, are left to the UI target).
+# DEPS name exactly the targets whose headers the library includes
+# (tools/check_includes compares them).
 function(tallybox_engine_target name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  list(FILTER sources EXCLUDE REGEX "_(dialog|window)\\.cpp$")
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  if(ARG_SOURCES)
+    list(TRANSFORM ARG_SOURCES PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+    set(sources ${ARG_SOURCES})
+    set_property(DIRECTORY APPEND PROPERTY tallybox_claimed_sources ${sources})
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    list(FILTER sources EXCLUDE REGEX "_(dialog|window)\\.cpp$")
+    get_property(claimed DIRECTORY PROPERTY tallybox_claimed_sources)
+    if(claimed)
+      list(REMOVE_ITEM sources ${claimed})
+    endif()
+  endif()
   if(sources)
     add_library(${name} STATIC ${sources})
   else()

@@ -17,12 +17,9 @@
 // Progress goes to LOADSTAT. Both flush the output buffer before they
 // return normally and use the process-wide dictionary and bit states.
 //
-// DictEncodeBuffer / DictDecodeBuffer run the same loops on memory, with a
-// dictionary of the caller's, without progress or stop questions
-// (benchmarks, fuzzing, tests).
+// compression/dict_memory.h runs the same loops on memory.
 #pragma once
 #include <cstdint>
-#include <vector>
 
 #include "compression/dict_state.h"
 #include "platform/file.h"
@@ -46,13 +43,3 @@ int64_t DictEncode(Window owner, FileHandle source, int64_t sourceSize, FileHand
 
 int64_t DictDecode(FileHandle output, int64_t storedSize, int64_t uncompressedSize,
                    int32_t progressStep, Window owner, const SaveSetSource& src);
-
-// Appends the entry data of `size` bytes to *out; returns its length.
-int64_t DictEncodeBuffer(DictState& state, const uint8_t* data, uint32_t size,
-                         std::vector<uint8_t>* out);
-// Decodes storedSize bytes, appending at most size bytes to *out (on
-// failure what was decoded before it may stay); *checkCode gets the check
-// code of all stored bytes. Returns the bytes output, or -1 for damaged
-// data.
-int64_t DictDecodeBuffer(DictState& state, const uint8_t* data, uint32_t storedSize, uint32_t size,
-                         std::vector<uint8_t>* out, uint16_t* checkCode);

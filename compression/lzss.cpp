@@ -49,11 +49,6 @@ struct RestoreRun {
   }
 };
 
-struct QuietRun {
-  void Progress(uint32_t, uint32_t) {}
-  bool Stop() { return false; }
-};
-
 // Exactly `remaining` bytes of the source file; zero bytes once it ends early.
 struct SourceFile {
   FileHandle file;
@@ -101,26 +96,6 @@ struct SourceFile {
   }
 };
 
-struct SourceMemory {
-  const uint8_t* p;
-  const uint8_t* end;
-  uint32_t ReadFirst(uint8_t* to, uint32_t n) {
-    uint32_t left = static_cast<uint32_t>(end - p);
-    if (n > left) n = left;
-    if (n) std::memcpy(to, p, n);
-    p += n;
-    return n;
-  }
-  uint32_t Span(uint32_t n, const uint8_t** to) {
-    const uint32_t left = static_cast<uint32_t>(end - p);
-    if (n > left) n = left;
-    *to = p;
-    p += n;
-    return n;
-  }
-  int Byte() { return p < end ? *p++ : -1; }
-};
-
 struct GroupsToFile {
   FileHandle file;
   bool Put(const uint8_t* group, uint32_t n) {
@@ -133,15 +108,6 @@ struct GroupsToFile {
     return OutBytes(file, group, static_cast<int32_t>(n)) == static_cast<int32_t>(n);
   }
   bool Finish() { return OutFlush(file) == 0; }
-};
-
-struct GroupsToMemory {
-  std::vector<uint8_t>* out;
-  bool Put(const uint8_t* group, uint32_t n) {
-    out->insert(out->end(), group, group + n);
-    return true;
-  }
-  bool Finish() { return true; }
 };
 
 // The stored bytes of an entry through the save-set reader: whole spans of
@@ -176,20 +142,6 @@ struct StoredFromSaveSet {
   }
 };
 
-struct StoredFromMemory {
-  const uint8_t* data;
-  uint32_t size;
-  bool given = false;
-  bool Span(const uint8_t** p, const uint8_t** end) {
-    if (given || size == 0) return false;
-    given = true;
-    *p = data;
-    *end = data + size;
-    return true;
-  }
-  void Consumed(const uint8_t*) {}
-};
-
 struct OutputToFile {
   FileHandle file;
   uint8_t* buffer = OutputBuffer.buffer;
@@ -202,15 +154,6 @@ struct OutputToFile {
     return r == 0;
   }
   bool Finish() { return Flush(); }
-};
-
-// The whole output fits: the decoder never writes more than size bytes.
-struct OutputToMemory {
-  uint8_t* buffer;
-  int32_t fill = 0;
-  int32_t capacity;
-  bool Flush() { return true; }
-  bool Finish() { return true; }
 };
 
 }  // namespace
@@ -226,15 +169,6 @@ int64_t LzssEncode(Window owner, FileHandle source, uint32_t sourceSize, FileHan
   return lzss_internal::EncodeStream(LzssEncoder, src, sink, run, sourceSize, progressStep);
 }
 
-int64_t LzssEncodeBuffer(LzssEncoderState& state, const uint8_t* data, uint32_t size,
-                         std::vector<uint8_t>* out) {
-  state.paddedBytes = 0;
-  SourceMemory src{data, data + size};
-  GroupsToMemory sink{out};
-  QuietRun run;
-  return lzss_internal::EncodeStream(state, src, sink, run, size, 0);
-}
-
 int64_t LzssDecode(FileHandle output, uint32_t storedSize, uint32_t size, uint32_t progressStep,
                    Window owner, const SaveSetSource& source) {
   CheckCodeReset();
@@ -245,21 +179,5 @@ int64_t LzssDecode(FileHandle output, uint32_t storedSize, uint32_t size, uint32
   lzss_internal::Decoder decoder(LzssDecoder, src, sink, run, CheckCode.reg);
   int64_t result = decoder.Run(storedSize, size, progressStep);
   OutputBuffer.fill = sink.fill;
-  return result;
-}
-
-int64_t LzssDecodeBuffer(LzssDecoderState& state, const uint8_t* data, uint32_t storedSize,
-                         uint32_t size, std::vector<uint8_t>* out, uint16_t* checkCode) {
-  if (size >= INT32_MAX) return -1;
-  size_t base = out->size();
-  out->resize(base + size + 1);
-  StoredFromMemory src{data, storedSize};
-  OutputToMemory sink{out->data() + base, 0, static_cast<int32_t>(size) + 1};
-  QuietRun run;
-  uint16_t reg = 0xFFFF;
-  lzss_internal::Decoder decoder(state, src, sink, run, reg);
-  int64_t result = decoder.Run(storedSize, size, 0);
-  out->resize(base + static_cast<size_t>(sink.fill));
-  if (checkCode) *checkCode = static_cast<uint16_t>(reg ^ 0xFFFF);
   return result;
 }

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "compression/check_code.h"
-#include "compression/lzss.h"
+#include "compression/lzss_state.h"
 
 namespace lzss_internal {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "compression/lzss.h"
+#include "compression/lzss_state.h"
 
 namespace lzss_internal {
 

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "compression/dict.h"
+#include "compression/dict_memory.h"
 #include "compression/lzss.h"
+#include "compression/lzss_memory.h"
 #include "tests/compression/dict_reference.h"
 #include "tests/compression/lzss_reference.h"
 

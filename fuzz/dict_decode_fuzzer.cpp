@@ -8,6 +8,7 @@
 
 #include "compression/check_code.h"
 #include "compression/dict.h"
+#include "compression/dict_memory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2 || size > (1u << 20)) return 0;

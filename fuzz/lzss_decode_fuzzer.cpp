@@ -9,6 +9,7 @@
 
 #include "compression/check_code.h"
 #include "compression/lzss.h"
+#include "compression/lzss_memory.h"
 #include "tests/compression/lzss_reference.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

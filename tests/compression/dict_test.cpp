@@ -1,4 +1,5 @@
 #include "compression/dict.h"
+#include "compression/dict_memory.h"
 
 #include <gtest/gtest.h>
 

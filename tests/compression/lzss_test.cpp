@@ -1,4 +1,5 @@
 #include "compression/lzss.h"
+#include "compression/lzss_memory.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

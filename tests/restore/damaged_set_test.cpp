@@ -6,6 +6,7 @@
 #include <set>
 
 #include "compression/lzss.h"
+#include "compression/lzss_memory.h"
 #include "inspect/index_list.h"
 #include "inspect/index_list_run.h"
 #include "inspect/view_test_run.h"

@@ -4,7 +4,9 @@
 #include <memory>
 
 #include "compression/dict.h"
+#include "compression/dict_memory.h"
 #include "compression/lzss.h"
+#include "compression/lzss_memory.h"
 #include "restore/restore_run.h"
 #include "tests/inspect/reader_fixture.h"
 
