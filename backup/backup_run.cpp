@@ -17,7 +17,9 @@
 #include "shell/format_thousands.h"
 #include "shell/message_table.h"
 #include "shell/run_services.h"
+#include "shell/scaled_progress.h"
 #include "shell/shorten_path.h"
+#include "shell/stop_question.h"
 
 namespace {
 
@@ -29,15 +31,6 @@ constexpr int kFieldPath = 606;
 constexpr int kFieldSize = 608;
 constexpr int kFieldRatio = 611;
 constexpr int kFieldActivity = 613;
-
-// Progress of the scan; volume files may exceed what a signed 32-bit count holds.
-void ScanProgress(int64_t done, int64_t total) {
-  while (total > 0x7FFFFFFF) {
-    done >>= 1;
-    total >>= 1;
-  }
-  SaveStatProgress(static_cast<int32_t>(done < 0 ? 0 : done), static_cast<int32_t>(total));
-}
 
 int NotTakenMessage(NotTakenReason reason) {
   switch (reason) {
@@ -234,7 +227,7 @@ int FindSaveSetEnd(int64_t* end, Window owner, uint32_t& flags, const char* save
     return 1;
   }
   SaveStatText(kFieldActivity, msg(64));
-  ScanProgress(FileTell(s.file), size);
+  ScaledProgress(SaveStatProgress, FileTell(s.file), size);
 
   const SaveSetSource src{owner, &flags, saveSetName, &s};
   if (ReadHeaderBlock(kPurposeBackup, src) != 1) return 2;
@@ -252,7 +245,7 @@ int FindSaveSetEnd(int64_t* end, Window owner, uint32_t& flags, const char* save
       case BlockKind::kEnd: {
         *end = block.position - kBlockHeadSize;
         const int64_t endSize = FileSize(s.file);
-        ScanProgress(endSize, endSize);
+        ScaledProgress(SaveStatProgress, endSize, endSize);
         return 1;
       }
       case BlockKind::kDamaged:
@@ -261,11 +254,7 @@ int FindSaveSetEnd(int64_t* end, Window owner, uint32_t& flags, const char* save
       case BlockKind::kReadFailed:
         return 2;
     }
-    if (SaveAbortRequest) {
-      if (msgbox(owner, msg(35), kBoxTitle, MB_YESNO | MB_ICONQUESTION) == IDYES) return 2;
-      SaveAbortRequest = 0;
-      SaveStatEnableCancel(1);
-    }
-    ScanProgress(FileTell(s.file), FileSize(s.file));
+    if (UserStops(StatDialog::kSave, owner, 35)) return 2;
+    ScaledProgress(SaveStatProgress, FileTell(s.file), FileSize(s.file));
   }
 }

@@ -13,6 +13,7 @@
 #include "settings/settings.h"
 #include "shell/message_table.h"
 #include "shell/run_services.h"
+#include "shell/scaled_progress.h"
 
 namespace {
 
@@ -64,15 +65,6 @@ bool CompressionAllowed(const SelectedFile& entry, const BackupJob& job) {
   return true;
 }
 
-// Progress counts are signed 32-bit; sizes up to 4 GiB are halved to fit.
-void Progress(uint32_t done, uint32_t total) {
-  if (total > 0x7FFFFFFFu) {
-    done >>= 1;
-    total >>= 1;
-  }
-  SaveStatProgress(static_cast<int32_t>(done), static_cast<int32_t>(total));
-}
-
 // Reads up to n bytes; what the file does not deliver becomes zeros.
 uint32_t ReadPiece(FileHandle f, uint32_t n) {
   int32_t got = FileRead(f, CopyBuffer, n);
@@ -104,7 +96,7 @@ void MakeFileInfo(FileInfo* info, uint16_t method, uint32_t dataSize, const Sele
 int CopyEntryData(FileHandle f, uint32_t n, BackupRunRecord& run, SaveSet& s, uint32_t* missing) {
   CheckCodeReset();
   SaveStatText(kFieldActivity, msg(62));
-  Progress(0, n);
+  ScaledProgress(SaveStatProgress, 0, n);
   uint32_t absent = 0;
   uint32_t done = 0;
   while (n - done >= kCopyPieceSize) {
@@ -115,7 +107,7 @@ int CopyEntryData(FileHandle f, uint32_t n, BackupRunRecord& run, SaveSet& s, ui
       return 2;
     }
     done += kCopyPieceSize;
-    Progress(done, n);
+    ScaledProgress(SaveStatProgress, done, n);
   }
   const uint32_t rest = n - done;
   if (rest != 0) {

@@ -9,23 +9,12 @@
 #include "compression/output_buffer.h"
 #include "savesets/input_buffer.h"
 #include "savesets/save_set_reader.h"
+#include "shell/scaled_progress.h"
+#include "shell/stop_question.h"
 
 DictSourceState DictSource;
 
 namespace {
-
-// Progress calls carry 32-bit counts; sizes of 2 GiB and more pass as
-// their unsigned bit pattern.
-int32_t ProgressCount(int64_t n) { return static_cast<int32_t>(static_cast<uint32_t>(n)); }
-
-// Yes: the run stops. No: it goes on, the Cancel button enabled again.
-bool UserStops(Window owner, std::atomic<int32_t>& request, int question, void (*enableCancel)(int)) {
-  if (!request.load(std::memory_order_relaxed)) return false;
-  if (msgbox(owner, msg(question), kBoxTitle, MB_YESNO | MB_ICONQUESTION) == IDYES) return true;
-  request.store(0);
-  enableCancel(1);
-  return false;
-}
 
 // The source file's first `size` bytes through the input buffer, a chunk
 // at a time, zero-filled behind a source that ended early.
@@ -64,18 +53,14 @@ struct FileWriter {
 
 struct SaveStatRun {
   Window owner;
-  void Progress(int64_t done, int64_t total) {
-    SaveStatProgress(ProgressCount(done), ProgressCount(total));
-  }
-  bool Stop() { return UserStops(owner, SaveAbortRequest, 35, SaveStatEnableCancel); }
+  void Progress(int64_t done, int64_t total) { ScaledProgress(SaveStatProgress, done, total); }
+  bool Stop() { return UserStops(StatDialog::kSave, owner, 35); }
 };
 
 struct LoadStatRun {
   Window owner;
-  void Progress(int64_t done, int64_t total) {
-    LoadStatProgress(ProgressCount(done), ProgressCount(total));
-  }
-  bool Stop() { return UserStops(owner, LoadAbortRequest, 111, LoadStatEnableCancel); }
+  void Progress(int64_t done, int64_t total) { ScaledProgress(LoadStatProgress, done, total); }
+  bool Stop() { return UserStops(StatDialog::kLoad, owner, 111); }
 };
 
 // The bit reader on the save set.

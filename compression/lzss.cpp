@@ -9,44 +9,24 @@
 #include "compression/output_buffer.h"
 #include "savesets/input_buffer.h"
 #include "savesets/save_set_reader.h"
+#include "shell/scaled_progress.h"
+#include "shell/stop_question.h"
 
 LzssEncoderState LzssEncoder;
 LzssDecoderState LzssDecoder;
 
 namespace {
 
-// The progress calls take 32-bit signed counts; sizes of 2 GiB and more are
-// halved on both sides so the bar still moves in proportion.
-void Report(void (*progress)(int32_t, int32_t), uint32_t done, uint32_t total) {
-  if (total > INT32_MAX) {
-    done >>= 1;
-    total >>= 1;
-  }
-  progress(static_cast<int32_t>(done), static_cast<int32_t>(total));
-}
-
 struct BackupRun {
   Window owner;
-  void Progress(uint32_t done, uint32_t total) { Report(SaveStatProgress, done, total); }
-  bool Stop() {
-    if (!SaveAbortRequest.load(std::memory_order_relaxed)) return false;
-    if (msgbox(owner, msg(35), kBoxTitle, MB_YESNO | MB_ICONQUESTION) == IDYES) return true;
-    SaveAbortRequest = 0;
-    SaveStatEnableCancel(1);
-    return false;
-  }
+  void Progress(uint32_t done, uint32_t total) { ScaledProgress(SaveStatProgress, done, total); }
+  bool Stop() { return UserStops(StatDialog::kSave, owner, 35); }
 };
 
 struct RestoreRun {
   Window owner;
-  void Progress(uint32_t done, uint32_t total) { Report(LoadStatProgress, done, total); }
-  bool Stop() {
-    if (!LoadAbortRequest.load(std::memory_order_relaxed)) return false;
-    if (msgbox(owner, msg(111), kBoxTitle, MB_YESNO | MB_ICONQUESTION) == IDYES) return true;
-    LoadAbortRequest = 0;
-    LoadStatEnableCancel(1);
-    return false;
-  }
+  void Progress(uint32_t done, uint32_t total) { ScaledProgress(LoadStatProgress, done, total); }
+  bool Stop() { return UserStops(StatDialog::kLoad, owner, 111); }
 };
 
 // Exactly `remaining` bytes of the source file; zero bytes once it ends early.

@@ -10,6 +10,7 @@
 #include "savesets/media_volume.h"
 #include "savesets/save_set_reader.h"
 #include "shell/run_services.h"
+#include "shell/stop_question.h"
 #include "shell/shorten_path.h"
 
 int CreateIndexEntries(const SaveSetSource& src) {
@@ -46,7 +47,7 @@ int CreateIndexEntries(const SaveSetSource& src) {
         break;
     }
     VolumeProgress(s);
-    if (InspectStopAsked(src.owner, 50)) return 2;
+    if (UserStops(StatDialog::kVt, src.owner, 50)) return 2;
   }
 }
 

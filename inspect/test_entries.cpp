@@ -3,11 +3,12 @@
 #include "compression/check_code.h"
 #include "inspect/ansi_text.h"
 #include "inspect/inspect_run_common.h"
-#include "inspect/scaled_progress.h"
+#include "shell/scaled_progress.h"
 #include "inspect/view_test_run.h"
 #include "savesets/block_reader.h"
 #include "savesets/save_set_reader.h"
 #include "shell/run_services.h"
+#include "shell/stop_question.h"
 #include "shell/shorten_path.h"
 
 namespace {
@@ -25,7 +26,7 @@ int TestEntryData(uint32_t n, uint16_t* code, const SaveSetSource& src) {
   CheckCodeReset();
   int result = 1;
   for (uint32_t i = 0; i < n;) {
-    if (InspectStopAsked(src.owner, 49)) return 2;
+    if (UserStops(StatDialog::kVt, src.owner, 49)) return 2;
     const int b = SaveSetByte(kPurposeTest, src);
     if (b < 0) {
       result = 2;
@@ -36,7 +37,7 @@ int TestEntryData(uint32_t n, uint16_t* code, const SaveSetSource& src) {
     ++i;
     const uint32_t rest = n - i < kProgressEvery - 1 ? n - i : kProgressEvery - 1;
     if (rest == 0) continue;
-    if (InspectStopAsked(src.owner, 49)) return 2;
+    if (UserStops(StatDialog::kVt, src.owner, 49)) return 2;
     if (SaveSetRead(kPurposeTest, Chunk, static_cast<int32_t>(rest), src) !=
         static_cast<int32_t>(rest)) {
       result = 2;

@@ -1,7 +1,7 @@
 #include <cstdio>
 
 #include "inspect/inspect_run_common.h"
-#include "inspect/scaled_progress.h"
+#include "shell/scaled_progress.h"
 #include "inspect/view_test_run.h"
 #include "platform/file.h"
 #include "savesets/block_reader.h"
@@ -9,6 +9,7 @@
 #include "savesets/media_volume.h"
 #include "savesets/save_set_reader.h"
 #include "shell/run_services.h"
+#include "shell/stop_question.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ int ViewEntries(const SaveSetSource& src) {
         if (!FileEntryCut(kind, block)) return 2;
         break;
     }
-    if (InspectStopAsked(src.owner, 50)) return 2;
+    if (UserStops(StatDialog::kVt, src.owner, 50)) return 2;
     VolumeProgress(s);
   }
 }

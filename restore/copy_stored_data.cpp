@@ -1,10 +1,12 @@
 #include "compression/check_code.h"
 #include "compression/output_buffer.h"
 #include "inspect/ansi_text.h"
-#include "inspect/scaled_progress.h"
+#include "shell/scaled_progress.h"
 #include "restore/restore_entry.h"
 #include "savesets/save_set_reader.h"
 #include "shell/run_services.h"
+#include "shell/scaled_progress.h"
+#include "shell/stop_question.h"
 
 namespace {
 
@@ -12,14 +14,6 @@ constexpr uint32_t kPiece = 65536;
 uint8_t Piece[kPiece];
 
 }  // namespace
-
-int RestoreStopAsked(Window owner) {
-  if (!LoadAbortRequest.load()) return 0;
-  if (msgbox(owner, msg(111), kBoxTitle, MB_YESNO | MB_ICONQUESTION) == IDYES) return 1;
-  LoadAbortRequest.store(0);
-  LoadStatEnableCancel(1);
-  return 0;
-}
 
 namespace {
 
@@ -34,7 +28,7 @@ int ReadStoredPieces(const char* activity, bool copy, FileHandle out, uint32_t d
     uint32_t n = left < kPiece ? left : kPiece;
     // The question comes before each whole piece only, as the last, partial
     // piece is read without one.
-    if (n == kPiece && RestoreStopAsked(src.owner)) return 2;
+    if (n == kPiece && UserStops(StatDialog::kLoad, src.owner, 111)) return 2;
     if (SaveSetRead(kPurposeRestore, Piece, static_cast<int32_t>(n), src) != static_cast<int32_t>(n))
       return 2;
     if (copy) {

@@ -26,7 +26,3 @@ int AskBeforeRestore(Window owner, const char* destination, uint32_t storedAttri
 int CopyStoredData(FileHandle out, uint32_t dataSize, const SaveSetSource& src);
 // Reads and discards dataSize bytes. 1, or 2 on a short read or a stop.
 int SkipEntryData(uint32_t dataSize, const SaveSetSource& src);
-
-// The restore's stop question when LoadAbortRequest is set: 1 when the
-// user stops; otherwise 0 (the flag cleared, Cancel enabled again).
-int RestoreStopAsked(Window owner);

@@ -5,17 +5,9 @@
 
 #include "savesets/file_info.h"
 #include "savesets/media_volume.h"
+#include "shell/stop_question.h"
 
 namespace {
-
-// Asks the backup's stop question; true when the user wants to stop.
-bool StopRequested(Window owner) {
-  if (!SaveAbortRequest.load(std::memory_order_relaxed)) return false;
-  if (msgbox(owner, msg(35), kBoxTitle, MB_YESNO | MB_ICONQUESTION) == IDYES) return true;
-  SaveAbortRequest = 0;
-  SaveStatEnableCancel(1);
-  return false;
-}
 
 void ShowShortWrite(Window owner, int32_t written, uint32_t requested) {
   char text[64];
@@ -39,7 +31,7 @@ int NextVolume(BackupRunRecord& run, SaveSet& s) {
 }  // namespace
 
 int SaveSetWrite(const void* data, uint32_t n, BackupRunRecord& run, SaveSet& s) {
-  if (StopRequested(run.owner)) return 2;
+  if (UserStops(StatDialog::kSave, run.owner, 35)) return 2;
   const uint8_t* p = static_cast<const uint8_t*>(data);
   uint32_t r = s.remaining;
   if (r > n) {

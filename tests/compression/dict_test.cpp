@@ -296,6 +296,26 @@ TEST_F(DictTest, DecoderProgressAtEachStepAndEnd) {
   EXPECT_EQ(r.back(), std::make_pair(10000, 10000));
 }
 
+// An entry of 2 GiB or more: both counts are halved, never shown negative.
+TEST_F(DictTest, DecoderProgressOfThreeGiBIsHalvedNotNegative) {
+  TestHost host;
+  const Bytes data = lzss_samples::Text(10000, 9);
+  const Bytes packed = EncodeBuffer(data);
+  const int64_t size = int64_t{3} << 30;
+  host_ = &host;
+  Bytes out;
+  // The stored data end long before 3 GiB are written.
+  EXPECT_EQ(DecodeVolumes(packed, static_cast<int64_t>(packed.size()), size, &out, {}, 1000), -1);
+  host_ = nullptr;
+  auto r = ReportsOf(host, StatDialog::kLoad);
+  ASSERT_EQ(r.size(), 10u);  // one per step reached (1000 ... 10000)
+  for (size_t k = 0; k < r.size(); ++k) {
+    EXPECT_EQ(r[k].second, static_cast<int32_t>(size >> 1));
+    EXPECT_GE(r[k].first, static_cast<int32_t>(k + 1) * 500);
+    EXPECT_LT(r[k].first, static_cast<int32_t>(k + 1) * 500 + kDictLongest);
+  }
+}
+
 TEST_F(DictTest, StopQuestionDuringEncoding) {
   const Bytes data = lzss_samples::Text(200000, 4);
   const Bytes expected = EncodeBuffer(data);

@@ -11,6 +11,7 @@
 #include "platform/drives.h"
 #include "platform/path.h"
 #include "shell/helpers.h"
+#include "shell/scaled_progress.h"
 
 namespace fs = std::filesystem;
 
@@ -201,3 +202,34 @@ TEST_F(CurrentDirectoryTest, OneSlotAndAMissingTarget) {
 }
 
 }  // namespace
+
+namespace {
+int32_t shownDone = -7;
+int32_t shownTotal = -7;
+void Show(int32_t done, int32_t total) {
+  shownDone = done;
+  shownTotal = total;
+}
+}  // namespace
+
+TEST(ScaledProgressTest, CountsOfTwoGiBAndMoreAreHalvedTogether) {
+  struct Case {
+    int64_t done, total;
+    int32_t shownDone, shownTotal;
+  } cases[] = {
+      {5, 10, 5, 10},
+      {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF},
+      {0x80000000, 0x80000000, 0x40000000, 0x40000000},
+      {0xC0000000, 0xFFFFFFFF, 0x60000000, 0x7FFFFFFF},
+      {int64_t{3} << 32, int64_t{1} << 34, 0x30000000, 0x40000000},
+      {-1, 100, 0, 100},    // a position that could not be had
+      {7, -1, 7, 0},        // nor a size
+      {int64_t{1} << 40, 10, 0x7FFFFFFF, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.done) + " of " + std::to_string(c.total));
+    ScaledProgress(Show, c.done, c.total);
+    EXPECT_EQ(shownDone, c.shownDone);
+    EXPECT_EQ(shownTotal, c.shownTotal);
+  }
+}
