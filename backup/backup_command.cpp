@@ -1,9 +1,20 @@
 #include "backup/backup_command.h"
 
+#include <cstdio>
+
 #include "backup/backup_run.h"
 #include "backup/file_selection.h"
+#include "shell/message_table.h"
+#include "shell/run_tally.h"
 
 int32_t PrepareBackupRun(Window window, BackupJob& job, BackupRunRecord& record) {
+  ResetRunTally();
+  if (!SourceIsDirectory(job.sourcePath)) {
+    char text[1024];
+    std::snprintf(text, sizeof text, msg(kMsgSourceMissing), job.sourcePath);
+    msgbox(window, text, kBoxTitle, MB_ICONHAND);
+    return kSourceMissing;
+  }
   waiton(window, msg(106));
   FreeSelectedFiles();
   int32_t directories = 0;
@@ -11,6 +22,7 @@ int32_t PrepareBackupRun(Window window, BackupJob& job, BackupRunRecord& record)
   const int32_t n = SelectFiles(job, &directories, &files);
   waitoff();
   if (n > 0) {
+    PlanRunTally(n, SelectedBytes(SelectedFileList));
     SendMessageToMain(window, UM_ENABLECOMMANDS, 0);
     record.owner = window;
     record.entryCount = n;
@@ -24,6 +36,8 @@ int32_t PrepareBackupRun(Window window, BackupJob& job, BackupRunRecord& record)
 }
 
 int RunBackupCommand(Window window, BackupJob& job) {
-  if (PrepareBackupRun(window, job, TheBackupRunRecord) < 1) return 0;
+  const int32_t n = PrepareBackupRun(window, job, TheBackupRunRecord);
+  if (n == kSourceMissing) return 2;
+  if (n < 1) return 0;
   return BackupWorker(&TheBackupRunRecord);
 }

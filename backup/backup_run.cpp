@@ -17,6 +17,7 @@
 #include "shell/format_thousands.h"
 #include "shell/message_table.h"
 #include "shell/run_services.h"
+#include "shell/run_tally.h"
 #include "shell/scaled_progress.h"
 #include "shell/shorten_path.h"
 #include "shell/stop_question.h"
@@ -43,11 +44,18 @@ int NotTakenMessage(NotTakenReason reason) {
   return kMsgNotRegularFile;
 }
 
+// Links and special files are passed over as archivers do; a name that
+// could have been stored but cannot be is something left undone.
+bool Storable(NotTakenReason reason) {
+  return reason != NotTakenReason::kNotRegularFile && reason != NotTakenReason::kDirectoryLink;
+}
+
 void ReportNamesNotTaken() {
   char line[1024];
   for (const NotTakenName& name : SelectedFileList.notTaken) {
     std::snprintf(line, sizeof line, msg(NotTakenMessage(name.reason)), name.path.c_str());
     InfoLine(line);
+    if (Storable(name.reason)) CountShortfall(Shortfall::kNotStorable);
   }
 }
 
@@ -153,6 +161,7 @@ int RunBackup(BackupRunRecord& r, bool recipe) {
           SaveStatText(kFieldSize, FormatThousands(entry->size));
           SaveStatText(kFieldEntriesDone, FormatThousands(static_cast<uint32_t>(i)));
           SaveStatText(kFieldRemaining, FormatThousands(s.remaining));
+          TallyEntryBegin(entry->size);
           result = EncodeEntry(*entry, r, s);
           if (result != 1) break;
           ++filesWritten;
@@ -166,6 +175,7 @@ int RunBackup(BackupRunRecord& r, bool recipe) {
         } else {
           result = WriteDirBlock(entry->path.c_str(), r, s);
           if (result != 1) break;
+          TallyDirectory();
           std::snprintf(text, sizeof text, "[%s]", entry->path.c_str());
           InfoLine(text);
         }

@@ -13,6 +13,7 @@
 #include "settings/settings.h"
 #include "shell/message_table.h"
 #include "shell/run_services.h"
+#include "shell/run_tally.h"
 #include "shell/scaled_progress.h"
 
 namespace {
@@ -136,6 +137,8 @@ int EncodeEntry(SelectedFile& entry, BackupRunRecord& run, SaveSet& s) {
   if (!IsOpenFile(source)) {
     if (job.flags & BJ_IGNORE_OPEN_ERRORS) {
       LineWithName(34, path);
+      CountShortfall(Shortfall::kUnreadable);
+      TallyEntryEnd(0, 0);
       return 1;
     }
     char text[1024];
@@ -171,7 +174,10 @@ int EncodeEntry(SelectedFile& entry, BackupRunRecord& run, SaveSet& s) {
         method = speed ? kMethodDict : kMethodLzss;
         entry.storedSize = static_cast<uint32_t>(r);
         const bool padded = speed ? DictSource.zeroFilled > 0 : LzssEncoder.paddedBytes > 0;
-        if (padded) LineWithName(kMsgSourceShrank, path);
+        if (padded) {
+          LineWithName(kMsgSourceShrank, path);
+          CountShortfall(Shortfall::kIncomplete);
+        }
       } else if (r == -2) {
         FileClose(packed);
         FileClose(source);
@@ -199,7 +205,10 @@ int EncodeEntry(SelectedFile& entry, BackupRunRecord& run, SaveSet& s) {
   if (result == 1) {
     uint32_t missing = 0;
     result = CopyEntryData(data, dataSize, run, s, &missing);
-    if (missing != 0) LineWithName(kMsgSourceShrank, path);
+    if (missing != 0) {
+      LineWithName(kMsgSourceShrank, path);
+      CountShortfall(Shortfall::kIncomplete);
+    }
     // A stored source is still open: its bit is cleared through it below.
     if (data == source) unchanged = missing == 0;
   }
@@ -222,5 +231,6 @@ int EncodeEntry(SelectedFile& entry, BackupRunRecord& run, SaveSet& s) {
   }
   FileClose(data);
   if (result != 1) InfoLine(msg(36));
+  if (result == 1) TallyEntryEnd(entry.size, dataSize);
   return result;
 }

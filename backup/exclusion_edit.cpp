@@ -29,6 +29,9 @@ bool ExclusionRuleTextFor(uint16_t kind, const char* typed, std::string* text) {
     input = full;
     const char* last = FindLastChar(input.c_str(), '\\');
     if (last == nullptr || last != input.c_str() + input.size() - 1) input += '\\';
+  } else if (!input.empty() && input.find_first_of(".\\/:") == std::string::npos) {
+    // An extension matches with its dot; "log" typed alone means ".log".
+    input.insert(0, 1, '.');
   }
   // The settings file holds a text of at most 259 bytes and its NUL.
   if (input.size() > kMaxPath - 1) return false;

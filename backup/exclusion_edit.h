@@ -10,8 +10,9 @@
 #include "shell/run_services.h"
 
 // The text a rule would be stored as: path kinds expanded to a full path
-// with a trailing backslash, then single-byte letters lowered. False when
-// a path cannot be expanded into 259 bytes.
+// with a trailing backslash, a bare extension given without its dot with
+// one ("log" -> ".log"; a text holding '.', '\\', '/' or ':' stays), then single-byte letters lowered. False when the text
+// does not fit 259 bytes.
 bool ExclusionRuleTextFor(uint16_t kind, const char* typed, std::string* text);
 
 // Adds a rule from a typed text. Messages (exclamation icon): 2021 when the

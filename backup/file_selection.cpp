@@ -6,6 +6,7 @@
 
 #include "backup/date_range.h"
 #include "backup/exclusion_rules.h"
+#include "platform/attributes.h"
 #include "platform/code_page.h"
 #include "platform/file_time.h"
 #include "platform/find_file.h"
@@ -305,6 +306,20 @@ SelectedFile* SelectedFileAt(SelectedFiles& list, int32_t n) {
 }
 
 SelectedFile* SelectedFileAt(int32_t n) { return SelectedFileAt(SelectedFileList, n); }
+
+bool SourceIsDirectory(const char* sourcePath) {
+  char full[kMaxPath] = {};
+  const uint32_t n = GetFullPathName(sourcePath, sizeof full, full, nullptr);
+  if (n == 0 || n >= sizeof full) return false;
+  const uint32_t a = GetFileAttributes(full);
+  return a != kInvalidFileAttributes && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+int64_t SelectedBytes(const SelectedFiles& list) {
+  int64_t bytes = 0;
+  for (const SelectedFile& e : list.entries) bytes += e.isDirectory ? 0 : e.size;
+  return bytes;
+}
 
 void FreeSelectedFiles(SelectedFiles& list) {
   std::vector<SelectedFile>().swap(list.entries);

@@ -50,6 +50,11 @@ int32_t SelectFiles(const BackupJob& job, int32_t* directoryCount, int32_t* file
 SelectedFile* SelectedFileAt(SelectedFiles& list, int32_t n);
 SelectedFile* SelectedFileAt(int32_t n);
 
+// The job's source exists and is a directory.
+bool SourceIsDirectory(const char* sourcePath);
+// The bytes of the list's files.
+int64_t SelectedBytes(const SelectedFiles& list);
+
 // Empties the list and its names not taken.
 void FreeSelectedFiles(SelectedFiles& list);
 void FreeSelectedFiles();

@@ -10,6 +10,7 @@
 #include "savesets/media_volume.h"
 #include "savesets/save_set_reader.h"
 #include "shell/run_services.h"
+#include "shell/run_tally.h"
 #include "shell/stop_question.h"
 #include "shell/shorten_path.h"
 
@@ -32,9 +33,11 @@ int CreateIndexEntries(const SaveSetSource& src) {
         if (SaveSetSkip(kPurposeIndex, block.info.dataSize, src) != 1) return 2;
         uint16_t code;
         if (!ReadStoredCode(kPurposeIndex, src, &code)) return 2;
+        TallyEntryEnd(block.info.dataSize, 0);
         break;
       }
       case BlockKind::kDirectory:
+        TallyDirectory();
         break;
       case BlockKind::kEnd:
         VolumeProgress(s);
@@ -54,6 +57,7 @@ int CreateIndexEntries(const SaveSetSource& src) {
 int CreateIndexWorker(ViewTestRunRecord* runRecord) {
   ViewTestRunRecord& run = *runRecord;
   ViewTestJob& job = *run.job;
+  ResetRunTally();
   ReadBuffered = 0;
   IndexListHeader& header = TheIndexList.header;
   std::memset(header.linkedSaveSetName, 0, sizeof header.linkedSaveSetName);

@@ -8,6 +8,7 @@
 #include "savesets/block_reader.h"
 #include "savesets/save_set_reader.h"
 #include "shell/run_services.h"
+#include "shell/run_tally.h"
 #include "shell/stop_question.h"
 #include "shell/shorten_path.h"
 
@@ -63,7 +64,9 @@ int TestEntries(const SaveSetSource& src, ViewTestRunRecord& run) {
         std::snprintf(line, sizeof line, msg(117), name);
         InfoLine(line);
         uint16_t computed = 0;
+        TallyEntryBegin(block.info.dataSize);
         if (TestEntryData(block.info.dataSize, &computed, src) == 2) return 2;
+        TallyEntryEnd(block.info.dataSize, 0);
         uint16_t stored;
         if (!ReadStoredCode(kPurposeTest, src, &stored)) return 2;
         if (stored != computed) ++run.mismatches;
@@ -75,6 +78,7 @@ int TestEntries(const SaveSetSource& src, ViewTestRunRecord& run) {
       case BlockKind::kDirectory:
         std::snprintf(line, sizeof line, "[%s]", block.name);
         InfoLine(line);
+        TallyDirectory();
         break;
       case BlockKind::kEnd:
         return 1;

@@ -9,6 +9,7 @@
 #include "savesets/media_volume.h"
 #include "savesets/save_set_reader.h"
 #include "shell/run_services.h"
+#include "shell/run_tally.h"
 #include "shell/stop_question.h"
 
 namespace {
@@ -17,6 +18,7 @@ namespace {
 int InspectRun(ViewTestRunRecord& run, bool test) {
   ViewTestJob& job = *run.job;
   run.mismatches = 0;
+  ResetRunTally();
   InfoLogOpen();
   InfoClear();
   InfoLine(msg(test ? 47 : 43));
@@ -65,11 +67,13 @@ int ViewEntries(const SaveSetSource& src) {
         uint16_t code;
         if (!ReadStoredCode(kPurposeView, src, &code)) return 2;
         ListEntry(block.name, block.info, code);
+        TallyEntryEnd(block.info.dataSize, 0);
         break;
       }
       case BlockKind::kDirectory:
         std::snprintf(line, sizeof line, "[%s]", block.name);
         InfoLine(line);
+        TallyDirectory();
         break;
       case BlockKind::kEnd:
         if (IsOpenFile(s.file)) {

@@ -27,14 +27,43 @@ std::vector<Drive>& Table() {
   return table;
 }
 
+std::vector<std::string>& Refused() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+
 bool UnderMediaMount(const std::string& dir) {
   for (const char* base : {"/media/", "/run/media/"})
     if (dir.compare(0, strlen(base), base) == 0 && dir.size() > strlen(base)) return true;
   return false;
 }
 
-// "PATH[,removable][,size=N]": options are taken from the end, so a comma
-// inside the path itself stays part of it.
+std::string Trimmed(std::string value) {
+  while (!value.empty() && isspace(static_cast<unsigned char>(value.back()))) value.pop_back();
+  while (!value.empty() && isspace(static_cast<unsigned char>(value.front()))) value.erase(0, 1);
+  return value;
+}
+
+bool ExpandHome(std::string* value) {
+  if (value->compare(0, 2, "~/") == 0 || *value == "~") {
+    const char* home = getenv("HOME");
+    if (home == nullptr || *home != '/') return false;
+    *value = std::string(home) + value->substr(1);
+  }
+  return true;
+}
+
+bool IsDirectory(std::string value) {
+  value = Trimmed(value);
+  struct stat st;
+  return ExpandHome(&value) && stat(value.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// "PATH[,removable][,size=N]": options are taken from the end. A part
+// after a comma that is no option belongs to the path only when the whole
+// text names an existing directory ("/data/a,b"); otherwise it is a
+// misspelt option and the line is refused, since taking it as part of
+// the path would quietly drop a size cap or make the drive never ready.
 bool ParseDriveValue(char letter, std::string value, Drive* out) {
   out->letter = letter;
   out->removable = false;
@@ -54,18 +83,15 @@ bool ParseDriveValue(char letter, std::string value, Drive* out) {
       errno = 0;
       unsigned long long n = strtoull(lower.c_str() + 5, nullptr, 10);
       out->sizeLimit = errno == ERANGE ? UINT64_MAX : n;
-    } else {
+    } else if (IsDirectory(value)) {
       break;
+    } else {
+      return false;
     }
     value.erase(comma);
   }
-  while (!value.empty() && isspace(static_cast<unsigned char>(value.back()))) value.pop_back();
-  while (!value.empty() && isspace(static_cast<unsigned char>(value.front()))) value.erase(0, 1);
-  if (value.compare(0, 2, "~/") == 0 || value == "~") {
-    const char* home = getenv("HOME");
-    if (home == nullptr || *home != '/') return false;
-    value = std::string(home) + value.substr(1);
-  }
+  value = Trimmed(value);
+  if (!ExpandHome(&value)) return false;
   if (value.empty() || value[0] != '/') return false;
   out->hostDir = NormalHostPath(value);
   return true;
@@ -104,16 +130,24 @@ void LoadDriveTableFromIni(const std::string& hostIniPath) {
   IniFile ini;
   ini.Load(hostIniPath);
   std::vector<Drive> drives;
+  Refused().clear();
   for (const std::string& key : ini.Keys("Drives")) {
-    if (key.size() != 1 || !isalpha(static_cast<unsigned char>(key[0]))) continue;
     std::string value;
+    if (!ini.Get("Drives", key, &value)) continue;
     Drive d;
-    if (ini.Get("Drives", key, &value) && ParseDriveValue(key[0], value, &d)) drives.push_back(d);
+    if (key.size() == 1 && isalpha(static_cast<unsigned char>(key[0])) &&
+        ParseDriveValue(key[0], value, &d)) {
+      drives.push_back(d);
+    } else {
+      Refused().push_back(key + "=" + value);
+    }
   }
   SetDriveTable(drives);
 }
 
 const std::vector<Drive>& DriveTable() { return Table(); }
+
+const std::vector<std::string>& RefusedDriveLines() { return Refused(); }
 
 const Drive* FindDrive(char letter) {
   char upper = static_cast<char>(toupper(static_cast<unsigned char>(letter)));

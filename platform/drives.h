@@ -22,8 +22,12 @@ struct Drive {
 
 // Replaces the table (Z: = / is kept unless the list names Z itself).
 void SetDriveTable(const std::vector<Drive>& drives);
-// Reads [Drives] of the given host INI file into the table.
+// Reads [Drives] of the given host INI file into the table. A line that
+// is not a drive letter with an absolute folder and known options
+// ("removable", "size=DIGITS") is left out of the table whole and kept,
+// as "KEY=VALUE" in the file's text, for the front end to name.
 void LoadDriveTableFromIni(const std::string& hostIniPath);
+const std::vector<std::string>& RefusedDriveLines();
 const std::vector<Drive>& DriveTable();
 const Drive* FindDrive(char letter);
 

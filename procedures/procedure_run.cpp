@@ -5,6 +5,8 @@
 #include "backup/backup_run.h"
 #include "backup/file_selection.h"
 #include "procedures/recipe.h"
+#include "shell/message_table.h"
+#include "shell/run_tally.h"
 
 namespace {
 
@@ -22,6 +24,13 @@ int ProcedureWorker(Window main) {
   for (Recipe& recipe : RecipeList) {
     LineWithTitle(92, recipe.title);
     InfoLine(msg(90));
+    // A recipe whose source has gone fails; the others still run.
+    if (!SourceIsDirectory(recipe.job.sourcePath)) {
+      std::snprintf(line, sizeof line, msg(kMsgSourceMissing), recipe.job.sourcePath);
+      InfoLine(line);
+      result = 2;
+      continue;
+    }
     FreeSelectedFiles();
     int32_t directories = 0;
     int32_t files = 0;
@@ -32,6 +41,7 @@ int ProcedureWorker(Window main) {
     }
     std::snprintf(line, sizeof line, msg(91), static_cast<int>(n));
     InfoLine(line);
+    PlanRunTally(n, SelectedBytes(SelectedFileList));
     BackupRunRecord record{main, n, &recipe.job};
     if (RecipeBackup(&record) == 1) {
       LineWithTitle(93, recipe.title);
@@ -46,6 +56,7 @@ int ProcedureWorker(Window main) {
 }
 
 void BeginProcedureRun(Window main) {
+  ResetRunTally();
   InfoOpen(main);
   SaveStatOpen(main);
   SaveStatEnableCancel(0);

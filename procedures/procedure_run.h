@@ -7,8 +7,10 @@
 
 // The thread body: lines 2092, 2090, then 2023 (nothing to back up, the
 // next recipe follows) or 2091 and the recipe's backup, then 2093, or
-// message 2027 and the end of the run. Posts UM_PROCEDUREEND last.
-// Returns 1 when every recipe ended with 2093 or 2023, else 2.
+// message 2027 and the end of the run. A recipe whose source does not
+// exist or is no directory gets line 2149 and fails; the next follows.
+// Posts UM_PROCEDUREEND last. Returns 1 when every recipe ended with 2093
+// or 2023, else 2.
 int ProcedureWorker(Window main);
 
 // The start of a run before the worker (the caller has disabled its

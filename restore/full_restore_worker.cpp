@@ -5,6 +5,7 @@
 #include "savesets/media_volume.h"
 #include "savesets/save_set_reader.h"
 #include "shell/run_services.h"
+#include "shell/run_tally.h"
 
 void EndRestoreRun(RestoreRunRecord& run, int result) {
   InfoLine(msg(result == 1 ? 38 : 36));
@@ -19,6 +20,7 @@ int FullRestoreWorker(RestoreRunRecord* runRecord) {
   RestoreRunRecord& run = *runRecord;
   RestoreJob& job = *run.job;
   run.mismatches = run.restored = run.skipped = 0;
+  ResetRunTally();
   ReadBuffered = 1;
   SrcReset();
   InfoLogOpen();

@@ -6,6 +6,7 @@
 #include "savesets/input_buffer.h"
 #include "savesets/media_volume.h"
 #include "shell/run_services.h"
+#include "shell/run_tally.h"
 
 namespace {
 
@@ -56,6 +57,9 @@ int RestoreIndexEntry(const IndexEntry& e, RestoreRunRecord& run, SaveSet& s) {
 int IndexRestoreWorker(RestoreRunRecord* runRecord) {
   RestoreRunRecord& run = *runRecord;
   run.mismatches = run.restored = run.skipped = 0;
+  ResetRunTally();
+  for (const IndexEntry* e = IndexListFirst(); e; e = e->next.get())
+    if (e->selected == 1) PlanRunTally(1, e->dataSize);
   ReadBuffered = 0;
   InfoLogOpen();
   const bool privileges = AcquireRestorePrivileges(run.owner);

@@ -11,6 +11,7 @@
 #include "shell/make_path.h"
 #include "shell/message_table.h"
 #include "shell/run_services.h"
+#include "shell/run_tally.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ int RestoreEntries(const SaveSetSource& src, RestoreRunRecord& run) {
       }
       case BlockKind::kDirectory:
         RestoreDirectory(block.name, *run.job);
+        TallyDirectory();
         break;
       case BlockKind::kEnd:
         return 1;

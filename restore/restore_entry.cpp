@@ -13,6 +13,7 @@
 #include "shell/format_thousands.h"
 #include "shell/message_table.h"
 #include "shell/run_services.h"
+#include "shell/run_tally.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ int RestoreEntry(const char* storedName, const FileInfo& info, uint16_t* checkCo
     refusal = CheckRestoreDestination(job.restorePath, destination, false);
   if (refusal) {
     InfoLineWithName(refusal, storedName);
+    CountShortfall(Shortfall::kRefused);
     return SkipEntry(info.dataSize, src);
   }
 
@@ -79,13 +81,17 @@ int RestoreEntry(const char* storedName, const FileInfo& info, uint16_t* checkCo
   FileHandle f = FileOpen(dest, GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS,
                           FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_BACKUP_SEMANTICS);
   if (!IsOpenFile(f)) {
-    if (flags & RJ_SKIP_UNCREATABLE) return SkipEntry(info.dataSize, src);
+    if (flags & RJ_SKIP_UNCREATABLE) {
+      CountShortfall(Shortfall::kSkipped);
+      return SkipEntry(info.dataSize, src);
+    }
     char line[1024];
     std::snprintf(line, sizeof line, "%s -> %s", dest, msg(55));
     InfoLine(line);
     return kEntryFailed;
   }
 
+  TallyEntryBegin(info.dataSize);
   OutReset();
   if (info.method == kMethodStored) {
     if (CopyStoredData(f, info.dataSize, src) != 1) return FailEntry(f);
@@ -115,5 +121,6 @@ int RestoreEntry(const char* storedName, const FileInfo& info, uint16_t* checkCo
   // Through the descriptor, after the times, so the file's state is final.
   FileSetAttributes(f, attributes);
   if (FileClose(f) != 0) return kEntryFailed;
+  TallyEntryEnd(info.dataSize, info.size);
   return kEntryRestored;
 }

@@ -5,6 +5,7 @@
 #include "backup/backup_command.h"
 #include "backup_fixture.h"
 #include "shell/message_table.h"
+#include "shell/run_tally.h"
 #include "tests/compression/lzss_reference.h"
 #include "tests/support/test_host.h"
 
@@ -108,6 +109,43 @@ TEST_F(BackupRunTest, NamesNotTakenFollowTheStartLine) {
   std::snprintf(expected, sizeof expected, msg(kMsgNotRegularFile), "C:\\pipe");
   EXPECT_EQ(lines[1], expected);
   EXPECT_EQ(lines[2], "[C:]");
+}
+
+// The tally a front end reads: what was planned and done, and what was
+// left undone. A FIFO is passed over, which is no shortfall; a file that
+// cannot be opened is skipped, which is one.
+TEST_F(BackupRunTest, TallyCountsEntriesBytesAndShortfalls) {
+  TestHost host;
+  Continue(host, 1);
+  Put("a.txt", "hello");
+  Put("sub/b.txt", std::string(1000, 'b'));
+  Put("gone.txt", "removed after the selection");
+  ASSERT_EQ(mkfifo(Src("pipe").c_str(), 0600), 0);
+  job_.flags |= BJ_NO_COMPRESS;
+
+  ASSERT_EQ(PrepareBackupRun(nullptr, job_, TheBackupRunRecord), 5);
+  ASSERT_TRUE(fs::remove(Src("gone.txt")));
+  ASSERT_EQ(BackupWorker(&TheBackupRunRecord), 1);
+  const RunTally& t = TheRunTally;
+  EXPECT_EQ(t.entriesPlanned, 5);
+  EXPECT_EQ(t.bytesPlanned, 5 + 1000 + 27);
+  EXPECT_EQ(t.entriesDone, 5);
+  EXPECT_EQ(t.bytesRead, 1005);
+  EXPECT_EQ(t.bytesWritten, 1005);
+  EXPECT_EQ(t.shortfalls[static_cast<int>(Shortfall::kUnreadable)], 1);
+  EXPECT_EQ(ShortfallTotal(t), 1);
+}
+
+TEST_F(BackupRunTest, AMissingSourceFailsTheRunWithItsName) {
+  TestHost host;
+  std::strcpy(job_.sourcePath, "C:\\gone\\");
+  EXPECT_EQ(RunBackupCommand(nullptr, job_), 2);
+  char expected[512];
+  std::snprintf(expected, sizeof expected, msg(kMsgSourceMissing), "C:\\gone\\");
+  ASSERT_EQ(host.Boxes().size(), 1u);
+  EXPECT_EQ(host.Boxes()[0].text, expected);
+  EXPECT_TRUE(host.MediaCalls().empty());
+  EXPECT_EQ(VolumeCount(), 0);
 }
 
 TEST_F(BackupRunTest, MultiVolumeOnADriveWithAVolumeSize) {

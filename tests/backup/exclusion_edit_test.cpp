@@ -125,3 +125,25 @@ TEST_F(ExclusionEditTest, SizeTextsAreLeadingSignedNumbers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ExclusionEditTest, ABareExtensionGetsItsDot) {
+  struct Case {
+    const char* typed;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"log", ".log"}, {"LOG", ".log"}, {".Log", ".log"}, {"tar.gz", "tar.gz"}, {"a:b", "a:b"},
+  };
+  for (const Case& c : cases) {
+    std::string text;
+    ASSERT_TRUE(ExclusionRuleTextFor(XR_SAVE_EXT, c.typed, &text)) << c.typed;
+    EXPECT_EQ(text, c.stored) << c.typed;
+  }
+  EXPECT_EQ(AddExclusionRuleFromText(nullptr, XR_COMPRESS_EXT, "tmp", 0), 0);
+  EXPECT_TRUE(CompressExtExcluded("a.TMP"));
+  EXPECT_EQ(AddExclusionRuleFromText(nullptr, XR_SAVE_EXT, ".tmp", 0), 2022);
+}
+
+}  // namespace

@@ -46,6 +46,42 @@ TEST_F(DrivesTest, TableFromTheIniFile) {
   EXPECT_EQ(GetLogicalDrives(), (1u << 0) | (1u << 1) | (1u << 2) | (1u << 4) | (1u << 25));
 }
 
+// A line with a misspelt option is left out whole and named, so a size
+// cap never turns into no cap and a folder path never swallows options.
+TEST_F(DrivesTest, LinesWithMisspeltOptionsAreRefusedWhole) {
+  MakeDir("vol");
+  MakeDir("a,b");
+  struct Case {
+    std::string value;
+    bool taken;
+  };
+  const std::vector<Case> cases = {
+      {Root() + "/vol,size=10MB", false},
+      {Root() + "/vol,removabel", false},
+      {Root() + "/vol,removable,size=1k", false},
+      {Root() + "/vol,size=", false},
+      {Root() + "/vol, Removable , size=512", true},
+      {Root() + "/a,b", true},
+      {Root() + "/a,b,removable", true},
+      {"relative/path", false},
+  };
+  for (const Case& c : cases) {
+    WriteFile("home/TLBX32.INI", "[Drives]\r\nD=" + c.value + "\r\n");
+    LoadDriveTableFromIni(Home() + "/TLBX32.INI");
+    EXPECT_EQ(FindDrive('D') != nullptr, c.taken) << c.value;
+    if (c.taken) {
+      EXPECT_TRUE(RefusedDriveLines().empty()) << c.value;
+    } else {
+      ASSERT_EQ(RefusedDriveLines().size(), 1u) << c.value;
+      EXPECT_EQ(RefusedDriveLines()[0], "D=" + c.value);
+    }
+  }
+  WriteFile("home/TLBX32.INI", "[Drives]\r\nDD=/x\r\n");
+  LoadDriveTableFromIni(Home() + "/TLBX32.INI");
+  ASSERT_EQ(RefusedDriveLines().size(), 1u);
+  EXPECT_EQ(RefusedDriveLines()[0], "DD=/x");
+}
+
 TEST_F(DrivesTest, DefaultIsZAtTheRoot) {
   LoadDriveTableFromIni(Home() + "/missing.ini");
   ASSERT_EQ(DriveTable().size(), 1u);

@@ -56,34 +56,34 @@ const char kRunning[] = "設定項目 '%s' を実行します";
 const char kFinished[] = "設定項目 '%s' が終了しました";
 const char kSelecting[] = "処理対象ファイル抽出中...";
 
+// A recipe whose source has gone is a failed recipe with a line naming
+// the source, not a save set of one directory; the next recipe still runs.
 TEST_F(ProcedureRunTest, TwoRecipesTheFirstWithAMissingSource) {
   Put("a.txt", Text(2000));
   ASSERT_EQ(mkfifo(Src("pipe").c_str(), 0600), 0);
   Add("first", "C:\\nothere\\", "D:\\ONE");
-  Add("second", "C:\\", "D:\\TWO", BJ_NO_WAIT_FIRST_MEDIUM);
+  Add("second", "C:\\", "D:\\TWO");
   TestHost host;
-  host.PressContinue();  // the first recipe's medium; the second does not wait
+  host.PressContinue();  // the second recipe's medium
 
-  EXPECT_EQ(RunProcedure(nullptr), 1);
+  EXPECT_EQ(RunProcedure(nullptr), 2);
 
+  char missing[512];
+  std::snprintf(missing, sizeof missing, msg(kMsgSourceMissing), "C:\\nothere\\");
   const std::vector<std::string> expected = {
       Ansi("バックアップを開始します"),
-      Line(kRunning, "first"), Ansi(kSelecting), Count(1), "[C:\\nothere]",
-      Line(kFinished, "first"),
+      Line(kRunning, "first"), Ansi(kSelecting), missing,
       Line(kRunning, "second"), Ansi(kSelecting), Count(2), NotTaken("C:\\pipe"), "[C:]",
       "C:\\a.txt",
       Line(kFinished, "second")};
   EXPECT_EQ(host.InfoLines(), expected);
   EXPECT_TRUE(EndsWithProcedureEnd(host));
   const auto media = host.MediaCalls();
-  ASSERT_EQ(media.size(), 2u);
+  ASSERT_EQ(media.size(), 1u);
   EXPECT_TRUE(media[0].shown);
-  EXPECT_FALSE(media[1].shown);
-  EXPECT_EQ(RecipeList.back().job.flags & BJ_NO_WAIT_FIRST_MEDIUM, 0u);
 
-  std::vector<Block> one, two;
-  EXPECT_EQ(ParseBlocks(AllVolumes("ONE"), &one), "");
-  EXPECT_EQ(one.size(), 2u);
+  std::vector<Block> two;
+  EXPECT_EQ(VolumeCount("ONE"), 0);
   EXPECT_EQ(ParseBlocks(AllVolumes("TWO"), &two), "");
   ASSERT_EQ(two.size(), 3u);
   EXPECT_EQ(two[1].name, "C:\\a.txt");
