@@ -18,6 +18,7 @@
 #include "platform/archive_state.h"
 #include "platform/attributes.h"
 #include "platform/code_page.h"
+#include "platform/file_faults.h"
 #include "platform/file_time.h"
 #include "platform/host_path.h"
 #include "platform/path.h"
@@ -78,20 +79,32 @@ bool HostOf(const char* name, std::string* host) {
 
 }  // namespace
 
-FileHandle FileOpen(const char* name, uint32_t access, uint32_t sharing, uint32_t disposition, uint32_t flags) {
-  std::string host;
-  if (!HostOf(name, &host)) return kInvalidFile;
+namespace {
+
+// What open(2) is asked for.
+struct OpenRequest {
+  int oflags = 0;
+  bool write = false;
+  bool truncate = false;  // done after the lock is held, so a refused opener changes nothing
+  uint32_t disposition = 0;
+  uint32_t flags = 0;
+};
+
+bool TranslateFlags(uint32_t access, uint32_t disposition, uint32_t flags, OpenRequest* r) {
+  r->write = (access & GENERIC_WRITE) != 0;
+  const bool read = (access & GENERIC_READ) != 0;
+  r->disposition = disposition;
+  r->flags = flags;
   int oflags = O_CLOEXEC | O_NONBLOCK;
-  bool write = (access & GENERIC_WRITE) != 0;
-  bool read = (access & GENERIC_READ) != 0;
-  oflags |= write ? (read ? O_RDWR : O_WRONLY) : O_RDONLY;
+  oflags |= r->write ? (read ? O_RDWR : O_WRONLY) : O_RDONLY;
   if (flags & FILE_FLAG_APPEND_ONLY) oflags |= O_APPEND;
   switch (disposition) {
     case CREATE_NEW:
       oflags |= O_CREAT | O_EXCL;
       break;
     case CREATE_ALWAYS:
-      oflags |= O_CREAT | O_TRUNC | O_NOFOLLOW;
+      oflags |= O_CREAT | O_NOFOLLOW;
+      r->truncate = true;
       break;
     case OPEN_EXISTING:
       break;
@@ -99,112 +112,137 @@ FileHandle FileOpen(const char* name, uint32_t access, uint32_t sharing, uint32_
       oflags |= O_CREAT;
       break;
     case TRUNCATE_EXISTING:
-      oflags |= O_TRUNC;
+      r->truncate = true;
       break;
     default:
-      Fail(EINVAL);
-      return kInvalidFile;
+      return Fail(EINVAL);
   }
-  if ((oflags & O_TRUNC) && !write) {
-    Fail(EACCES);
-    return kInvalidFile;
-  }
-  // Truncation waits until the lock is held, so a refused opener changes nothing.
-  bool truncate = (oflags & O_TRUNC) != 0;
-  oflags &= ~O_TRUNC;
+  if (r->truncate && !r->write) return Fail(EACCES);
+  r->oflags = oflags;
+  return true;
+}
+
+int OpenRetrying(const std::string& host, int oflags) {
+  int fd;
+  do {
+    fd = open(host.c_str(), oflags, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// The descriptor, or -1 with the error kept. A new name is first created
+// exclusively: such a file is known to be regular, empty and without
+// extended attributes, and no FIFO opens this way, so it needs neither
+// O_NONBLOCK nor a status call (*created tells).
+int OpenDescriptor(const std::string& host, const OpenRequest& r, bool* created) {
+  *created = false;
   int fd = -1;
-  // A new name is first created exclusively: such a file is known to be
-  // regular, empty and without extended attributes, and no FIFO opens this
-  // way, so it needs neither O_NONBLOCK nor a status call.
-  bool created = false;
-  if (oflags & O_CREAT) {
-    const int exclusive = (oflags & ~(O_NONBLOCK | O_NOFOLLOW)) | O_EXCL;
-    do {
-      fd = open(host.c_str(), exclusive, 0666);
-    } while (fd < 0 && errno == EINTR);
-    created = fd >= 0;
-    if (fd < 0 && (errno != EEXIST || disposition == CREATE_NEW)) {
+  if (r.oflags & O_CREAT) {
+    fd = OpenRetrying(host, (r.oflags & ~(O_NONBLOCK | O_NOFOLLOW)) | O_EXCL);
+    if (fd >= 0) {
+      *created = true;
+      return fd;
+    }
+    if (errno != EEXIST || r.disposition == CREATE_NEW) {
       Fail(errno == ELOOP ? EACCES : errno);
-      return kInvalidFile;
+      return -1;
     }
   }
-  if (!created) {
-    do {
-      fd = open(host.c_str(), oflags & ~O_EXCL, 0666);
-    } while (fd < 0 && errno == EINTR);
-  }
-  if (fd < 0 && errno == ELOOP && disposition == CREATE_ALWAYS) {
+  fd = OpenRetrying(host, r.oflags & ~O_EXCL);
+  if (fd < 0 && errno == ELOOP && r.disposition == CREATE_ALWAYS) {
     // A link at the name is replaced, never written through.
     struct stat st;
     if (lstat(host.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
       if (unlink(host.c_str()) != 0) {
         Fail(errno);
-        return kInvalidFile;
+        return -1;
       }
-      do {
-        fd = open(host.c_str(), oflags, 0666);
-      } while (fd < 0 && errno == EINTR);
+      fd = OpenRetrying(host, r.oflags);
     } else {
       errno = ELOOP;
     }
   }
-  if (fd < 0) {
-    Fail(errno == ELOOP ? EACCES : errno);
-    return kInvalidFile;
-  }
+  if (fd < 0) Fail(errno == ELOOP ? EACCES : errno);
+  return fd;
+}
+
+// Checks what was opened, takes the lock for "no sharing" and truncates;
+// false with the error kept (the descriptor is then still open).
+bool CheckAndLock(int fd, const OpenRequest& r, uint32_t sharing, bool created) {
   struct stat st;
-  bool ok = true;
-  int error = 0;
   if (created) {
     st.st_mode = S_IFREG;
     st.st_size = 0;
-  } else {
-    ok = fstat(fd, &st) == 0;
-    error = errno;
+  } else if (fstat(fd, &st) != 0) {
+    return Fail(errno);
   }
-  if (ok && S_ISDIR(st.st_mode)) {
-    ok = !write && (flags & FILE_FLAG_BACKUP_SEMANTICS);
-    error = EISDIR;
-  } else if (ok && !S_ISREG(st.st_mode)) {
-    ok = false;
-    error = EACCES;
+  if (S_ISDIR(st.st_mode)) {
+    if (r.write || !(r.flags & FILE_FLAG_BACKUP_SEMANTICS)) return Fail(EISDIR);
+  } else if (!S_ISREG(st.st_mode)) {
+    return Fail(EACCES);
   }
-  if (ok && sharing == 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    ok = false;
-    error = EBUSY;
-  }
-  if (ok && truncate && st.st_size != 0 && ftruncate(fd, 0) != 0) {
-    ok = false;
-    error = errno;
-  }
-  if (ok && !created) {
+  if (sharing == 0 && flock(fd, LOCK_EX | LOCK_NB) != 0) return Fail(EBUSY);
+  if (r.truncate && st.st_size != 0 && ftruncate(fd, 0) != 0) return Fail(errno);
+  if (!created) {
     // Clears O_NONBLOCK; O_APPEND is the only other status flag in play.
-    fcntl(fd, F_SETFL, oflags & O_APPEND);
+    fcntl(fd, F_SETFL, r.oflags & O_APPEND);
     // Smaller files are read whole by the default read-ahead anyway.
-    if ((flags & FILE_FLAG_SEQUENTIAL_SCAN) && !truncate && st.st_size > kDefaultReadAhead)
+    if ((r.flags & FILE_FLAG_SEQUENTIAL_SCAN) && !r.truncate && st.st_size > kDefaultReadAhead)
       posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   }
-  if (!ok) {
+  return true;
+}
+
+FileHandle Register(int fd, std::string host, const OpenRequest& r, bool created) {
+  std::lock_guard<std::mutex> lock(g_namesMutex);
+  OpenFile& open = Names()[fd];
+  open.host = std::move(host);
+  open.created = created;
+  if (r.write && (r.flags & FILE_FLAG_WRITE_BEHIND) && !(r.oflags & O_APPEND)) {
+    open.behind = std::make_unique<WriteBehind>(fd);
+    g_behindCount.fetch_add(1, std::memory_order_relaxed);
+  }
+  return static_cast<FileHandle>(fd) + 1;
+}
+
+// The error a fault set by a test gives this call on an open file, or 0.
+int FaultOn(FileOperation operation, int fd) {
+  if (!AnyFileFaultSet()) return 0;
+  std::string host;
+  {
+    std::lock_guard<std::mutex> lock(g_namesMutex);
+    auto it = Names().find(fd);
+    if (it != Names().end()) host = it->second.host;
+  }
+  return FileFaultFor(operation, host);
+}
+
+}  // namespace
+
+FileHandle FileOpen(const char* name, uint32_t access, uint32_t sharing, uint32_t disposition, uint32_t flags) {
+  std::string host;
+  OpenRequest request;
+  if (!HostOf(name, &host) || !TranslateFlags(access, disposition, flags, &request)) return kInvalidFile;
+  if (int error = FileFaultFor(FileOperation::kOpen, host)) {
+    Fail(error);
+    return kInvalidFile;
+  }
+  bool created = false;
+  const int fd = OpenDescriptor(host, request, &created);
+  if (fd < 0) return kInvalidFile;
+  if (!CheckAndLock(fd, request, sharing, created)) {
+    const int error = t_lastError;
     close(fd);
     Fail(error);
     return kInvalidFile;
   }
-  {
-    std::lock_guard<std::mutex> lock(g_namesMutex);
-    OpenFile& open = Names()[fd];
-    open.host = std::move(host);
-    open.created = created;
-    if (write && (flags & FILE_FLAG_WRITE_BEHIND) && !(oflags & O_APPEND)) {
-      open.behind = std::make_unique<WriteBehind>(fd);
-      g_behindCount.fetch_add(1, std::memory_order_relaxed);
-    }
-  }
-  return static_cast<FileHandle>(fd) + 1;
+  return Register(fd, std::move(host), request, created);
 }
 
 int FileClose(FileHandle f) {
   int fd = Fd(f);
   if (fd < 0) return EBADF;
+  const int fault = FaultOn(FileOperation::kClose, fd);
   std::unique_ptr<WriteBehind> behind;
   {
     std::lock_guard<std::mutex> lock(g_namesMutex);
@@ -220,6 +258,7 @@ int FileClose(FileHandle f) {
     error = behind->Flush();
   }
   if (close(fd) != 0 && errno != EINTR && error == 0) error = errno;
+  if (error == 0) error = fault;
   if (error != 0) t_lastError = error;
   return error;
 }
@@ -254,6 +293,14 @@ int32_t FileWrite(FileHandle f, const void* data, uint32_t n) {
     return -1;
   }
   if (n > 0x7FFFFFFF) n = 0x7FFFFFFF;
+  if (int error = FaultOn(FileOperation::kWrite, fd)) {
+    Fail(error);
+    if (WriteBehind* behind = BehindOf(fd)) {
+      behind->Keep(error);
+      return -1;
+    }
+    return error == ENOSPC || error == EFBIG ? 0 : -1;
+  }
   if (WriteBehind* behind = BehindOf(fd)) {
     int64_t r = behind->Write(data, n);
     if (r != static_cast<int64_t>(n)) Fail(errno);
@@ -278,6 +325,10 @@ int32_t FileWrite(FileHandle f, const void* data, uint32_t n) {
   return static_cast<int32_t>(done);
 }
 
+bool FileWriteAll(FileHandle f, const void* data, uint32_t n) {
+  return FileWrite(f, data, n) == static_cast<int32_t>(n);
+}
+
 int FileReadByte(FileHandle f) {
   int fd = Fd(f);
   if (fd < 0 || !SendGathered(fd)) return -1;
@@ -294,6 +345,10 @@ int FileFlush(FileHandle f) {
   int fd = Fd(f);
   if (fd < 0) return EBADF;
   if (!SendGathered(fd)) return t_lastError;
+  if (int error = FaultOn(FileOperation::kFlush, fd)) {
+    t_lastError = error;
+    return error;
+  }
   if (fsync(fd) != 0) {
     if (errno == EINVAL || errno == EROFS) return 0;  // nothing to flush on this kind of file
     t_lastError = errno;
@@ -373,6 +428,7 @@ bool FileDelete(const char* name) {
 bool FileReplace(const char* from, const char* to) {
   std::string a, b;
   if (!HostOf(from, &a) || !HostOf(to, &b)) return false;
+  if (int error = FileFaultFor(FileOperation::kRename, a, b)) return Fail(error);
   if (rename(a.c_str(), b.c_str()) != 0) return Fail(errno);
   return true;
 }

@@ -51,6 +51,8 @@ int FileClose(FileHandle f);
 int32_t FileRead(FileHandle f, void* buffer, uint32_t n);
 // Bytes written (n unless the disk fills), or -1 on failure.
 int32_t FileWrite(FileHandle f, const void* data, uint32_t n);
+// All n bytes or false: a short or failed write counts as a failure.
+bool FileWriteAll(FileHandle f, const void* data, uint32_t n);
 // 0 to 255, or -1 at the end of the file or on failure. One read call.
 int FileReadByte(FileHandle f);
 // fsync; 0 or the system error.

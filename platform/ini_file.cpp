@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/code_page.h"
+#include "platform/file_faults.h"
 
 namespace {
 
@@ -235,10 +236,18 @@ bool UpdateIniFile(const std::string& linkOrPath, void (*change)(IniFile&, const
     ini.Parse(bytes);
     change(ini, context);
     std::string temp = hostPath + ".tmp" + std::to_string(getpid());
-    int out = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, held.st_mode & 07777);
-    bool ok = out >= 0 && WriteAll(out, ini.Serialize()) && fsync(out) == 0;
-    if (out >= 0 && close(out) != 0) ok = false;
-    if (ok) ok = rename(temp.c_str(), hostPath.c_str()) == 0;
+    // A fault a test sets for the settings file's name reaches its temporary too.
+    auto fault = [&](FileOperation operation) { return FileFaultFor(operation, temp, hostPath) != 0; };
+    int out = fault(FileOperation::kOpen)
+                  ? -1
+                  : open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, held.st_mode & 07777);
+    bool ok = out >= 0 && !fault(FileOperation::kWrite) && WriteAll(out, ini.Serialize()) &&
+              !fault(FileOperation::kFlush) && fsync(out) == 0;
+    if (out >= 0) {
+      const bool closed = close(out) == 0;
+      if (fault(FileOperation::kClose) || !closed) ok = false;
+    }
+    if (ok) ok = !fault(FileOperation::kRename) && rename(temp.c_str(), hostPath.c_str()) == 0;
     if (!ok) unlink(temp.c_str());
     close(fd);
     return ok;

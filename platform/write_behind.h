@@ -18,6 +18,11 @@ class WriteBehind {
   // Sends what is gathered; 0 or the error (also one kept from before).
   int Flush();
   size_t Pending() const { return used_; }
+  // Drops what is gathered and keeps the error, as a failed send does.
+  void Keep(int error) {
+    error_ = error;
+    used_ = 0;
+  }
 
  private:
   int fd_;
