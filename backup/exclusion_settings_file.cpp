@@ -10,6 +10,7 @@
 #include "platform/file.h"
 #include "platform/le_bytes.h"
 #include "platform/system.h"
+#include "platform/write_replacing.h"
 
 namespace {
 
@@ -148,32 +149,11 @@ bool SaveExclusionSettings(Window owner) {
     bytes.push_back(0);
   }
 
-  std::string folder = path;
-  const char* slash = FindLastChar(path.c_str(), '\\');
-  folder.resize(slash ? static_cast<size_t>(slash - path.c_str()) + 1 : 0);
-  char temp[kMaxPath] = {};
-  if (GetTempFileName(folder.c_str(), "TLBX", 0, temp) == 0) {
-    ShowError(owner, 2060);
-    return false;
-  }
-  FileHandle f = FileOpen(temp, GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS, 0);
-  if (!IsOpenFile(f)) {
-    FileDelete(temp);
-    ShowError(owner, 2060);
-    return false;
-  }
-  bool written = FileWrite(f, bytes.data(), static_cast<uint32_t>(bytes.size())) ==
-                 static_cast<int32_t>(bytes.size());
-  written = written && FileFlush(f) == 0;
-  written = FileClose(f) == 0 && written;
-  if (!written) {
-    FileDelete(temp);
-    ShowError(owner, 2026);
-    return false;
-  }
-  if (!FileReplace(temp, path.c_str())) {
-    FileDelete(temp);
-    ShowError(owner, 2060);
+  const ReplaceResult r = WriteFileReplacing(path.c_str(), [&bytes](FileHandle f) {
+    return FileWriteAll(f, bytes.data(), static_cast<uint32_t>(bytes.size()));
+  });
+  if (r != ReplaceResult::kDone) {
+    ShowError(owner, r == ReplaceResult::kWriteFailed ? 2026 : 2060);
     return false;
   }
   msgbox(owner, msg(24), kBoxTitle, MB_ICONINFORMATION);

@@ -4,7 +4,7 @@
 
 #include "inspect/index_list.h"
 #include "platform/le_bytes.h"
-#include "inspect/write_replacing.h"
+#include "platform/write_replacing.h"
 #include "platform/file.h"
 
 static_assert(2 + kMaxPath == kIndexHeaderSize);
@@ -55,29 +55,25 @@ namespace {
 // Records are gathered and written in pieces of this many.
 constexpr int kRecordsPerWrite = 200;
 
-bool WriteAll(FileHandle f, const void* data, uint32_t n) {
-  return FileWrite(f, data, n) == static_cast<int32_t>(n);
-}
-
 }  // namespace
 
-static bool WriteIndexBody(FileHandle f, void*) {
+static bool WriteIndexBody(FileHandle f) {
   uint8_t header[kIndexHeaderSize];
   EncodeIndexHeader(TheIndexList.header, header);
-  if (!WriteAll(f, header, sizeof header)) return false;
+  if (!FileWriteAll(f, header, sizeof header)) return false;
   static uint8_t block[kRecordsPerWrite * kIndexRecordSize];
   int used = 0;
   for (const IndexEntry* e = TheIndexList.head.get(); e; e = e->next.get()) {
     EncodeIndexRecord(*e, e->next != nullptr, block + used * kIndexRecordSize);
     if (++used == kRecordsPerWrite) {
-      if (!WriteAll(f, block, sizeof block)) return false;
+      if (!FileWriteAll(f, block, sizeof block)) return false;
       used = 0;
     }
   }
-  return used == 0 || WriteAll(f, block, static_cast<uint32_t>(used) * kIndexRecordSize);
+  return used == 0 || FileWriteAll(f, block, static_cast<uint32_t>(used) * kIndexRecordSize);
 }
 
-int IndexListSave(const char* path) { return WriteFileReplacing(path, WriteIndexBody, nullptr); }
+int IndexListSave(const char* path) { return IndexFileResult(WriteFileReplacing(path, WriteIndexBody)); }
 
 int IndexListLoad(const char* path) {
   FileHandle f = FileOpen(path, GENERIC_READ, 0, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN);

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/types.h"
+#include "platform/write_replacing.h"
 #include "savesets/file_info.h"
 
 constexpr uint16_t kIndexListVersion = 0x0200;
@@ -21,6 +22,17 @@ constexpr int kIndexCannotOpen = 1011;
 constexpr int kIndexWriteFailed = 1013;
 constexpr int kIndexReadFailed = 153;
 constexpr int kIndexNoMemory = 8;
+
+// A save through a temporary file as one of these results.
+inline int IndexFileResult(ReplaceResult r) {
+  switch (r) {
+    case ReplaceResult::kDone: return kIndexOk;
+    case ReplaceResult::kWriteFailed: return kIndexWriteFailed;
+    case ReplaceResult::kCannotCreate:
+    case ReplaceResult::kCannotReplace: break;
+  }
+  return kIndexCannotOpen;
+}
 
 struct IndexListHeader {
   uint16_t version;                 // 0x0200 once started, 0 when cleared

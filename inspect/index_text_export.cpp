@@ -4,8 +4,8 @@
 #include <string>
 
 #include "inspect/index_list.h"
-#include "inspect/write_replacing.h"
 #include "platform/file_time.h"
+#include "platform/write_replacing.h"
 #include "shell/format_thousands.h"
 #include "shell/run_services.h"
 
@@ -14,8 +14,7 @@ namespace {
 constexpr size_t kWriteAt = 65536;
 
 bool Write(FileHandle f, std::string& text) {
-  const bool ok = FileWrite(f, text.data(), static_cast<uint32_t>(text.size())) ==
-                  static_cast<int32_t>(text.size());
+  const bool ok = FileWriteAll(f, text.data(), static_cast<uint32_t>(text.size()));
   text.clear();
   return ok;
 }
@@ -40,7 +39,7 @@ void AppendEntry(const IndexEntry& e, std::string& text) {
   text += line;
 }
 
-bool WriteExport(FileHandle f, void*) {
+bool WriteExport(FileHandle f) {
   std::string text;
   char header[kMaxPath + 256];
   std::snprintf(header, sizeof header, msg(73), TheIndexList.header.linkedSaveSetName);
@@ -55,4 +54,4 @@ bool WriteExport(FileHandle f, void*) {
 
 }  // namespace
 
-int IndexListExportText(const char* path) { return WriteFileReplacing(path, WriteExport, nullptr); }
+int IndexListExportText(const char* path) { return IndexFileResult(WriteFileReplacing(path, WriteExport)); }

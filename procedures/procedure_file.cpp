@@ -5,55 +5,23 @@
 
 #include "platform/file.h"
 #include "platform/path.h"
+#include "platform/write_replacing.h"
 #include "procedures/recipe.h"
 
-namespace {
-
-// The folder part of a path, with its trailing backslash; "." when the
-// path has none.
-bool FolderOf(const char* path, char* out) {
-  char full[kMaxPath];
-  char* filePart = nullptr;
-  uint32_t n = GetFullPathName(path, kMaxPath, full, &filePart);
-  if (n == 0 || n >= kMaxPath || filePart == nullptr) return false;
-  *filePart = '\0';
-  std::strcpy(out, full);
-  return true;
-}
-
-bool WriteAll(FileHandle f, const void* data, uint32_t n) {
-  return FileWrite(f, data, n) == static_cast<int32_t>(n);
-}
-
-}  // namespace
-
 int SaveProcedure(const char* path) {
-  char folder[kMaxPath];
-  char temp[kMaxPath];
-  if (!FolderOf(path, folder) || GetTempFileName(folder, "TLBX", 0, temp) == 0) {
-    return kProcedureCannotOpen;
-  }
-  FileHandle f = FileOpen(temp, GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS, 0);
-  if (!IsOpenFile(f)) {
-    FileDelete(temp);
-    return kProcedureCannotOpen;
-  }
-  uint8_t flag[4];
-  for (int i = 0; i < 4; ++i) flag[i] = static_cast<uint8_t>(QuitAfterProcedure >> (8 * i));
-  bool ok = WriteAll(f, flag, 4);
-  uint8_t record[kRecipeSize];
-  for (auto it = RecipeList.begin(); ok && it != RecipeList.end(); ++it) {
-    EncodeRecipe(*it, record);
-    ok = WriteAll(f, record, kRecipeSize);
-  }
-  if (ok) ok = FileFlush(f) == 0;
-  if (FileClose(f) != 0) ok = false;
-  if (ok) ok = FileReplace(temp, path);
-  if (!ok) {
-    FileDelete(temp);
-    return kProcedureWriteFailed;
-  }
-  return kProcedureOk;
+  const ReplaceResult r = WriteFileReplacing(path, [](FileHandle f) {
+    uint8_t flag[4];
+    for (int i = 0; i < 4; ++i) flag[i] = static_cast<uint8_t>(QuitAfterProcedure >> (8 * i));
+    bool ok = FileWriteAll(f, flag, 4);
+    uint8_t record[kRecipeSize];
+    for (auto it = RecipeList.begin(); ok && it != RecipeList.end(); ++it) {
+      EncodeRecipe(*it, record);
+      ok = FileWriteAll(f, record, kRecipeSize);
+    }
+    return ok;
+  });
+  if (r == ReplaceResult::kCannotCreate) return kProcedureCannotOpen;
+  return r == ReplaceResult::kDone ? kProcedureOk : kProcedureWriteFailed;
 }
 
 int LoadProcedure(const char* path) {

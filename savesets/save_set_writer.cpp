@@ -17,10 +17,6 @@ void ShowShortWrite(Window owner, int32_t written, uint32_t requested) {
   msgbox(owner, msg(33), kBoxTitle, MB_ICONHAND);
 }
 
-bool WriteAll(FileHandle f, const uint8_t* data, uint32_t n) {
-  return FileWrite(f, data, n) == static_cast<int32_t>(n);
-}
-
 int NextVolume(BackupRunRecord& run, SaveSet& s) {
   return OpenVolume(run.owner, s, run.job->flags, s.volumeNumber + 1, kPurposeBackup,
                     run.job->saveSetName) == 1
@@ -43,7 +39,7 @@ int SaveSetWrite(const void* data, uint32_t n, BackupRunRecord& run, SaveSet& s)
     s.remaining = r - n;
     return 1;
   }
-  if (!WriteAll(s.file, p, r)) {
+  if (!FileWriteAll(s.file, p, r)) {
     msgbox(run.owner, msg(33), kBoxTitle, MB_ICONHAND);
     return 2;
   }
@@ -54,12 +50,12 @@ int SaveSetWrite(const void* data, uint32_t n, BackupRunRecord& run, SaveSet& s)
   // fills it and goes on to the next one instead of overrunning it.
   while (n > s.remaining) {
     uint32_t part = s.remaining;
-    if (!WriteAll(s.file, p, part)) return 2;
+    if (!FileWriteAll(s.file, p, part)) return 2;
     p += part;
     n -= part;
     if (NextVolume(run, s) != 1) return 2;
   }
-  if (!WriteAll(s.file, p, n)) return 2;
+  if (!FileWriteAll(s.file, p, n)) return 2;
   s.remaining -= n;
   return 1;
 }
