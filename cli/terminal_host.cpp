@@ -11,6 +11,7 @@
 
 #include "platform/code_page.h"
 #include "savesets/media_dialog.h"
+#include "savesets/media_dialog_text_view.h"
 #include "settings/log_file.h"
 
 namespace {
@@ -45,30 +46,12 @@ bool StartsWith(const std::string& text, const char* prefix) {
 
 // The media dialog as a prompt: the request and the offered directory are
 // printed; the user types another directory or presses Enter.
-class TerminalMediaDialog : public MediaDialogView {
+class TerminalMediaDialog : public MediaDialogTextView {
  public:
   Window Handle() override { return nullptr; }
-  void SetText(int id, const char* text) override {
-    if (id == IDC_MEDIA_REQUEST) request = text;
-    if (id == IDC_MEDIA_DIRECTORY) directory = text;
-  }
-  uint32_t GetText(int id, char* out, uint32_t size) override {
-    const std::string& text = id == IDC_MEDIA_DIRECTORY ? directory : request;
-    if (size == 0) return 0;
-    size_t n = std::min<size_t>(text.size(), size - 1);
-    memcpy(out, text.data(), n);
-    out[n] = '\0';
-    return static_cast<uint32_t>(n);
-  }
-  void Enable(bool) override {}
-  void FocusDirectory() override {}
   void Beep() override {
     if (StderrIsTerminal()) fputc('\a', stderr);
   }
-  void Present() override {}
-
-  std::string request;
-  std::string directory;
 };
 
 }  // namespace

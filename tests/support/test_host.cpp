@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "savesets/media_dialog.h"
+#include "savesets/media_dialog_text_view.h"
 
 namespace {
 
@@ -14,33 +15,6 @@ std::atomic<int32_t>& AbortFlagOf(StatDialog which) {
   }
   return VtAbortRequest;
 }
-
-// The MEDIASET dialog as the test user sees it: two texts and a state.
-class ScriptedMediaDialog final : public MediaDialogView {
- public:
-  Window Handle() override { return this; }
-  void SetText(int id, const char* text) override {
-    if (id == IDC_MEDIA_REQUEST) request = text;
-    if (id == IDC_MEDIA_DIRECTORY) directory = text;
-  }
-  uint32_t GetText(int id, char* out, uint32_t size) override {
-    const std::string& text = id == IDC_MEDIA_REQUEST ? request : directory;
-    if (size == 0) return 0;
-    size_t n = text.size() < size - 1 ? text.size() : size - 1;
-    std::memcpy(out, text.data(), n);
-    out[n] = '\0';
-    return static_cast<uint32_t>(n);
-  }
-  void Enable(bool on) override { enabled = on; }
-  void FocusDirectory() override {}
-  void Beep() override { ++beeps; }
-  void Present() override {}
-
-  std::string request;
-  std::string directory;
-  bool enabled = true;
-  int beeps = 0;
-};
 
 }  // namespace
 
@@ -244,7 +218,7 @@ void TestHost::StatEnableCancel(StatDialog which, int flag) {
 }
 
 void TestHost::MediaRequest(Window, SaveSet& s) {
-  ScriptedMediaDialog dialog;
+  MediaDialogTextView dialog;  // the MEDIASET dialog as the test user sees it
   MediaCall call{};
   call.volumeNumber = s.volumeNumber;
   call.purpose = s.purpose;
