@@ -1,7 +1,6 @@
 // A temporary world for backup tests: source drive C: and target drive D:
-// in a fresh folder, TALLYBOX_HOME and TMPDIR inside it, every piece of
-// process-wide state reset; and a save-set reader written from the format
-// alone, so the tests do not trust the engine's own reader.
+// in the test's root, TMPDIR inside it; and a save-set reader written from
+// the format alone, so the tests do not trust the engine's own reader.
 #pragma once
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -27,21 +26,14 @@
 #include "savesets/input_buffer.h"
 #include "settings/settings.h"
 #include "shell/run_services.h"
+#include "tests/support/engine_test.h"
+#include "tests/support/reference_check_code.h"
 
 namespace backup_test {
 
 namespace fs = std::filesystem;
 
-// CRC-16 bit by bit: polynomial 0x1021, start 0xFFFF, result inverted.
-inline uint16_t ReferenceCheckCode(const uint8_t* data, size_t n) {
-  uint16_t reg = 0xFFFF;
-  for (size_t i = 0; i < n; ++i) {
-    reg ^= static_cast<uint16_t>(data[i] << 8);
-    for (int b = 0; b < 8; ++b) reg = (reg & 0x8000) ? static_cast<uint16_t>((reg << 1) ^ 0x1021)
-                                                     : static_cast<uint16_t>(reg << 1);
-  }
-  return static_cast<uint16_t>(reg ^ 0xFFFF);
-}
+using support::ReferenceCheckCode;
 
 struct Block {
   uint16_t id = 0;
@@ -125,43 +117,21 @@ inline std::vector<uint8_t> ReadHostFile(const fs::path& p) {
 
 inline std::string Ansi(const char* utf8) { return Utf8ToAnsiLossy(utf8); }
 
-class BackupTest : public ::testing::Test {
+class BackupTest : public EngineTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tlbx-backuprun-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    for (const char* d : {"home", "src", "out", "tmp"}) fs::create_directories(root_ / d);
-    setenv("TALLYBOX_HOME", (root_ / "home").c_str(), 1);
-    setenv("TMPDIR", (root_ / "tmp").c_str(), 1);
-    PlatformStart();
-    ResetArchiveStateCache();
-    ResetSettings();
+    EngineTest::SetUp();
+    root_ = RootPath();
+    UseTempFolderInside();
     UseDrives(0);
-    FreeSelectedFiles();
-    IndexListClear();
-    FreeExclusionRules();
-    CompressSizeUpper = 0;
-    CompressSizeLower = 0;
-    SaveAbortRequest = 0;
-    ReadBuffered = 0;
-    std::memset(&job_, 0, sizeof job_);
     ApplyBackupJobDefaults(job_);
     std::strcpy(job_.saveSetName, "D:\\SET");
     std::strcpy(job_.sourcePath, "C:\\");
     std::strcpy(job_.fileMask, "*.*");
   }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(root_, ignored);
-  }
 
   // D: holds at most outLimit bytes per volume file (0: no limit).
-  void UseDrives(uint64_t outLimit) {
-    SetDriveTable({Drive{'C', (root_ / "src").string(), false, 0},
-                   Drive{'D', (root_ / "out").string(), false, outLimit}});
-  }
+  void UseDrives(uint64_t outLimit) { EngineTest::UseDrives({{'C', "src"}, {'D', "out", false, outLimit}}); }
 
   fs::path Src(const std::string& rel) const { return root_ / "src" / rel; }
   void Put(const std::string& rel, const std::string& bytes) {
@@ -189,7 +159,7 @@ class BackupTest : public ::testing::Test {
   bool TempFolderEmpty() const { return fs::is_empty(root_ / "tmp"); }
 
   fs::path root_;
-  BackupJob job_;
+  BackupJob job_{};
 };
 
 // Bytes that do not compress, the same for the same seed.

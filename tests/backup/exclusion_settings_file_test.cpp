@@ -13,6 +13,7 @@
 #include "platform/code_page.h"
 #include "platform/drives.h"
 #include "platform/system.h"
+#include "tests/support/engine_test.h"
 #include "tests/support/test_host.h"
 
 namespace {
@@ -38,26 +39,11 @@ std::string Header(int32_t upper, int32_t lower) {
   return Le32(static_cast<uint32_t>(upper)) + Le32(static_cast<uint32_t>(lower));
 }
 
-class ExclusionSettingsFileTest : public ::testing::Test {
+class ExclusionSettingsFileTest : public EngineTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tlbx-xsettings-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    home_ = pattern;
-    setenv("TALLYBOX_HOME", home_.c_str(), 1);
-    PlatformStart();
-    SetCodePage(932);
-    FreeExclusionRules();
-    CompressSizeUpper = 0;
-    CompressSizeLower = 0;
-  }
-  void TearDown() override {
-    FreeExclusionRules();
-    CompressSizeUpper = 0;
-    CompressSizeLower = 0;
-    std::error_code ec;
-    std::filesystem::remove_all(home_, ec);
-    unsetenv("TALLYBOX_HOME");
+    EngineTest::SetUp();
+    home_ = HomePath().string();
   }
   std::string FilePath() const { return home_ + "/TLBX32.dat"; }
   void WriteFile(const std::string& bytes) const {

@@ -1,5 +1,5 @@
-// A temporary settings folder, drives C: and D: on fresh folders, empty
-// exclusion rules and selection list, and a test host for every test.
+// Drives C: and D: on fresh folders of the test's root, and a test host
+// for every test.
 // Trees are made on the host; times are given as local wall-clock times in
 // the zone the fixture sets (Asia/Tokyo, UTC+9, no daylight saving).
 #pragma once
@@ -23,48 +23,26 @@
 #include "platform/path.h"
 #include "platform/system.h"
 #include "settings/settings.h"
+#include "tests/support/engine_test.h"
 #include "tests/support/test_host.h"
 
-class SelectionFixture : public ::testing::Test {
+class SelectionFixture : public EngineTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tlbx-selection-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    std::filesystem::create_directories(root_ / "home");
-    std::filesystem::create_directories(root_ / "c");
-    std::filesystem::create_directories(root_ / "d");
+    EngineTest::SetUp();
+    root_ = RootPath();
     const char* tz = getenv("TZ");
     oldTz_ = tz ? tz : "";
     hadTz_ = tz != nullptr;
     setenv("TZ", "Asia/Tokyo", 1);
     tzset();
-    setenv("TALLYBOX_HOME", (root_ / "home").c_str(), 1);
-    PlatformStart();
-    SetCodePage(932);
-    SetDriveTable({Drive{'C', (root_ / "c").string(), false, 0},
-                   Drive{'D', (root_ / "d").string(), false, 0}});
-    ResetCurrentDirectories();
-    ResetSettings();
-    FreeExclusionRules();
-    CompressSizeUpper = 0;
-    CompressSizeLower = 0;
-    FreeSelectedFiles();
+    UseDrives({{'C', "c"}, {'D', "d"}});
     job_ = BackupJob{};
     ApplyBackupJobDefaults(job_);
   }
 
   void TearDown() override {
-    SetClockForTesting(0);
-    FreeSelectedFiles();
-    FreeExclusionRules();
-    CompressSizeUpper = 0;
-    CompressSizeLower = 0;
-    SetDriveTable({});
-    ResetCurrentDirectories();
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-    unsetenv("TALLYBOX_HOME");
+    EngineTest::TearDown();
     if (hadTz_) {
       setenv("TZ", oldTz_.c_str(), 1);
     } else {

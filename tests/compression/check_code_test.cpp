@@ -6,18 +6,12 @@
 #include <vector>
 
 #include "tests/compression/lzss_samples.h"
+#include "tests/support/reference_check_code.h"
 
 namespace {
 
 // The CRC computed bit by bit over the whole message, without any table.
-uint16_t BitwiseCode(const uint8_t* data, size_t n) {
-  uint16_t reg = 0xFFFF;
-  for (size_t k = 0; k < n; ++k) {
-    reg ^= static_cast<uint16_t>(data[k] << 8);
-    for (int bit = 0; bit < 8; ++bit) reg = (reg & 0x8000) ? static_cast<uint16_t>((reg << 1) ^ 0x1021) : static_cast<uint16_t>(reg << 1);
-  }
-  return static_cast<uint16_t>(reg ^ 0xFFFF);
-}
+uint16_t BitwiseCode(const uint8_t* data, size_t n) { return support::ReferenceCheckCode(data, n); }
 
 uint16_t BlockCode(const void* data, size_t n) {
   CheckCodeReset();

@@ -19,6 +19,7 @@
 #include "savesets/media_volume.h"
 #include "savesets/save_set.h"
 #include "savesets/save_set_reader.h"
+#include "tests/support/engine_test.h"
 #include "tests/support/test_host.h"
 
 namespace codec_test {
@@ -38,17 +39,11 @@ inline uint16_t CodeOf(const Bytes& data) {
   return CheckCodeValue();
 }
 
-class CodecFileFixture : public ::testing::Test {
+class CodecFileFixture : public EngineTest {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/codec_test_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    ResetFlags();
-  }
-  void TearDown() override {
-    ResetFlags();
-    std::filesystem::remove_all(dir_);
+    EngineTest::SetUp();
+    dir_ = RootPath().string();
   }
 
   std::string Host(const std::string& name) const { return dir_ + "/" + name; }
@@ -140,14 +135,6 @@ class CodecFileFixture : public ::testing::Test {
 
   std::string dir_;
   TestHost* host_ = nullptr;
-
- private:
-  static void ResetFlags() {
-    SaveAbortRequest = 0;
-    LoadAbortRequest = 0;
-    ReadBuffered = 0;
-    SrcReset();
-  }
 };
 
 }  // namespace codec_test

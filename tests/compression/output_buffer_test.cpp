@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "tests/compression/lzss_samples.h"
+#include "tests/support/engine_test.h"
 
 namespace {
 
-class OutputBufferTest : public ::testing::Test {
+class OutputBufferTest : public EngineTest {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/outbuf_test_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    EngineTest::SetUp();
+    dir_ = RootPath().string();
     std::ofstream(dir_ + "/out").close();
     std::string win = "Z:" + dir_ + "\\out";
     for (char& c : win)
@@ -32,7 +32,7 @@ class OutputBufferTest : public ::testing::Test {
   }
   void TearDown() override {
     if (IsOpenFile(file_)) FileClose(file_);
-    std::filesystem::remove_all(dir_);
+    EngineTest::TearDown();
   }
   std::vector<uint8_t> Written() const {
     std::ifstream f(dir_ + "/out", std::ios::binary);

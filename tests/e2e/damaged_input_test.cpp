@@ -1,10 +1,12 @@
 // tlbx on crafted and damaged save sets: mismatches, truncation, bad block
 // ids and names that would leave the restore path.
-#include "tests/e2e/save_set_bytes.h"
 #include "tests/e2e/tlbx_fixture.h"
+#include "tests/support/save_set_bytes.h"
 
 namespace e2e {
 namespace {
+
+using support::SaveSetBytes;
 
 TEST_F(TlbxTest, AFlippedDataByteGivesTheMismatchLineForThatFileOnly) {
   WriteAll(C("src/a.txt"), TextBytes(50000, 1));
@@ -42,8 +44,8 @@ TEST_F(TlbxTest, ATruncatedVolumeEndsTheTestAsStopped) {
 
 TEST_F(TlbxTest, ABadBlockIdIsReportedWithItsPosition) {
   SaveSetBytes set;
-  set.Dir("C:\\D").Raw(std::string("\x34\x12\x00\x00", 4)).End();
-  WriteAll(C("set/BAD.001"), set.Bytes());
+  set.Header().Dir("C:\\D").Raw(std::string("\x34\x12\x00\x00", 4)).End();
+  WriteAll(C("set/BAD.001"), set.String());
   // The view reads directly: the position is just behind the bad block
   // head (8 + 9 + 4). The test reads through the input buffer, so the
   // volume file's own position has run ahead to its end (25).
@@ -65,12 +67,13 @@ TEST_F(TlbxTest, AHeaderOfAnotherVersionIsRefused) {
 
 TEST_F(TlbxTest, StoredNamesThatLeaveTheRestorePathAreRefused) {
   SaveSetBytes set;
-  set.Dir("C:\\D")
-      .File("C:\\D\\ok.txt", "fine")
-      .File("C:\\D\\..\\..\\escape.txt", "must not be written")
-      .File("C:\\..\\up.txt", "must not be written")
+  set.Header()
+      .Dir("C:\\D")
+      .Stored("C:\\D\\ok.txt", "fine")
+      .Stored("C:\\D\\..\\..\\escape.txt", "must not be written")
+      .Stored("C:\\..\\up.txt", "must not be written")
       .End();
-  WriteAll(C("set/EVIL.001"), set.Bytes());
+  WriteAll(C("set/EVIL.001"), set.String());
   fs::create_directories(C("dest"));
   RunResult r = Run({"restore", C("set/EVIL").string(), C("dest").string()});
   EXPECT_EQ(ReadAll(C("dest/D/ok.txt")), "fine") << r.out << r.err;
@@ -112,12 +115,9 @@ namespace {
 // every reading run reports the block with its own id and stops.
 TEST_F(TlbxTest, AFileNameWithoutItsZeroByteIsADamagedBlock) {
   SaveSetBytes set;
-  std::string bytes = set.Bytes();
-  PutLe(bytes, 0x1000, 2);
-  PutLe(bytes, 6, 2);
-  bytes += "C:\\D\\X";  // six bytes, no NUL
-  bytes += std::string(40, '\0');
-  bytes += std::string("\xff\xff\x00\x00", 4);
+  set.Header().Head(0x1000, 6).Raw("C:\\D\\X");  // six bytes, no NUL
+  set.Raw(std::string(40, '\0')).End();
+  std::string bytes = set.String();
   WriteAll(C("set/NN.001"), bytes);
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"view", C("set/NN").string()}, {"test", C("set/NN").string()},

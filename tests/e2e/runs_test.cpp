@@ -2,11 +2,13 @@
 // exact lines of small runs, through tlbx.
 #include <sys/stat.h>
 
-#include "tests/e2e/save_set_bytes.h"
 #include "tests/e2e/tlbx_fixture.h"
+#include "tests/support/save_set_bytes.h"
 
 namespace e2e {
 namespace {
+
+using support::SaveSetBytes;
 
 constexpr uint32_t kVolume = 140000;
 
@@ -22,7 +24,7 @@ TEST_F(TlbxTest, SmallRunsWriteExactlyTheirLines) {
   EXPECT_EQ(backup.Lines(), (std::vector<std::string>{"バックアップを開始します", "[C:\\D]", "C:\\D\\X",
                                                       "処理は正常に終了しました"}));
   // The stream as the format defines it.
-  std::string expected = SaveSetBytes().Dir("C:\\D").Bytes();
+  std::string expected = SaveSetBytes().Header().Dir("C:\\D").String();
   std::string volume = ReadAll(C("set/S.001"));
   ASSERT_EQ(volume.size(), 8u + 9 + 4 + 7 + 40 + 3 + 2 + 4);
   EXPECT_EQ(volume.substr(0, expected.size()), expected);

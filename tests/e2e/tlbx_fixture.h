@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/engine_test.h"
+
 extern char** environ;
 
 namespace e2e {
@@ -68,24 +70,14 @@ inline std::string TextBytes(size_t n, uint32_t seed) {
   return s;
 }
 
-class TlbxTest : public ::testing::Test {
+class TlbxTest : public EngineTest {
  protected:
   void SetUp() override {
-    char templ[] = "/tmp/tlbx-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    root_ = templ;
-    fs::create_directories(root_ / "home");
+    EngineTest::SetUp();
+    root_ = RootPath();
     fs::create_directories(root_ / "c");
     drives_["C"] = (root_ / "c").string();
     WriteIni();
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ec);
-    for (auto& e : fs::recursive_directory_iterator(root_, ec)) {
-      fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    }
-    fs::remove_all(root_, ec);
   }
 
   // Adds a drive (value as in [Drives]: "/dir", "/dir,size=N") and rewrites

@@ -1,6 +1,5 @@
-// A temporary settings folder and drive table for the save-set tests:
-// C: and A: map to fresh folders (A: optionally with a size limit), and
-// every process-wide save-set state starts empty.
+// The drive table for the save-set tests: C: and A: map to fresh folders
+// in the test's root (A: optionally with a size limit).
 #pragma once
 #include <gtest/gtest.h>
 
@@ -20,28 +19,18 @@
 #include "savesets/media_settings.h"
 #include "savesets/media_volume.h"
 #include "savesets/save_set.h"
+#include "tests/support/engine_test.h"
 #include "tests/support/test_host.h"
 
 using Bytes = std::vector<uint8_t>;
 
-class SaveSetFixture : public ::testing::Test {
+class SaveSetFixture : public EngineTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tlbx-savesets-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    std::filesystem::create_directories(root_ / "home");
+    EngineTest::SetUp();
+    root_ = RootPath();
     std::filesystem::create_directories(root_ / "c" / "BK");
-    std::filesystem::create_directories(root_ / "a");
-    setenv("TALLYBOX_HOME", (root_ / "home").c_str(), 1);
-    PlatformStart();
     MapDrives(0);
-    ResetMediaState();
-    ReadBuffered = 0;
-    SrcReset();
-    SaveAbortRequest = 0;
-    BeepOnMediaExchange = 0;
-    MediaEjectOnMediaChange = 0;
     s_ = SaveSet{};
     s_.file = kInvalidFile;
     job_ = BackupJob{};
@@ -52,16 +41,11 @@ class SaveSetFixture : public ::testing::Test {
   void TearDown() override {
     if (IsOpenFile(s_.file)) FileClose(s_.file);
     s_.file = kInvalidFile;
-    SetDriveTable({});
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
+    EngineTest::TearDown();
   }
 
   // C: plain; A: with the given volume size limit (0: none).
-  void MapDrives(uint64_t aLimit) {
-    SetDriveTable({Drive{'C', (root_ / "c").string(), false, 0},
-                   Drive{'A', (root_ / "a").string(), false, aLimit}});
-  }
+  void MapDrives(uint64_t aLimit) { UseDrives({{'C', "c"}, {'A', "a", false, aLimit}}); }
 
   // Host path of a path below drive C: given with slashes.
   std::filesystem::path OnC(const std::string& relative) const { return root_ / "c" / relative; }

@@ -1,5 +1,4 @@
-// A fresh settings folder in TALLYBOX_HOME for each test, and the settings
-// back to their start-up values.
+// The settings folder of each test (TALLYBOX_HOME) and its files.
 #pragma once
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -13,24 +12,13 @@
 #include "platform/drives.h"
 #include "platform/system.h"
 #include "settings/settings.h"
+#include "tests/support/engine_test.h"
 
-class SettingsFolderTest : public ::testing::Test {
+class SettingsFolderTest : public EngineTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tlbx_settings_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    home_ = pattern;
-    setenv("TALLYBOX_HOME", home_.c_str(), 1);
-    PlatformStart();
-    SetCodePage(932);
-    ResetSettings();
-  }
-  void TearDown() override {
-    ResetSettings();
-    SetDriveTable({});
-    SetCodePage(932);
-    std::filesystem::remove_all(home_);
-    unsetenv("TALLYBOX_HOME");
+    EngineTest::SetUp();
+    home_ = HomePath().string();
   }
   std::string IniPath() const { return home_ + "/TLBX32.INI"; }
   void WriteHost(const std::string& path, const std::string& bytes) const {

@@ -12,6 +12,7 @@
 #include "platform/path.h"
 #include "shell/helpers.h"
 #include "shell/scaled_progress.h"
+#include "tests/support/engine_test.h"
 
 namespace fs = std::filesystem;
 
@@ -130,18 +131,13 @@ TEST(SkipBlanksTest, SpacesOnly) {
 }
 
 // A drive T: on a fresh host folder.
-class DriveFixture : public ::testing::Test {
+class DriveFixture : public EngineTest {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tlbx_shell_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
-    SetDriveTable({Drive{'T', root_, false, 0}});
+    EngineTest::SetUp();
+    root_ = (RootPath() / "t").string();
+    UseDrives({{'T', "t"}});
     ASSERT_TRUE(SetCurrentDirectory("T:\\"));
-  }
-  void TearDown() override {
-    SetDriveTable({});
-    fs::remove_all(root_);
   }
   std::string root_;
 };
