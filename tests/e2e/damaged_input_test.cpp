@@ -151,8 +151,8 @@ TEST_F(TlbxTest, EveryReaderRefusesADamagedDirectoryName) {
   WriteAll(C("src/a.txt"), "appended?");
   for (const Damage& d : damages) {
     SaveSetBytes set;
-    set.Raw(d.block).File("C:\\D\\F", "data").End();
-    WriteAll(C("set/DD.001"), set.Bytes());
+    set.Header().Raw(d.block).Stored("C:\\D\\F", "data").End();
+    WriteAll(C("set/DD.001"), set.String());
     const std::string volume = ReadAll(C("set/DD.001"));
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"view", C("set/DD").string()}, {"test", C("set/DD").string()},
