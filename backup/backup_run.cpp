@@ -173,7 +173,7 @@ int RunBackup(BackupRunRecord& r, bool recipe) {
           std::snprintf(text, sizeof text, "%4.1f", ratioSum / filesWritten * 100.0);
           SaveStatText(kFieldRatio, text);
         } else {
-          result = WriteDirBlock(entry->path.c_str(), r, s);
+          result = WriteDirBlock(entry->path.c_str(), WriterOf(r), s);
           if (result != 1) break;
           TallyDirectory();
           std::snprintf(text, sizeof text, "[%s]", entry->path.c_str());
@@ -181,7 +181,7 @@ int RunBackup(BackupRunRecord& r, bool recipe) {
         }
       }
       if (result == 1) {
-        result = WriteEndBlock(r, s);
+        result = WriteEndBlock(WriterOf(r), s);
         ended = result == 1;
       }
     }

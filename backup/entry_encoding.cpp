@@ -9,6 +9,7 @@
 #include "compression/lzss.h"
 #include "inspect/index_list.h"
 #include "platform/attributes.h"
+#include "platform/owned_file.h"
 #include "savesets/save_set_writer.h"
 #include "settings/settings.h"
 #include "shell/message_table.h"
@@ -95,6 +96,7 @@ void MakeFileInfo(FileInfo* info, uint16_t method, uint32_t dataSize, const Sele
 }
 
 int CopyEntryData(FileHandle f, uint32_t n, BackupRunRecord& run, SaveSet& s, uint32_t* missing) {
+  const WriterContext w = WriterOf(run);
   CheckCodeReset();
   SaveStatText(kFieldActivity, msg(62));
   ScaledProgress(SaveStatProgress, 0, n);
@@ -103,7 +105,7 @@ int CopyEntryData(FileHandle f, uint32_t n, BackupRunRecord& run, SaveSet& s, ui
   while (n - done >= kCopyPieceSize) {
     absent += ReadPiece(f, kCopyPieceSize);
     CheckCodeUpdateBlock(CopyBuffer, kCopyPieceSize);
-    if (SaveSetWrite(CopyBuffer, kCopyPieceSize, run, s) != 1) {
+    if (SaveSetWrite(CopyBuffer, kCopyPieceSize, w, s) != 1) {
       if (missing != nullptr) *missing = absent;
       return 2;
     }
@@ -114,7 +116,7 @@ int CopyEntryData(FileHandle f, uint32_t n, BackupRunRecord& run, SaveSet& s, ui
   if (rest != 0) {
     absent += ReadPiece(f, rest);
     CheckCodeUpdateBlock(CopyBuffer, rest);
-    if (SaveSetWrite(CopyBuffer, rest, run, s) != 1) {
+    if (SaveSetWrite(CopyBuffer, rest, w, s) != 1) {
       if (missing != nullptr) *missing = absent;
       return 2;
     }
@@ -125,16 +127,94 @@ int CopyEntryData(FileHandle f, uint32_t n, BackupRunRecord& run, SaveSet& s, ui
   return 1;
 }
 
+namespace {
+
+// The entry's data compressed into the temporary file, when that is
+// allowed and makes them smaller. On 1 the data are in `packed`, rewound,
+// and method and entry.storedSize say how they are stored; on 0 nothing was
+// gained and the source is rewound; -2: the user stopped the backup.
+int TryCompression(SelectedFile& entry, const BackupRunRecord& run, FileHandle source,
+                   TempFile& temp, OwnedFile& packed, uint16_t* method) {
+  const BackupJob& job = *run.job;
+  if (!CompressionAllowed(entry, job) || FileSize(source) != static_cast<int64_t>(entry.size) ||
+      !temp.Create())
+    return 0;
+  packed.Reset(FileOpen(temp.name(), GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING,
+                        FILE_FLAG_SEQUENTIAL_SCAN));
+  if (!packed.IsOpen()) return 0;
+  const bool speed = (job.flags & BJ_SPEED_PRIORITY) != 0;
+  SaveStatText(kFieldActivity, msg(63));
+  const int64_t r =
+      speed ? DictEncode(run.owner, source, entry.size, packed.get(), kEncodeProgressStep)
+            : LzssEncode(run.owner, source, entry.size, packed.get(), kEncodeProgressStep);
+  SaveStatText(kFieldActivity, "");
+  if (r == -2) return -2;
+  if (r < 0 || static_cast<uint32_t>(r) >= entry.size) {
+    FileSeek(source, 0, FILE_BEGIN);
+    packed.Close();
+    return 0;
+  }
+  FileSeek(packed.get(), 0, FILE_BEGIN);
+  *method = speed ? kMethodDict : kMethodLzss;
+  entry.storedSize = static_cast<uint32_t>(r);
+  const bool padded = speed ? DictSource.zeroFilled > 0 : LzssEncoder.paddedBytes > 0;
+  if (padded) {
+    LineWithName(kMsgSourceShrank, entry.path.c_str());
+    CountShortfall(Shortfall::kIncomplete);
+  }
+  return 1;
+}
+
+// The archive bit of a source saved whole and unchanged; a failure is a
+// line, never a failed entry.
+void ClearArchiveBit(const SelectedFile& entry, FileHandle openSource) {
+  if (IsOpenFile(openSource)) {
+    if (FileClearArchiveIfUnchanged(openSource, entry.size, entry.lastWriteTime) < 0)
+      InfoLine(msg(61));
+    return;
+  }
+  const char* path = entry.path.c_str();
+  const uint32_t a = GetFileAttributes(path);
+  // A bit already clear needs no write (most files of a repeated full backup).
+  if (a != kInvalidFileAttributes && (a & FILE_ATTRIBUTE_ARCHIVE) != 0 &&
+      !SetFileAttributes(path, a & ~FILE_ATTRIBUTE_ARCHIVE)) {
+    InfoLine(msg(61));
+  }
+}
+
+// Head, data and check code of the entry; 1 or 2.
+int WriteEntry(SelectedFile& entry, uint16_t method, FileHandle data, BackupRunRecord& run,
+               SaveSet& s, uint32_t* missing) {
+  const WriterContext w = WriterOf(run);
+  const uint32_t dataSize = method == kMethodStored ? entry.size : entry.storedSize;
+  FileInfo info;
+  MakeFileInfo(&info, method, dataSize, entry);
+  if (WriteFileBlock(entry.path.c_str(), info, w, s) != 1) return 2;
+  if (IndexListAutoGen && IndexListAppendHere(entry.path.c_str(), s, info) == nullptr) {
+    msgbox(run.owner, msg(96), kBoxTitle, MB_ICONEXCLAMATION);
+    IndexListAutoGen = 0;
+  }
+  const int result = CopyEntryData(data, dataSize, run, s, missing);
+  if (*missing != 0) {
+    LineWithName(kMsgSourceShrank, entry.path.c_str());
+    CountShortfall(Shortfall::kIncomplete);
+  }
+  if (result != 1) return 2;
+  const uint16_t code = CheckCodeValue();
+  const uint8_t bytes[2] = {static_cast<uint8_t>(code), static_cast<uint8_t>(code >> 8)};
+  return SaveSetWrite(bytes, 2, w, s);
+}
+
+}  // namespace
+
 int EncodeEntry(SelectedFile& entry, BackupRunRecord& run, SaveSet& s) {
   const BackupJob& job = *run.job;
   const char* path = entry.path.c_str();
-  uint16_t method = kMethodStored;
-  int result = 1;
   entry.storedSize = entry.size;
 
-  FileHandle source = FileOpen(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING,
-                               FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN);
-  if (!IsOpenFile(source)) {
+  OwnedFile source(FileOpen(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN));
+  if (!source.IsOpen()) {
     if (job.flags & BJ_IGNORE_OPEN_ERRORS) {
       LineWithName(34, path);
       CountShortfall(Shortfall::kUnreadable);
@@ -149,88 +229,34 @@ int EncodeEntry(SelectedFile& entry, BackupRunRecord& run, SaveSet& s) {
   }
   InfoLine(path);
 
-  FileHandle data = source;
+  // Declared before `packed`, so the temporary file is closed before it is
+  // deleted.
   TempFile temp;
-  // A file that changed while it was read keeps its archive bit, so the
-  // next differential backup takes it again.
-  bool unchanged = false;
+  OwnedFile packed;
+  uint16_t method = kMethodStored;
   // A file whose size changed since it was listed is stored, so that its
   // data always match the size its FileInfo announces.
-  if (CompressionAllowed(entry, job) && FileSize(source) == static_cast<int64_t>(entry.size) &&
-      temp.Create()) {
-    FileHandle packed = FileOpen(temp.name(), GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING,
-                                 FILE_FLAG_SEQUENTIAL_SCAN);
-    if (IsOpenFile(packed)) {
-      const bool speed = (job.flags & BJ_SPEED_PRIORITY) != 0;
-      SaveStatText(kFieldActivity, msg(63));
-      int64_t r = speed ? DictEncode(run.owner, source, entry.size, packed, kEncodeProgressStep)
-                        : LzssEncode(run.owner, source, entry.size, packed, kEncodeProgressStep);
-      SaveStatText(kFieldActivity, "");
-      if (r >= 0 && static_cast<uint32_t>(r) < entry.size) {
-        unchanged = Unchanged(source, entry);
-        FileClose(source);
-        FileSeek(packed, 0, FILE_BEGIN);
-        data = packed;
-        method = speed ? kMethodDict : kMethodLzss;
-        entry.storedSize = static_cast<uint32_t>(r);
-        const bool padded = speed ? DictSource.zeroFilled > 0 : LzssEncoder.paddedBytes > 0;
-        if (padded) {
-          LineWithName(kMsgSourceShrank, path);
-          CountShortfall(Shortfall::kIncomplete);
-        }
-      } else if (r == -2) {
-        FileClose(packed);
-        FileClose(source);
-        InfoLine(msg(36));
-        return 2;
-      } else {
-        FileSeek(source, 0, FILE_BEGIN);
-        FileClose(packed);
-      }
-    }
+  const int compressed = TryCompression(entry, run, source.get(), temp, packed, &method);
+  if (compressed == -2) {
+    InfoLine(msg(36));
+    return 2;
   }
-
-  const uint32_t dataSize = method == kMethodStored ? entry.size : entry.storedSize;
-  result = WriteFileBlock(method, dataSize, entry, run, s);
-  if (result == 1 && IndexListAutoGen) {
-    const int64_t position = FileTell(s.file);
-    FileInfo info;
-    MakeFileInfo(&info, method, dataSize, entry);
-    if (IndexListAppend(path, s.volumeNumber, static_cast<uint32_t>(position < 0 ? 0 : position),
-                        info) == nullptr) {
-      msgbox(run.owner, msg(96), kBoxTitle, MB_ICONEXCLAMATION);
-      IndexListAutoGen = 0;
-    }
+  // A file that changed while it was read keeps its archive bit, so the
+  // next differential backup takes it again. A compressed source is judged
+  // and closed once it has been read; a stored one once its data are copied.
+  bool unchanged = false;
+  if (compressed == 1) {
+    unchanged = Unchanged(source.get(), entry);
+    source.Close();
   }
-  if (result == 1) {
-    uint32_t missing = 0;
-    result = CopyEntryData(data, dataSize, run, s, &missing);
-    if (missing != 0) {
-      LineWithName(kMsgSourceShrank, path);
-      CountShortfall(Shortfall::kIncomplete);
-    }
-    // A stored source is still open: its bit is cleared through it below.
-    if (data == source) unchanged = missing == 0;
-  }
-  if (result == 1) {
-    const uint16_t code = CheckCodeValue();
-    const uint8_t bytes[2] = {static_cast<uint8_t>(code), static_cast<uint8_t>(code >> 8)};
-    result = SaveSetWrite(bytes, 2, run, s);
-    if (result == 1 && unchanged && data == source) {
-      // Cleared only when the file still has the size and time it was
-      // listed with; a file changed meanwhile keeps its bit.
-      if (FileClearArchiveIfUnchanged(source, entry.size, entry.lastWriteTime) < 0) InfoLine(msg(61));
-    } else if (result == 1 && unchanged) {
-      const uint32_t a = GetFileAttributes(path);
-      // A bit already clear needs no write (most files of a repeated full backup).
-      if (a != kInvalidFileAttributes && (a & FILE_ATTRIBUTE_ARCHIVE) != 0 &&
-          !SetFileAttributes(path, a & ~FILE_ATTRIBUTE_ARCHIVE)) {
-        InfoLine(msg(61));
-      }
-    }
-  }
-  FileClose(data);
+  uint32_t missing = 0;
+  const int result =
+      WriteEntry(entry, method, compressed == 1 ? packed.get() : source.get(), run, s, &missing);
+  if (compressed != 1) unchanged = missing == 0;
+  // Cleared only when the file still has the size and time it was listed
+  // with; a stored source is still open and its bit is cleared through it.
+  if (result == 1 && unchanged) ClearArchiveBit(entry, source.get());
   if (result != 1) InfoLine(msg(36));
-  if (result == 1) TallyEntryEnd(entry.size, dataSize);
+  if (result == 1) TallyEntryEnd(entry.size, compressed == 1 ? entry.storedSize : entry.size);
   return result;
 }

@@ -10,6 +10,7 @@
 #include "platform/file.h"
 #include "savesets/file_info.h"
 #include "savesets/save_set.h"
+#include "savesets/save_set_writer.h"
 
 constexpr uint32_t kCopyPieceSize = 65536;
 constexpr int32_t kEncodeProgressStep = 32768;
@@ -31,5 +32,12 @@ int CopyEntryData(FileHandle f, uint32_t n, BackupRunRecord& run, SaveSet& s,
                   uint32_t* missing = nullptr);
 
 // Attributes, size and the three times from the entry; method and data
-// size as given.
+// size as given. The one place a backup builds a FileInfo: the file block
+// and the index entry both take it.
 void MakeFileInfo(FileInfo* info, uint16_t method, uint32_t dataSize, const SelectedFile& entry);
+
+// What the save-set writer needs of a backup run: its owner, and the job's
+// flags and save-set name for the next volume.
+inline WriterContext WriterOf(BackupRunRecord& run) {
+  return WriterContext{run.owner, &run.job->flags, run.job->saveSetName};
+}

@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
 
   BackupJob job{};
   std::strcpy(job.saveSetName, "C:\\BENCH");
-  BackupRunRecord run{nullptr, 0, &job};
+  const WriterContext run{nullptr, &job.flags, job.saveSetName};
   const std::string volume = (root / "c" / "BENCH.001").string();
 
   std::vector<double> cpTimes, writeTimes, copyTimes, readBuffered, readDirect;

@@ -23,10 +23,7 @@ int CreateIndexEntries(const SaveSetSource& src) {
     switch (kind) {
       case BlockKind::kFile: {
         VtStatText(770, ShortenPath(block.name, 46));
-        const int64_t position = FileTell(s.file);
-        if (position < 0 || position > 0xFFFFFFFFLL) return 2;
-        if (!IndexListAppend(block.name, s.volumeNumber, static_cast<uint32_t>(position),
-                             block.info)) {
+        if (!IndexListAppendHere(block.name, s, block.info)) {
           msgbox(src.owner, msg(66), kBoxTitle, MB_ICONHAND);
           return 2;
         }

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/file.h"
+
 IndexList TheIndexList{};
 
 IndexEntry::~IndexEntry() {
@@ -65,4 +67,20 @@ IndexEntry* IndexListAppend(const char* name, uint32_t volume, uint32_t position
   TheIndexList.tail = added;
   ++TheIndexList.count;
   return added;
+}
+
+IndexEntry* IndexListAppendHere(const char* name, const SaveSet& s, const FileInfo& info) {
+  const int64_t position = IsOpenFile(s.file) ? FileTell(s.file) : -1;
+  if (position < 0 || position > 0xFFFFFFFFLL) return nullptr;
+  return IndexListAppend(name, s.volumeNumber, static_cast<uint32_t>(position), info);
+}
+
+FileInfo IndexEntryInfo(const IndexEntry& e) {
+  FileInfo info{};
+  info.attributes = e.attributes;
+  info.size = e.size;
+  info.lastWriteTime = e.lastWriteTime;
+  info.method = e.method;
+  info.dataSize = e.dataSize;
+  return info;
 }

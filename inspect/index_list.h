@@ -11,6 +11,7 @@
 #include "platform/types.h"
 #include "platform/write_replacing.h"
 #include "savesets/file_info.h"
+#include "savesets/save_set.h"
 
 constexpr uint16_t kIndexListVersion = 0x0200;
 constexpr int kIndexHeaderSize = 262;
@@ -88,6 +89,15 @@ uint32_t IndexListSelectedCount();
 // Returns the new entry, or null when memory is exhausted.
 IndexEntry* IndexListAppend(const char* name, uint32_t volume, uint32_t position,
                             const FileInfo& info);
+
+// IndexListAppend at the save set's current volume and its volume file's
+// current position (where the data following now will begin). Null when
+// that position cannot be had or does not fit 32 bits, or memory is
+// exhausted; the caller shows its own message.
+IndexEntry* IndexListAppendHere(const char* name, const SaveSet& s, const FileInfo& info);
+// The FileInfo an entry describes; its creation and last-access times are
+// not kept and come back as 0.
+FileInfo IndexEntryInfo(const IndexEntry& e);
 
 // Index file: 262-byte header, then 300-byte records. Saving writes a
 // temporary file beside the target and renames it over the old one, so a

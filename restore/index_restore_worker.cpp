@@ -10,16 +10,6 @@
 
 namespace {
 
-FileInfo InfoOf(const IndexEntry& e) {
-  FileInfo info{};
-  info.attributes = e.attributes;
-  info.size = e.size;
-  info.lastWriteTime = e.lastWriteTime;
-  info.method = e.method;
-  info.dataSize = e.dataSize;
-  return info;
-}
-
 void CloseVolume(SaveSet& s) {
   if (IsOpenFile(s.file)) FileClose(s.file);
   s.file = 0;
@@ -42,7 +32,7 @@ int RestoreIndexEntry(const IndexEntry& e, RestoreRunRecord& run, SaveSet& s) {
     return kEntryFailed;
   }
   const SaveSetSource src{run.owner, &job.flags, job.saveSetName, &s};
-  const FileInfo info = InfoOf(e);
+  const FileInfo info = IndexEntryInfo(e);
   ReadBuffered = 1;
   SrcReset();
   uint16_t computed = 0;

@@ -17,35 +17,35 @@ void ShowShortWrite(Window owner, int32_t written, uint32_t requested) {
   msgbox(owner, msg(33), kBoxTitle, MB_ICONHAND);
 }
 
-int NextVolume(BackupRunRecord& run, SaveSet& s) {
-  return OpenVolume(run.owner, s, run.job->flags, s.volumeNumber + 1, kPurposeBackup,
-                    run.job->saveSetName) == 1
-             ? 1
-             : 2;
+int NextVolume(const WriterContext& w, SaveSet& s) {
+  uint32_t noFlags = 0;
+  uint32_t& flags = w.flags ? *w.flags : noFlags;
+  return OpenVolume(w.owner, s, flags, s.volumeNumber + 1, kPurposeBackup, w.saveSetName) == 1 ? 1
+                                                                                                : 2;
 }
 
 }  // namespace
 
-int SaveSetWrite(const void* data, uint32_t n, BackupRunRecord& run, SaveSet& s) {
-  if (UserStops(StatDialog::kSave, run.owner, 35)) return 2;
+int SaveSetWrite(const void* data, uint32_t n, const WriterContext& w, SaveSet& s) {
+  if (UserStops(StatDialog::kSave, w.owner, 35)) return 2;
   const uint8_t* p = static_cast<const uint8_t*>(data);
   uint32_t r = s.remaining;
   if (r > n) {
     int32_t written = FileWrite(s.file, p, n);
     if (written != static_cast<int32_t>(n)) {
-      ShowShortWrite(run.owner, written, n);
+      ShowShortWrite(w.owner, written, n);
       return 2;
     }
     s.remaining = r - n;
     return 1;
   }
   if (!FileWriteAll(s.file, p, r)) {
-    msgbox(run.owner, msg(33), kBoxTitle, MB_ICONHAND);
+    msgbox(w.owner, msg(33), kBoxTitle, MB_ICONHAND);
     return 2;
   }
   p += r;
   n -= r;
-  if (NextVolume(run, s) != 1) return 2;
+  if (NextVolume(w, s) != 1) return 2;
   // A rest larger than a whole new volume (never from pieces of 64 KiB)
   // fills it and goes on to the next one instead of overrunning it.
   while (n > s.remaining) {
@@ -53,7 +53,7 @@ int SaveSetWrite(const void* data, uint32_t n, BackupRunRecord& run, SaveSet& s)
     if (!FileWriteAll(s.file, p, part)) return 2;
     p += part;
     n -= part;
-    if (NextVolume(run, s) != 1) return 2;
+    if (NextVolume(w, s) != 1) return 2;
   }
   if (!FileWriteAll(s.file, p, n)) return 2;
   s.remaining -= n;
@@ -73,42 +73,32 @@ int WriteHeaderBlock(uint32_t value, SaveSet& s) {
 namespace {
 
 // Block head and name; a name that a reader would refuse is never written.
-int WriteHeadAndName(uint16_t id, const char* path, size_t length, BackupRunRecord& run,
-                     SaveSet& s) {
+int WriteHeadAndName(uint16_t id, const char* path, const WriterContext& w, SaveSet& s) {
+  const size_t length = std::strlen(path);
   if (!ValidNameLength(static_cast<uint32_t>(length + 1))) {
-    msgbox(run.owner, msg(33), kBoxTitle, MB_ICONHAND);
+    msgbox(w.owner, msg(33), kBoxTitle, MB_ICONHAND);
     return 2;
   }
   uint8_t head[kBlockHeadSize];
   EncodeBlockHead(BlockHead{id, static_cast<uint16_t>(length + 1)}, head);
-  if (SaveSetWrite(head, kBlockHeadSize, run, s) != 1) return 2;
-  return SaveSetWrite(path, static_cast<uint32_t>(length + 1), run, s);
+  if (SaveSetWrite(head, kBlockHeadSize, w, s) != 1) return 2;
+  return SaveSetWrite(path, static_cast<uint32_t>(length + 1), w, s);
 }
 
 }  // namespace
 
-int WriteDirBlock(const char* path, BackupRunRecord& run, SaveSet& s) {
-  return WriteHeadAndName(kDirBlockId, path, std::strlen(path), run, s);
+int WriteDirBlock(const char* path, const WriterContext& w, SaveSet& s) {
+  return WriteHeadAndName(kDirBlockId, path, w, s);
 }
 
-int WriteFileBlock(uint16_t method, uint32_t dataSize, const SelectedFile& entry,
-                   BackupRunRecord& run, SaveSet& s) {
-  if (WriteHeadAndName(kFileBlockId, entry.path.c_str(), entry.path.size(), run, s) != 1) return 2;
-  FileInfo info{};
-  info.attributes = entry.attributes;
-  info.size = entry.size;
-  info.creationTime = entry.creationTime;
-  info.lastAccessTime = entry.lastAccessTime;
-  info.lastWriteTime = entry.lastWriteTime;
-  info.method = method;
-  info.reserved = 0;
-  info.dataSize = dataSize;
+int WriteFileBlock(const char* path, const FileInfo& info, const WriterContext& w, SaveSet& s) {
+  if (WriteHeadAndName(kFileBlockId, path, w, s) != 1) return 2;
   uint8_t raw[kFileInfoSize];
   EncodeFileInfo(info, raw);
-  return SaveSetWrite(raw, kFileInfoSize, run, s);
+  return SaveSetWrite(raw, kFileInfoSize, w, s);
 }
 
-int WriteEndBlock(BackupRunRecord& run, SaveSet& s) {
+int WriteEndBlock(const WriterContext& w, SaveSet& s) {
   static const uint8_t end[kBlockHeadSize] = {0xFF, 0xFF, 0x00, 0x00};
-  return SaveSetWrite(end, kBlockHeadSize, run, s);
+  return SaveSetWrite(end, kBlockHeadSize, w, s);
 }

@@ -4,15 +4,24 @@
 #pragma once
 #include <cstdint>
 
-#include "backup/backup_job.h"
-#include "backup/selected_file.h"
+#include "platform/types.h"
+#include "savesets/file_info.h"
 #include "savesets/save_set.h"
 
-int SaveSetWrite(const void* data, uint32_t n, BackupRunRecord& run, SaveSet& s);
+// Whom a write works for: the owner of its messages, and what a change of
+// volume passes on to OpenVolume (the job's flags by reference and its
+// save-set name).
+struct WriterContext {
+  Window owner;
+  uint32_t* flags;
+  const char* saveSetName;
+};
+
+int SaveSetWrite(const void* data, uint32_t n, const WriterContext& w, SaveSet& s);
 // Straight to the open volume: no stop check, no volume change, and no
 // message (the backup run shows its own).
 int WriteHeaderBlock(uint32_t value, SaveSet& s);
-int WriteDirBlock(const char* path, BackupRunRecord& run, SaveSet& s);
-int WriteFileBlock(uint16_t method, uint32_t dataSize, const SelectedFile& entry,
-                   BackupRunRecord& run, SaveSet& s);
-int WriteEndBlock(BackupRunRecord& run, SaveSet& s);
+int WriteDirBlock(const char* path, const WriterContext& w, SaveSet& s);
+// Head, name and the caller's FileInfo; the data and check code follow.
+int WriteFileBlock(const char* path, const FileInfo& info, const WriterContext& w, SaveSet& s);
+int WriteEndBlock(const WriterContext& w, SaveSet& s);

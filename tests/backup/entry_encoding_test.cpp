@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "backup_fixture.h"
 #include "platform/find_file.h"
@@ -272,6 +273,48 @@ TEST_F(EntryEncodingTest, StopInTheEncoder) {
       EXPECT_EQ(blocks[0].method, 1);
     }
     EXPECT_TRUE(TempFolderEmpty());
+  }
+}
+
+size_t OpenDescriptors() {
+  size_t n = 0;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) n += e.exists() ? 1 : 0;
+  return n;
+}
+
+// Whichever way an entry ends, its source and temporary file are closed
+// and the temporary file is gone.
+TEST_F(EntryEncodingTest, EveryWayOutClosesTheSourceAndTheTemporaryFile) {
+  struct Case {
+    const char* label;
+    std::string content;
+    uint32_t remaining;  // the volume's capacity left
+    int stopAnswer;      // 0: no stop asked
+    int result;
+  } cases[] = {
+      {"stored", Noise(5000, 2), 1u << 30, 0, 1},
+      {"compressed", Text(5000), 1u << 30, 0, 1},
+      {"stopped in the encoder", Text(200000), 1u << 30, IDYES, 2},
+      {"stored, the volume fills, no next medium", Noise(5000, 3), 100, 0, 2},
+      {"compressed, the volume fills, no next medium", Text(5000), 100, 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Fresh();
+    TestHost host;
+    Put("f.dat", c.content);
+    SelectedFile e = Listed("f.dat", static_cast<uint32_t>(c.content.size()));
+    s_.remaining = c.remaining;
+    if (c.stopAnswer) {
+      host.SetDefaultBoxAnswer(c.stopAnswer);
+      SaveAbortRequest = 1;
+    }
+    const size_t before = OpenDescriptors();
+    EXPECT_EQ(EncodeEntry(e, run_, s_), c.result);
+    // A full volume is closed by the change of volume that failed.
+    EXPECT_EQ(OpenDescriptors() + (IsOpenFile(s_.file) ? 0 : 1), before);
+    EXPECT_TRUE(TempFolderEmpty());
+    SaveAbortRequest = 0;
   }
 }
 

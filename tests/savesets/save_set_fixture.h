@@ -19,6 +19,7 @@
 #include "savesets/media_settings.h"
 #include "savesets/media_volume.h"
 #include "savesets/save_set.h"
+#include "savesets/save_set_writer.h"
 #include "tests/support/engine_test.h"
 #include "tests/support/test_host.h"
 
@@ -35,7 +36,7 @@ class SaveSetFixture : public EngineTest {
     s_.file = kInvalidFile;
     job_ = BackupJob{};
     std::strcpy(job_.saveSetName, "C:\\BK\\NAME");
-    run_ = BackupRunRecord{nullptr, 0, &job_};
+    writer_ = WriterContext{nullptr, &job_.flags, job_.saveSetName};
   }
 
   void TearDown() override {
@@ -76,7 +77,7 @@ class SaveSetFixture : public EngineTest {
   std::filesystem::path root_;
   SaveSet s_;
   BackupJob job_;
-  BackupRunRecord run_;
+  WriterContext writer_;
 };
 
 inline Bytes Concat(std::initializer_list<Bytes> parts) {

@@ -6,6 +6,7 @@
 
 #include <csignal>
 
+#include "backup/entry_encoding.h"
 #include "compression/check_code.h"
 #include "savesets/file_info.h"
 #include "savesets/media_dialog.h"
@@ -53,6 +54,12 @@ class SaveSetWriterTest : public SaveSetFixture {
                     0x00, 0x00, 0x00, 0x00, 0x03, 0, 0, 0},
                    Text("abc", false), {0xB5, 0xAE}, {0xFF, 0xFF, 0x00, 0x00}});
   }
+  // The stored FileInfo of a backup entry, as the backup builds it.
+  static FileInfo InfoOf(const SelectedFile& x) {
+    FileInfo info;
+    MakeFileInfo(&info, kMethodStored, x.size, x);
+    return info;
+  }
   uint16_t CodeOf(const char* data, size_t n) {
     CheckCodeReset();
     CheckCodeUpdateBlock(data, n);
@@ -60,7 +67,7 @@ class SaveSetWriterTest : public SaveSetFixture {
   }
   void WriteCode(uint16_t code) {
     uint8_t le[2] = {static_cast<uint8_t>(code), static_cast<uint8_t>(code >> 8)};
-    ASSERT_EQ(SaveSetWrite(le, 2, run_, s_), 1);
+    ASSERT_EQ(SaveSetWrite(le, 2, writer_, s_), 1);
   }
 };
 
@@ -68,8 +75,8 @@ TEST_F(SaveSetWriterTest, EmptyDirectory) {
   TestHost host;
   OpenBackupVolume1(host);
   ASSERT_EQ(WriteHeaderBlock(0, s_), 1);
-  ASSERT_EQ(WriteDirBlock("C:\\EMPTY", run_, s_), 1);
-  ASSERT_EQ(WriteEndBlock(run_, s_), 1);
+  ASSERT_EQ(WriteDirBlock("C:\\EMPTY", writer_, s_), 1);
+  ASSERT_EQ(WriteEndBlock(writer_, s_), 1);
   CloseVolume();
   EXPECT_EQ(Volume(1), Concat({{0x00, 0x02, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00},
                                {0x00, 0x20, 0x09, 0x00}, Text("C:\\EMPTY"),
@@ -83,13 +90,13 @@ TEST_F(SaveSetWriterTest, OneStoredFile) {
   const uint32_t capacity = s_.remaining;
   const SelectedFile x = FileX();
   ASSERT_EQ(WriteHeaderBlock(0, s_), 1);
-  ASSERT_EQ(WriteDirBlock("C:\\D", run_, s_), 1);
-  ASSERT_EQ(WriteFileBlock(kMethodStored, 3, x, run_, s_), 1);
-  ASSERT_EQ(SaveSetWrite("abc", 3, run_, s_), 1);
+  ASSERT_EQ(WriteDirBlock("C:\\D", writer_, s_), 1);
+  ASSERT_EQ(WriteFileBlock(x.path.c_str(), InfoOf(x), writer_, s_), 1);
+  ASSERT_EQ(SaveSetWrite("abc", 3, writer_, s_), 1);
   const uint16_t code = CodeOf("abc", 3);
   EXPECT_EQ(code, 0xAEB5);
   WriteCode(code);
-  ASSERT_EQ(WriteEndBlock(run_, s_), 1);
+  ASSERT_EQ(WriteEndBlock(writer_, s_), 1);
   CloseVolume();
   const Bytes expected = ExampleStream();
   EXPECT_EQ(Volume(1), expected);
@@ -117,7 +124,7 @@ TEST_F(SaveSetWriterTest, WritesAroundTheRemainingCapacity) {
     host.PressContinue();  // the next medium, if asked for
     Bytes data(c.n);
     for (uint32_t i = 0; i < c.n; ++i) data[i] = static_cast<uint8_t>(i * 7);
-    ASSERT_EQ(SaveSetWrite(data.data(), c.n, run_, s_), 1);
+    ASSERT_EQ(SaveSetWrite(data.data(), c.n, writer_, s_), 1);
     const uint32_t after = s_.remaining;
     const uint32_t volume = s_.volumeNumber;
     CloseVolume();
@@ -148,23 +155,23 @@ TEST_F(SaveSetWriterTest, BlocksSplitByteExactlyAcrossVolumes) {
   SelectedFile x = FileX();
   const std::string pathBefore = x.path;
   ASSERT_EQ(WriteHeaderBlock(0, s_), 1);
-  ASSERT_EQ(WriteDirBlock("C:\\D", run_, s_), 1);
+  ASSERT_EQ(WriteDirBlock("C:\\D", writer_, s_), 1);
   s_.remaining = 1;
   const uint8_t fileHead[4] = {0x00, 0x10, 0x07, 0x00};
-  ASSERT_EQ(SaveSetWrite(fileHead, 4, run_, s_), 1);
+  ASSERT_EQ(SaveSetWrite(fileHead, 4, writer_, s_), 1);
   s_.remaining = 3;
-  ASSERT_EQ(SaveSetWrite(x.path.c_str(), 7, run_, s_), 1);
+  ASSERT_EQ(SaveSetWrite(x.path.c_str(), 7, writer_, s_), 1);
   EXPECT_EQ(x.path, pathBefore);
   // The FileInfo as WriteFileBlock makes it, cut after 20 bytes: write
   // the block through the writer into a volume of its own and compare.
   s_.remaining = 20;
   const Bytes whole = ExampleStream();
   const size_t infoAt = 8 + 4 + 5 + 4 + 7;
-  ASSERT_EQ(SaveSetWrite(whole.data() + infoAt, 40, run_, s_), 1);
-  ASSERT_EQ(SaveSetWrite("abc", 3, run_, s_), 1);
+  ASSERT_EQ(SaveSetWrite(whole.data() + infoAt, 40, writer_, s_), 1);
+  ASSERT_EQ(SaveSetWrite("abc", 3, writer_, s_), 1);
   s_.remaining = 1;
   WriteCode(0xAEB5);
-  ASSERT_EQ(WriteEndBlock(run_, s_), 1);
+  ASSERT_EQ(WriteEndBlock(writer_, s_), 1);
   EXPECT_EQ(s_.volumeNumber, 5u);
   CloseVolume();
   EXPECT_EQ(Volume(1).size(), 8u + 9u + 1u);
@@ -213,14 +220,14 @@ TEST_F(SaveSetWriterTest, FileBlockHeadNameAndInfoStraddle) {
   OpenBackupVolume1(host);
   const SelectedFile x = FileX();
   ASSERT_EQ(WriteHeaderBlock(0, s_), 1);
-  ASSERT_EQ(WriteDirBlock("C:\\D", run_, s_), 1);
+  ASSERT_EQ(WriteDirBlock("C:\\D", writer_, s_), 1);
   // Head, name and FileInfo are one block of 51 bytes; cut it at 2.
   s_.remaining = 2;
-  ASSERT_EQ(WriteFileBlock(kMethodStored, 3, x, run_, s_), 1);
+  ASSERT_EQ(WriteFileBlock(x.path.c_str(), InfoOf(x), writer_, s_), 1);
   EXPECT_EQ(x.path, "C:\\D\\X");
-  ASSERT_EQ(SaveSetWrite("abc", 3, run_, s_), 1);
+  ASSERT_EQ(SaveSetWrite("abc", 3, writer_, s_), 1);
   WriteCode(0xAEB5);
-  ASSERT_EQ(WriteEndBlock(run_, s_), 1);
+  ASSERT_EQ(WriteEndBlock(writer_, s_), 1);
   CloseVolume();
   EXPECT_EQ(Volume(1).size(), 8u + 9u + 2u);
   EXPECT_EQ(Concat({Volume(1), Volume(2)}), ExampleStream());
@@ -236,7 +243,7 @@ TEST_F(SaveSetWriterTest, StopQuestion) {
     OpenBackupVolume1(host);
     host.QueueBoxAnswer(answer);
     SaveAbortRequest = 1;
-    const int result = SaveSetWrite("abcd", 4, run_, s_);
+    const int result = SaveSetWrite("abcd", 4, writer_, s_);
     CloseVolume();
     ASSERT_EQ(host.Boxes().size(), 1u);
     const TestHost::Box box = host.Boxes()[0];
@@ -272,7 +279,7 @@ TEST_F(SaveSetWriterTest, FailedWrites) {
     ASSERT_TRUE(IsOpenFile(s_.file));
     s_.volumeNumber = 1;
     s_.remaining = c.remaining;
-    EXPECT_EQ(SaveSetWrite("hello", 5, run_, s_), 2);
+    EXPECT_EQ(SaveSetWrite("hello", 5, writer_, s_), 2);
     EXPECT_EQ(host.BoxTexts(), c.boxes);
     for (const TestHost::Box& b : host.Boxes()) EXPECT_EQ(b.style, MB_ICONHAND);
     EXPECT_TRUE(host.MediaCalls().empty());
@@ -306,7 +313,7 @@ TEST_F(SaveSetWriterTest, GatheredWritesThatCannotBeTakenFail) {
       s_.remaining = c.remaining;
       const std::string piece(1000, 'x');
       bool failed = false;
-      for (int i = 0; i < c.pieces && !failed; ++i) failed = SaveSetWrite(piece.data(), 1000, run_, s_) != 1;
+      for (int i = 0; i < c.pieces && !failed; ++i) failed = SaveSetWrite(piece.data(), 1000, writer_, s_) != 1;
       if (!failed) _exit(11);
       const std::vector<std::string> boxes = host.BoxTexts();
       if (boxes.empty() || boxes.back() != msg(33)) _exit(12);
@@ -347,7 +354,7 @@ TEST_F(SaveSetWriterTest, CancelledNextMediumFailsTheWrite) {
   OpenBackupVolume1(host);
   s_.remaining = 2;
   host.PressCancel();
-  EXPECT_EQ(SaveSetWrite("abcd", 4, run_, s_), 2);
+  EXPECT_EQ(SaveSetWrite("abcd", 4, writer_, s_), 2);
   EXPECT_FALSE(IsOpenFile(s_.file));
   EXPECT_EQ(Volume(1), Text("ab", false));
   // Volume 1 was flushed and closed: it can be opened without sharing again.
@@ -360,7 +367,7 @@ TEST_F(SaveSetWriterTest, NameTooLongForAReaderIsNotWritten) {
   TestHost host;
   OpenBackupVolume1(host);
   const std::string longPath = "C:\\" + std::string(257, 'N');  // 261 bytes with its NUL
-  EXPECT_EQ(WriteDirBlock(longPath.c_str(), run_, s_), 2);
+  EXPECT_EQ(WriteDirBlock(longPath.c_str(), writer_, s_), 2);
   CloseVolume();
   EXPECT_TRUE(Volume(1).empty());
   EXPECT_EQ(host.CountBoxes(2033), 1);

@@ -48,9 +48,9 @@ TEST_F(TestHostTest, StopRaisedAtTheMediaRequest) {
   host.QueueBoxAnswer(IDYES);
   OpenBackupVolume1(host);
   s_.remaining = 2;
-  ASSERT_EQ(SaveSetWrite("abcd", 4, run_, s_), 1);
+  ASSERT_EQ(SaveSetWrite("abcd", 4, writer_, s_), 1);
   EXPECT_EQ(SaveAbortRequest.load(), 1);
-  EXPECT_EQ(SaveSetWrite("ef", 2, run_, s_), 2);
+  EXPECT_EQ(SaveSetWrite("ef", 2, writer_, s_), 2);
   EXPECT_EQ(host.CountBoxes(2035), 1);
   FileClose(s_.file);
   s_.file = kInvalidFile;
