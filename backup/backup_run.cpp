@@ -69,151 +69,143 @@ void DeductKeptBytes(SaveSet& s) {
                     : 0;
 }
 
-// One backup run; `recipe` leaves out what the procedure run
-// does itself.
+// Both privileges, on Windows NT only: true when they are held (then
+// release them); otherwise message 2114, and the run goes on without them.
+bool AcquireBackupPrivileges(Window owner) {
+  if (IsWindows95()) return false;
+  if (EnablePrivilege("SeRestorePrivilege") == 0) {
+    if (EnablePrivilege("SeBackupPrivilege") == 0) return true;
+    DisablePrivilege("SeRestorePrivilege");
+  }
+  msgbox(owner, msg(114), kBoxTitle, MB_ICONEXCLAMATION);
+  return false;
+}
+
+void ReleaseBackupPrivileges() {
+  DisablePrivilege("SeBackupPrivilege");
+  DisablePrivilege("SeRestorePrivilege");
+}
+
+// Volume 1 open with the write position placed: at the start of an emptied
+// file for a new save set, on the old end block for an append (which may
+// lie in the volume before the one the scan ended in). 1, or 2 when a
+// volume was not opened or the scan failed.
+int OpenOrAppend(BackupRunRecord& r, SaveSet& s) {
+  BackupJob& job = *r.job;
+  if (OpenVolume(r.owner, s, job.flags, 1, kPurposeBackup, job.saveSetName) != 1) return 2;
+  SaveStatText(kFieldVolumeFile, s.fileName);
+  SaveStatText(kFieldEntryCount, FormatThousands(static_cast<uint32_t>(r.entryCount)));
+  SaveStatEnableCancel(1);
+  if (!(job.flags & BJ_APPEND)) {
+    FileTruncateHere(s.file);
+    return 1;
+  }
+  int64_t end = 0;
+  if (FindSaveSetEnd(&end, r.owner, job.flags, job.saveSetName, s) != 1) return 2;
+  if (end >= 0) {
+    FileSeek(s.file, end, FILE_BEGIN);
+  } else {
+    if (OpenVolume(r.owner, s, job.flags, s.volumeNumber - 1, kPurposeBackup, job.saveSetName) != 1)
+      return 2;
+    FileSeek(s.file, end, FILE_END);
+  }
+  DeductKeptBytes(s);
+  return 1;
+}
+
+// The header block of a new save set (BJ_APPEND is tested afresh: the scan
+// clears it on an empty volume 1), every entry of the list and the end
+// block. 1, or 2 after the failure's message.
+int WriteEntries(BackupRunRecord& r, SaveSet& s) {
+  if (!(r.job->flags & BJ_APPEND) && WriteHeaderBlock(0, s) != 1) {
+    msgbox(r.owner, msg(32), kBoxTitle, MB_ICONEXCLAMATION);
+    return 2;
+  }
+  int32_t filesWritten = 0;
+  double ratioSum = 0.0;
+  char text[512];
+  for (int32_t i = 0; i < r.entryCount; ++i) {
+    SelectedFile* entry = SelectedFileAt(i);
+    if (entry == nullptr) continue;
+    if (entry->isDirectory) {
+      if (WriteDirBlock(entry->path.c_str(), WriterOf(r), s) != 1) return 2;
+      TallyDirectory();
+      std::snprintf(text, sizeof text, "[%s]", entry->path.c_str());
+      InfoLine(text);
+      continue;
+    }
+    SaveStatText(kFieldPath, ShortenPath(entry->path.c_str(), 44));
+    SaveStatText(kFieldSize, FormatThousands(entry->size));
+    SaveStatText(kFieldEntriesDone, FormatThousands(static_cast<uint32_t>(i)));
+    SaveStatText(kFieldRemaining, FormatThousands(s.remaining));
+    TallyEntryBegin(entry->size);
+    if (EncodeEntry(*entry, r, s) != 1) return 2;
+    ++filesWritten;
+    double ratio = 1.0;
+    if (entry->size >= 1 && entry->size > entry->storedSize) {
+      ratio = static_cast<double>(entry->storedSize) / static_cast<double>(entry->size);
+    }
+    ratioSum += ratio;
+    std::snprintf(text, sizeof text, "%4.1f", ratioSum / filesWritten * 100.0);
+    SaveStatText(kFieldRatio, text);
+  }
+  return WriteEndBlock(WriterOf(r), s);
+}
+
+// Flushes and closes the last volume, under wait note 2076; false when
+// either failed. Nothing to do when no volume is open.
+bool CloseLastVolume(Window owner, SaveSet& s) {
+  if (!IsOpenFile(s.file)) return true;
+  waiton(owner, msg(76));
+  const bool flushed = FileFlush(s.file) == 0;
+  const bool closed = FileClose(s.file) == 0;
+  s.file = kInvalidFile;
+  waitoff();
+  return flushed && closed;
+}
+
+// One backup run: open or append, write the entries, close and report.
+// `recipe` leaves out what the procedure run does itself.
 int RunBackup(BackupRunRecord& r, bool recipe) {
   BackupJob& job = *r.job;
   SaveSet& s = BackupSaveSet;
   const Window owner = r.owner;
-  int result = 1;
-  int32_t filesWritten = 0;
-  double ratioSum = 0.0;
-  int privilegesHeld = 1;
-  bool ended = false;  // the end block was written
 
   if (IndexListAutoGen) IndexListStart(job.saveSetName);
   InfoLogOpen();
-
-  if (!IsWindows95()) {
-    bool obtained = false;
-    if (EnablePrivilege("SeRestorePrivilege") == 0) {
-      if (EnablePrivilege("SeBackupPrivilege") == 0) {
-        obtained = true;
-      } else {
-        DisablePrivilege("SeRestorePrivilege");
-      }
-    }
-    if (!obtained) {
-      msgbox(owner, msg(114), kBoxTitle, MB_ICONEXCLAMATION);
-      privilegesHeld = 0;
-    }
-  }
-
+  const bool privileges = AcquireBackupPrivileges(owner);
   if (job.flags & BJ_FLUSH_REGISTRY) {
     waiton(owner, msg(126));
     FlushSystemCaches();
     waitoff();
   }
-
   if (!recipe) {
     SaveStatEnableCancel(0);
     InfoClear();
     InfoLine(msg(44));
   }
   ReportNamesNotTaken();
-
   s.file = kInvalidFile;
   ResetMediaState();
 
-  bool givenUp = false;
-  result = static_cast<int>(OpenVolume(owner, s, job.flags, 1, kPurposeBackup, job.saveSetName));
-  if (result != 1) {
-    givenUp = true;
-  } else {
-    SaveStatText(kFieldVolumeFile, s.fileName);
-    SaveStatText(kFieldEntryCount, FormatThousands(static_cast<uint32_t>(r.entryCount)));
-    SaveStatEnableCancel(1);
-
-    if (!(job.flags & BJ_APPEND)) {
-      FileTruncateHere(s.file);
-    } else {
-      int64_t end = 0;
-      result = FindSaveSetEnd(&end, owner, job.flags, job.saveSetName, s);
-      if (result != 1) {
-        givenUp = true;
-      } else if (end >= 0) {
-        FileSeek(s.file, end, FILE_BEGIN);
-        DeductKeptBytes(s);
-      } else {
-        result = static_cast<int>(OpenVolume(owner, s, job.flags, s.volumeNumber - 1,
-                                             kPurposeBackup, job.saveSetName));
-        if (result != 1) {
-          givenUp = true;
-        } else {
-          FileSeek(s.file, end, FILE_END);
-          DeductKeptBytes(s);
-        }
-      }
-    }
-  }
-
-  if (!givenUp) {
-    if (!(job.flags & BJ_APPEND) && WriteHeaderBlock(0, s) != 1) {
-      msgbox(owner, msg(32), kBoxTitle, MB_ICONEXCLAMATION);
-      result = 2;
-    } else {
-      char text[512];
-      for (int32_t i = 0; i < r.entryCount; ++i) {
-        SelectedFile* entry = SelectedFileAt(i);
-        if (entry == nullptr) continue;
-        if (!entry->isDirectory) {
-          SaveStatText(kFieldPath, ShortenPath(entry->path.c_str(), 44));
-          SaveStatText(kFieldSize, FormatThousands(entry->size));
-          SaveStatText(kFieldEntriesDone, FormatThousands(static_cast<uint32_t>(i)));
-          SaveStatText(kFieldRemaining, FormatThousands(s.remaining));
-          TallyEntryBegin(entry->size);
-          result = EncodeEntry(*entry, r, s);
-          if (result != 1) break;
-          ++filesWritten;
-          double ratio = 1.0;
-          if (entry->size >= 1 && entry->size > entry->storedSize) {
-            ratio = static_cast<double>(entry->storedSize) / static_cast<double>(entry->size);
-          }
-          ratioSum += ratio;
-          std::snprintf(text, sizeof text, "%4.1f", ratioSum / filesWritten * 100.0);
-          SaveStatText(kFieldRatio, text);
-        } else {
-          result = WriteDirBlock(entry->path.c_str(), WriterOf(r), s);
-          if (result != 1) break;
-          TallyDirectory();
-          std::snprintf(text, sizeof text, "[%s]", entry->path.c_str());
-          InfoLine(text);
-        }
-      }
-      if (result == 1) {
-        result = WriteEndBlock(WriterOf(r), s);
-        ended = result == 1;
-      }
-    }
-  } else {
+  int result = OpenOrAppend(r, s);
+  if (result == 1)
+    result = WriteEntries(r, s);
+  else if (!recipe)
+    PostMessageToMain(owner, UM_CLOSEINFO);
+  if (!CloseLastVolume(owner, s) && result == 1) {
+    msgbox(owner, msg(33), kBoxTitle, MB_ICONHAND);
     result = 2;
-    if (!recipe) PostMessageToMain(owner, UM_CLOSEINFO);
-  }
-
-  if (IsOpenFile(s.file)) {
-    waiton(owner, msg(76));
-    const bool flushed = FileFlush(s.file) == 0;
-    const bool closed = FileClose(s.file) == 0;
-    s.file = kInvalidFile;
-    waitoff();
-    if (result == 1 && !(flushed && closed)) {
-      msgbox(owner, msg(33), kBoxTitle, MB_ICONHAND);
-      result = 2;
-    }
   }
   // Archive bits cleared in this run reach the state file in batches; what
   // is still pending is written now, so a later run sees every one of them.
   if (!FlushArchiveState()) InfoLine(msg(61));
-  // The completion line waits until the last volume is safely closed.
-  if (result == 1 && ended && !recipe) InfoLine(msg(38));
-
-  if (result != 1 && !recipe) msgbox(owner, msg(27), kBoxTitle, MB_ICONINFORMATION);
-
-  if (!IsWindows95() && privilegesHeld) {
-    DisablePrivilege("SeBackupPrivilege");
-    DisablePrivilege("SeRestorePrivilege");
+  if (!recipe) {
+    // The completion line waits until the last volume is safely closed.
+    if (result == 1) InfoLine(msg(38));
+    if (result != 1) msgbox(owner, msg(27), kBoxTitle, MB_ICONINFORMATION);
   }
-
+  if (privileges) ReleaseBackupPrivileges();
   if (!recipe) InfoEnableClose(1);
   InfoLogClose();
   if (!recipe) SendMessageToMain(owner, UM_BACKUPEND);
