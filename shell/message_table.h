@@ -20,6 +20,7 @@ constexpr int kMsgRestoreDotDot = 137;        // stored name with a ".." compone
 constexpr int kMsgRestoreOutside = 138;       // destination outside the restore path
 constexpr int kMsgDirectoryLink = 139;        // link to a directory, not descended
 constexpr int kMsgCodePageMissing = 140;      // no converter for the code page (no name)
+constexpr int kMsgRefPathTooLong = 141;       // a reference dialog's answer over 259 bytes (no name)
 constexpr int kMsgNotMounted = 143;           // removable drive folder not mounted
 constexpr int kMsgDriveFolderMissing = 144;   // a drive's folder does not exist
 constexpr int kMsgDriveNotInTable = 145;      // drive letter not in the table

@@ -1,0 +1,23 @@
+#include "inspect/view_test_command.h"
+
+#include "inspect/view_test_run.h"
+
+namespace {
+int TitleMessage(InspectCommand command) { return command == InspectCommand::kView ? 39 : 40; }
+}  // namespace
+
+void SetViewTestTitle(InspectCommand command, ViewTestJob& job) {
+  job.title = msg(TitleMessage(command));
+}
+
+ViewTestWorkerFunction PrepareViewTestRun(Window window, InspectCommand command, ViewTestJob& job,
+                                          ViewTestRunRecord& record) {
+  SendMessageToMain(window, UM_ENABLECOMMANDS, 0);
+  record.owner = window;
+  record.job = &job;
+  record.mismatches = 0;
+  InfoOpen(window);
+  VtStatOpen(window);
+  VtStatText(0, msg(TitleMessage(command)));
+  return command == InspectCommand::kView ? ViewWorker : TestWorker;
+}

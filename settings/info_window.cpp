@@ -1,0 +1,216 @@
+#include "settings/info_window.h"
+
+#include <QAbstractListModel>
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QListView>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <deque>
+
+#include "platform/file.h"
+#include "settings/log_file.h"
+#include "shell/current_directory.h"
+#include "shell/fileref_dialog.h"
+#include "shell/message_box_dialog.h"
+#include "shell/run_services.h"
+#include "shell/ui/dialog_template.h"
+#include "shell/ui/window_location.h"
+#include "ui_view.h"
+
+namespace {
+
+constexpr int kLineCap = 5000;  // more than this many and the oldest goes
+constexpr int kCloseButton = 1;
+constexpr int kEndBackScrollButton = 2;
+constexpr int kList = 651;
+
+QPointer<InfoWindow> window;
+
+}  // namespace
+
+// The lines as the engine's bytes; shown converted, row by row as painted.
+class InfoLineModel : public QAbstractListModel {
+ public:
+  explicit InfoLineModel(QSize rowSize) : rowSize_(rowSize) {}
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override {
+    return parent.isValid() ? 0 : static_cast<int>(lines_.size());
+  }
+
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    if (role == Qt::DisplayRole) return FromAnsi(lines_[index.row()]);
+    if (role == Qt::SizeHintRole) return rowSize_;
+    return {};
+  }
+
+  Qt::ItemFlags flags(const QModelIndex& index) const override {
+    return index.isValid() ? Qt::ItemIsEnabled : Qt::NoItemFlags;
+  }
+
+  void Append(const std::vector<std::string>& batch) {
+    if (batch.empty()) return;
+    const size_t n = lines_.size();
+    const size_t k = batch.size();
+    const size_t cap = kLineCap + 1;
+    // As one line at a time would leave it: the last cap lines of all.
+    const size_t dropOld = n + k > cap ? std::min(n, n + k - cap) : 0;
+    const size_t skipNew = k > cap ? k - cap : 0;
+    if (dropOld > 0) {
+      beginRemoveRows(QModelIndex(), 0, static_cast<int>(dropOld) - 1);
+      lines_.erase(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(dropOld));
+      endRemoveRows();
+    }
+    const int first = static_cast<int>(lines_.size());
+    beginInsertRows(QModelIndex(), first, first + static_cast<int>(k - skipNew) - 1);
+    lines_.insert(lines_.end(), batch.begin() + static_cast<std::ptrdiff_t>(skipNew), batch.end());
+    endInsertRows();
+  }
+
+  void Clear() {
+    beginResetModel();
+    lines_.clear();
+    endResetModel();
+  }
+
+  const std::string& Line(int i) const { return lines_[static_cast<size_t>(i)]; }
+
+ private:
+  std::deque<std::string> lines_;
+  QSize rowSize_;
+};
+
+InfoWindow::InfoWindow(QWidget* owner) : QDialog(owner) {
+  Ui::view().setupUi(this);
+  ApplyDialogUnits(this);
+  setModal(false);
+  // A caption without a system menu: Close is the only way to close it.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  list_ = Control<QListView>(this, kList);
+  const QFontMetrics fm(list_->font());
+  model_ = std::make_unique<InfoLineModel>(QSize(520 * fm.averageCharWidth(), fm.height()));
+  list_->setUniformItemSizes(true);
+  list_->setSelectionMode(QAbstractItemView::NoSelection);
+  list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  list_->setModel(model_.get());
+  // The user moving the vertical scroll bar (not the code) starts
+  // back-scroll mode.
+  connect(list_->verticalScrollBar(), &QScrollBar::actionTriggered, this,
+          [this](int) { EnterBackScroll(); });
+  connect(Control<QPushButton>(this, kCloseButton), &QPushButton::clicked, this,
+          [] { InfoWindowClose(); });
+  connect(Control<QPushButton>(this, kEndBackScrollButton), &QPushButton::clicked, this,
+          &InfoWindow::EndBackScroll);
+  Control<QPushButton>(this, kCloseButton)->setEnabled(false);
+  Control<QPushButton>(this, kEndBackScrollButton)->setEnabled(false);
+  LoadLocation(this, kBackLogLocation);
+}
+
+InfoWindow::~InfoWindow() {
+  list_->setModel(nullptr);
+  if (closing_) return;
+  SaveLocation(this, kBackLogLocation);
+  LogFileClose();
+}
+
+void InfoWindow::Closing() {
+  if (closing_) return;
+  closing_ = true;
+  SaveLocation(this, kBackLogLocation);
+  LogFileClose();
+}
+
+void InfoWindow::AddLine(const char* text) { AddLines({text ? text : ""}); }
+
+void InfoWindow::AddLines(const std::vector<std::string>& lines) {
+  model_->Append(lines);
+  if (!backScroll_) ScrollToEnd();
+}
+
+void InfoWindow::Clear() { model_->Clear(); }
+
+void InfoWindow::EnableClose(bool enabled) {
+  Control<QPushButton>(this, kCloseButton)->setEnabled(enabled);
+}
+
+int InfoWindow::LineCount() const { return model_->rowCount(); }
+
+const std::string& InfoWindow::Line(int index) const { return model_->Line(index); }
+
+void InfoWindow::ScrollToEnd() { list_->scrollToBottom(); }
+
+void InfoWindow::EnterBackScroll() {
+  if (backScroll_) return;
+  Control<QPushButton>(this, kEndBackScrollButton)->setEnabled(true);
+  setWindowTitle(Msg(118));
+  backScroll_ = true;
+}
+
+void InfoWindow::EndBackScroll() {
+  ScrollToEnd();
+  setWindowTitle(Msg(119));
+  Control<QPushButton>(this, kEndBackScrollButton)->setEnabled(false);
+  backScroll_ = false;
+}
+
+void InfoWindow::SaveBackLog() {
+  SaveCurrentDirectory();
+  char result[kMaxPath] = "";
+  RefRequest request;
+  request.mode = 0;
+  request.mask = "*.*";
+  request.result = result;
+  request.title = msg(124);
+  if (FileRef(this, request) == kRefConfirmed) {
+    bool saved = false;
+    FileHandle f = FileOpen(result, GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL);
+    if (IsOpenFile(f)) {
+      saved = true;
+      for (int i = 0; i < LineCount() && saved; ++i) {
+        std::string line = Line(i) + "\r\n";
+        const int32_t n = static_cast<int32_t>(line.size());
+        saved = FileWrite(f, line.data(), static_cast<uint32_t>(n)) == n;
+      }
+      // A file that does not close whole is not saved.
+      if (FileClose(f) != 0) saved = false;
+    }
+    ShowMessageBox(this, msg(saved ? 38 : 123), kBoxTitle, saved ? MB_ICONINFORMATION : MB_ICONHAND);
+  }
+  RestoreCurrentDirectory();
+}
+
+void InfoWindow::reject() {}
+
+void InfoWindow::closeEvent(QCloseEvent* event) { event->ignore(); }
+
+int InfoWindowOpen(QWidget* owner) {
+  if (!window) {
+    window = new InfoWindow(owner);
+    window->show();
+  }
+  return 0;
+}
+
+void InfoWindowClose() {
+  if (!window) return;
+  InfoWindow* closing = window.data();
+  window = nullptr;
+  closing->Closing();
+  closing->hide();
+  // Close may be the window's own button: it goes when the slot has returned.
+  closing->deleteLater();
+}
+
+InfoWindow* CurrentInfoWindow() { return window.data(); }
+
+void InfoSaveBackLogCommand(QWidget* owner) {
+  if (InfoWindow* w = CurrentInfoWindow()) {
+    w->SaveBackLog();
+    return;
+  }
+  ShowMessageBox(owner, msg(122), kBoxTitle, MB_ICONHAND);
+}

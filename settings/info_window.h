@@ -1,0 +1,62 @@
+// The information window VIEW, on the UI thread: the running report of a
+// run, at most 5000 + 1 lines (the oldest goes first), back-scroll mode
+// while the user looks at earlier lines, and the back-log save. Lines are
+// kept as the engine's ANSI bytes, as the log holds them. The window
+// writes no log lines itself: its host does (InfoLine writes the log
+// file); the window closes the log when it is destroyed.
+#pragma once
+#include <QDialog>
+#include <memory>
+#include <string>
+#include <vector>
+
+class InfoLineModel;
+class QListView;
+
+class InfoWindow : public QDialog {
+  Q_OBJECT
+ public:
+  explicit InfoWindow(QWidget* owner);
+  ~InfoWindow() override;
+
+  // UM_INFOLINE, one line or all lines a drain collected, in order.
+  void AddLine(const char* text);
+  void AddLines(const std::vector<std::string>& lines);
+  void Clear();                     // the list only; back-scroll mode stays
+  void EnableClose(bool enabled);   // UM_ENABLECLOSE
+  // UM_SAVEBACKLOG: FILEREF, then every line and "\r\n" into the file;
+  // message 2038 or 2123.
+  void SaveBackLog();
+  // Leaves back-scroll mode (button 2).
+  void EndBackScroll();
+
+  int LineCount() const;
+  const std::string& Line(int index) const;
+  bool BackScrolling() const { return backScroll_; }
+  QListView* List() const { return list_; }
+  // Saves the position and closes the log; the destructor does it when
+  // this was not called.
+  void Closing();
+
+ protected:
+  void reject() override;  // no system menu: only Close closes it
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void EnterBackScroll();
+  void ScrollToEnd();
+
+  std::unique_ptr<InfoLineModel> model_;
+  QListView* list_ = nullptr;
+  bool backScroll_ = false;
+  bool closing_ = false;
+};
+
+// InfoOpen: 0 when the window is open afterwards, -1 when it cannot be made.
+int InfoWindowOpen(QWidget* owner);
+// InfoClose, and the Close button: destroys the window (position saved,
+// log closed).
+void InfoWindowClose();
+InfoWindow* CurrentInfoWindow();
+// Command 134: the back-log save, or message 2122 when no window is open.
+void InfoSaveBackLogCommand(QWidget* owner);

@@ -1,0 +1,70 @@
+#include "shell/fileref_dialog.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <cstdio>
+
+#include "shell/ref_navigation.h"
+#include "shell/shorten_path.h"
+#include "shell/ssref_dialog.h"
+#include "shell/ui/dialog_template.h"
+#include "shell/ui/ref_dialog_answers.h"
+#include "shell/ui/ref_lists.h"
+#include "shell/ui/typed_text.h"
+#include "ui_fileref.h"
+
+namespace {
+
+constexpr int kBrowse = 800;
+constexpr int kName = 801;
+constexpr int kDirectory = 802;
+
+class FilerefDialog : public QDialog {
+ public:
+  FilerefDialog(QWidget* owner, RefRequest& request) : QDialog(owner), request_(request) {
+    Ui::fileref().setupUi(this);
+    ApplyDialogUnits(this);
+    name_ = Control<QLineEdit>(this, kName);
+    if (request.title) setWindowTitle(FromAnsi(request.title));
+    if (request.initialName) name_->setText(FromAnsi(request.initialName));
+    Control<QLabel>(this, kDirectory)->setText(FromAnsi(ShortenPath(RefCurrentDirectory().c_str(), 46)));
+    connect(Control<QPushButton>(this, kBrowse), &QPushButton::clicked, this, [this] { Browse(); });
+    connect(Control<QPushButton>(this, 1), &QPushButton::clicked, this, [this] { Confirm(); });
+    connect(Control<QPushButton>(this, 2), &QPushButton::clicked, this, [this] { done(kRefCancelled); });
+  }
+
+  void reject() override { done(kRefCancelled); }
+
+ private:
+  void Browse() {
+    char result[kMaxPath] = "";
+    RefRequest browse;
+    browse.mode = request_.mode;
+    browse.mask = request_.mask;
+    browse.result = result;
+    if (SsRef(this, browse) == kRefConfirmed) name_->setText(FromAnsi(result));
+  }
+
+  void Confirm() {
+    std::string text;
+    if (!TakeTypedText(this, name_->text(), &text)) return;
+    std::string answer;
+    if (!AcceptAnswer(this, FilerefAnswer(text, request_.mode, &answer))) return;
+    std::snprintf(request_.result, kMaxPath, "%s", answer.c_str());
+    done(kRefConfirmed);
+  }
+
+  RefRequest& request_;
+  QLineEdit* name_;
+};
+
+}  // namespace
+
+int FileRef(QWidget* owner, RefRequest& request) {
+  int result = 0;
+  if (RefDialogAnswers::Take(request, &result)) return result;
+  FilerefDialog dialog(owner, request);
+  return dialog.exec();
+}

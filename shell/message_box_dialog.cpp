@@ -1,0 +1,137 @@
+#include "shell/message_box_dialog.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStyle>
+#include <deque>
+
+#include "settings/settings.h"
+#include "shell/run_services.h"
+#include "shell/ui/dialog_template.h"
+#include "ui_msgbox.h"
+
+namespace {
+
+std::deque<int> nextAnswers;
+std::vector<MessageBoxAnswers::Box> asked;
+
+QStyle::StandardPixmap IconFor(uint32_t icon) {
+  switch (icon) {
+    case MB_ICONHAND: return QStyle::SP_MessageBoxCritical;
+    case MB_ICONQUESTION: return QStyle::SP_MessageBoxQuestion;
+    case MB_ICONEXCLAMATION: return QStyle::SP_MessageBoxWarning;
+    default: return QStyle::SP_MessageBoxInformation;
+  }
+}
+
+bool HasIcon(uint32_t icon) {
+  return icon == MB_ICONHAND || icon == MB_ICONQUESTION || icon == MB_ICONEXCLAMATION ||
+         icon == MB_ICONINFORMATION;
+}
+
+// The window a box belongs to: the modal window the user is looking at,
+// so that a box over MEDIASET stays above it and takes the clicks.
+QWidget* BoxOwner(QWidget* owner) {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  return owner;
+}
+
+int SystemBox(QWidget* owner, const char* text, const char* title, uint32_t style) {
+  const uint32_t icon = style & 0xF0;
+  QApplication::beep();
+  QMessageBox::Icon kind = QMessageBox::NoIcon;
+  switch (icon) {
+    case MB_ICONHAND: kind = QMessageBox::Critical; break;
+    case MB_ICONQUESTION: kind = QMessageBox::Question; break;
+    case MB_ICONEXCLAMATION: kind = QMessageBox::Warning; break;
+    case MB_ICONINFORMATION: kind = QMessageBox::Information; break;
+    default: break;
+  }
+  const bool yesNo = (style & MB_YESNO) != 0;
+  QMessageBox box(kind, FromAnsi(title), FromAnsi(text),
+                  yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, owner);
+  box.setTextFormat(Qt::PlainText);
+  if (yesNo) box.setEscapeButton(QMessageBox::No);
+  box.show();
+  box.raise();
+  box.activateWindow();
+  const int pressed = box.exec();
+  if (!yesNo) return IDOK;
+  return pressed == QMessageBox::Yes ? IDYES : IDNO;
+}
+
+}  // namespace
+
+MessageBoxDialog::MessageBoxDialog(QWidget* owner, const char* text, const char* title,
+                                   uint32_t style)
+    : QDialog(owner) {
+  Ui::msgbox().setupUi(this);
+  ApplyDialogUnits(this);
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint);
+  const uint32_t icon = style & 0xF0;
+  QLabel* iconControl = Control<QLabel>(this, 720);
+  if (HasIcon(icon) && iconControl) {
+    const int size = iconControl->height();
+    iconControl->setPixmap(QWidget::style()->standardIcon(IconFor(icon)).pixmap(size, size));
+  }
+  setWindowTitle(FromAnsi(title));
+  QLabel* textControl = Control<QLabel>(this, 721);
+  textControl->setTextFormat(Qt::PlainText);
+  textControl->setText(FromAnsi(text));
+  QPushButton* first = Control<QPushButton>(this, 722);
+  QPushButton* second = Control<QPushButton>(this, 723);
+  if (style & MB_YESNO) {
+    mode_ = 4;
+    first->setText(QString::fromUtf8("はい"));
+    second->setText(QString::fromUtf8("いいえ"));
+    first->setDefault(true);
+    first->setFocus();
+  } else {
+    mode_ = 0;
+    first->hide();
+    second->setText(QString::fromUtf8("確認"));
+    second->setDefault(true);
+    second->setFocus();
+  }
+  connect(first, &QPushButton::clicked, this, [this] { done(mode_ == 4 ? IDYES : IDOK); });
+  connect(second, &QPushButton::clicked, this, [this] { done(mode_ == 4 ? IDNO : IDOK); });
+  // Where the template puts it: a little below and right of its owner's corner.
+  if (owner) move(owner->frameGeometry().topLeft() + QPoint(DialogUnitsToPixelsX(font(), 20),
+                                                             DialogUnitsToPixelsY(font(), 20)));
+  QApplication::beep();
+}
+
+void MessageBoxDialog::reject() { done(mode_ == 4 ? IDNO : IDOK); }
+
+int ShowMessageBox(QWidget* owner, const char* text, const char* title, uint32_t style) {
+  MessageBoxAnswers::Box box{text ? text : "", title ? title : "", style, 0};
+  if (!nextAnswers.empty()) {
+    box.answer = nextAnswers.front();
+    nextAnswers.pop_front();
+    asked.push_back(box);
+    return box.answer;
+  }
+  QWidget* parent = BoxOwner(owner);
+  if (UseSystemMessageBox) {
+    box.answer = SystemBox(parent, text, title, style);
+  } else {
+    MessageBoxDialog dialog(parent, text, title, style);
+    box.answer = dialog.exec();
+  }
+  asked.push_back(box);
+  return box.answer;
+}
+
+void MessageBoxAnswers::SetNextAnswer(int answer) { nextAnswers.push_back(answer); }
+
+void MessageBoxAnswers::Clear() {
+  nextAnswers.clear();
+  asked.clear();
+}
+
+size_t MessageBoxAnswers::PendingAnswers() { return nextAnswers.size(); }
+
+const std::vector<MessageBoxAnswers::Box>& MessageBoxAnswers::Asked() { return asked; }

@@ -1,0 +1,77 @@
+#include "shell/ptref_dialog.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <cstdio>
+
+#include "shell/ui/ref_dialog_answers.h"
+#include "shell/ref_navigation.h"
+#include "shell/ui/dialog_template.h"
+#include "shell/ui/ref_lists.h"
+#include "shell/ui/typed_text.h"
+#include "ui_ptref.h"
+
+namespace {
+
+constexpr int kName = 502;
+constexpr int kDrives = 501;
+constexpr int kDirectories = 500;
+
+class PtrefDialog : public QDialog {
+ public:
+  PtrefDialog(QWidget* owner, RefRequest& request) : QDialog(owner), request_(request) {
+    Ui::ptref().setupUi(this);
+    ApplyDialogUnits(this);
+    drives_ = Control<QComboBox>(this, kDrives);
+    directories_ = Control<QListWidget>(this, kDirectories);
+    name_ = Control<QLineEdit>(this, kName);
+    FillDriveList(drives_);
+    Refill();
+    connect(drives_, &QComboBox::activated, this, [this](int index) {
+      RefChangeDrive(ItemAnsi(drives_, index));
+      SelectCurrentDrive(drives_);
+      Refill();
+    });
+    connect(directories_, &QListWidget::currentRowChanged, this, [this](int row) {
+      if (row < 0) return;
+      RefChangeDirectory(ItemAnsi(directories_->item(row)));
+      Refill();
+    }, Qt::QueuedConnection);
+    connect(Control<QPushButton>(this, 1), &QPushButton::clicked, this, [this] { Confirm(); });
+    connect(Control<QPushButton>(this, 2), &QPushButton::clicked, this, [this] { done(kRefCancelled); });
+  }
+
+  void reject() override { done(kRefCancelled); }
+
+ private:
+  void Refill() {
+    name_->setText(FromAnsi(RefCurrentDirectory()));
+    FillDirectoryList(directories_);
+  }
+
+  void Confirm() {
+    std::string text;
+    if (!TakeTypedText(this, name_->text(), &text)) return;
+    std::string answer;
+    if (!AcceptAnswer(this, PtrefAnswer(text, &answer))) return;
+    std::snprintf(request_.result, kMaxPath, "%s", answer.c_str());
+    done(kRefConfirmed);
+  }
+
+  RefRequest& request_;
+  QComboBox* drives_;
+  QListWidget* directories_;
+  QLineEdit* name_;
+};
+
+}  // namespace
+
+int PtRef(QWidget* owner, RefRequest& request) {
+  int result = 0;
+  if (RefDialogAnswers::Take(request, &result)) return result;
+  PtrefDialog dialog(owner, request);
+  return dialog.exec();
+}

@@ -1,0 +1,96 @@
+#include "shell/ssref_dialog.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <cstdio>
+
+#include "shell/ui/ref_dialog_answers.h"
+#include "shell/ref_navigation.h"
+#include "shell/shorten_path.h"
+#include "shell/ui/dialog_template.h"
+#include "shell/ui/ref_lists.h"
+#include "shell/ui/typed_text.h"
+#include "ui_ssref.h"
+
+namespace {
+
+constexpr int kName = 513;
+constexpr int kDrives = 510;
+constexpr int kDirectory = 515;
+constexpr int kDirectories = 512;
+constexpr int kMask = 514;
+constexpr int kFiles = 511;
+
+class SsrefDialog : public QDialog {
+ public:
+  SsrefDialog(QWidget* owner, RefRequest& request) : QDialog(owner), request_(request) {
+    Ui::ssref().setupUi(this);
+    ApplyDialogUnits(this);
+    drives_ = Control<QComboBox>(this, kDrives);
+    directories_ = Control<QListWidget>(this, kDirectories);
+    files_ = Control<QListWidget>(this, kFiles);
+    name_ = Control<QLineEdit>(this, kName);
+    FillDriveList(drives_);
+    Refill();
+    connect(drives_, &QComboBox::activated, this, [this](int index) {
+      RefChangeDrive(ItemAnsi(drives_, index));
+      SelectCurrentDrive(drives_);
+      Refill();
+    });
+    // A single click or a keyboard move already navigates; the list is
+    // refilled once its own signal has returned.
+    connect(directories_, &QListWidget::currentRowChanged, this, [this](int row) {
+      if (row < 0) return;
+      RefChangeDirectory(ItemAnsi(directories_->item(row)));
+      Refill();
+    }, Qt::QueuedConnection);
+    connect(files_, &QListWidget::currentRowChanged, this, [this](int row) {
+      if (row >= 0) name_->setText(files_->item(row)->text());
+    });
+    connect(files_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+      name_->setText(item->text());
+      Confirm();
+    });
+    connect(Control<QPushButton>(this, 1), &QPushButton::clicked, this, [this] { Confirm(); });
+    connect(Control<QPushButton>(this, 2), &QPushButton::clicked, this, [this] { done(kRefCancelled); });
+  }
+
+  void reject() override { done(kRefCancelled); }
+
+ private:
+  void Refill() {
+    const std::string dir = RefCurrentDirectory();
+    Control<QLabel>(this, kDirectory)->setText(FromAnsi(ShortenPath(dir.c_str(), 46)));
+    FillDirectoryList(directories_);
+    Control<QLabel>(this, kMask)->setText(FromAnsi(request_.mask ? request_.mask : ""));
+    FillFileList(files_, request_.mask);
+  }
+
+  void Confirm() {
+    std::string name;
+    if (!TakeTypedText(this, name_->text(), &name)) return;
+    std::string answer;
+    if (!AcceptAnswer(this, SsrefAnswer(name, request_.mode, &answer))) return;
+    std::snprintf(request_.result, kMaxPath, "%s", answer.c_str());
+    done(kRefConfirmed);
+  }
+
+  RefRequest& request_;
+  QComboBox* drives_;
+  QListWidget* directories_;
+  QListWidget* files_;
+  QLineEdit* name_;
+};
+
+}  // namespace
+
+int SsRef(QWidget* owner, RefRequest& request) {
+  int result = 0;
+  if (RefDialogAnswers::Take(request, &result)) return result;
+  SsrefDialog dialog(owner, request);
+  return dialog.exec();
+}

@@ -1,0 +1,58 @@
+#include "shell/ui/ref_lists.h"
+
+#include "shell/message_box_dialog.h"
+#include "shell/message_table.h"
+#include "shell/ref_navigation.h"
+#include "shell/run_services.h"
+#include "shell/ui/dialog_template.h"
+
+namespace {
+
+void Fill(QListWidget* list, const std::vector<std::string>& entries) {
+  const QSignalBlocker quiet(list);
+  list->clear();
+  for (const std::string& e : entries) {
+    auto* item = new QListWidgetItem(FromAnsi(e), list);
+    item->setData(Qt::UserRole, QByteArray::fromStdString(e));
+  }
+}
+
+}  // namespace
+
+void FillDriveList(QComboBox* drives) {
+  const QSignalBlocker quiet(drives);
+  drives->clear();
+  for (const std::string& e : RefDriveEntries())
+    drives->addItem(FromAnsi(e), QByteArray::fromStdString(e));
+  SelectCurrentDrive(drives);
+}
+
+void SelectCurrentDrive(QComboBox* drives) {
+  const QSignalBlocker quiet(drives);
+  const int found = drives->findData(QByteArray::fromStdString(RefCurrentDriveEntry()));
+  drives->setCurrentIndex(found >= 0 ? found : 0);
+}
+
+void FillDirectoryList(QListWidget* list) { Fill(list, RefDirectoryEntries()); }
+
+void FillFileList(QListWidget* list, const char* mask) { Fill(list, RefFileEntries(mask)); }
+
+std::string ItemAnsi(const QListWidgetItem* item) {
+  return item ? item->data(Qt::UserRole).toByteArray().toStdString() : std::string();
+}
+
+std::string ItemAnsi(const QComboBox* box, int index) {
+  return box->itemData(index).toByteArray().toStdString();
+}
+
+bool AcceptAnswer(QWidget* owner, int refAnswer) {
+  if (refAnswer == kRefAnswerEmpty) {
+    ShowMessageBox(owner, msg(7), kBoxTitle, MB_ICONEXCLAMATION);
+    return false;
+  }
+  if (refAnswer == kRefAnswerTooLong) {
+    ShowMessageBox(owner, msg(kMsgRefPathTooLong), kBoxTitle, MB_ICONEXCLAMATION);
+    return false;
+  }
+  return true;
+}

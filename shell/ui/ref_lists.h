@@ -1,0 +1,18 @@
+// The lists the reference dialogs share: the drive drop-down list and the
+// directory and file lists of the current directory. Each item keeps its
+// ANSI text (Qt::UserRole), which navigation uses.
+#pragma once
+#include <QComboBox>
+#include <QListWidget>
+#include <string>
+
+// Every drive, then the current one selected (entry 0 when it is missing).
+void FillDriveList(QComboBox* drives);
+void SelectCurrentDrive(QComboBox* drives);
+void FillDirectoryList(QListWidget* list);
+void FillFileList(QListWidget* list, const char* mask);
+// The ANSI text of an item.
+std::string ItemAnsi(const QListWidgetItem* item);
+std::string ItemAnsi(const QComboBox* box, int index);
+// Shows the answer-length or empty-name refusal; false when there was one.
+bool AcceptAnswer(QWidget* owner, int refAnswer);

@@ -1,0 +1,59 @@
+#include "shell/wait_note_dialog.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QStyle>
+#include <string>
+
+#include "shell/run_services.h"
+#include "shell/ui/dialog_template.h"
+#include "shell/ui/window_location.h"
+#include "ui_waiton.h"
+
+namespace {
+// The parent (the owner) owns the note; WaitNoteOff destroys it at once.
+QPointer<WaitNoteDialog> note;
+}  // namespace
+
+WaitNoteDialog::WaitNoteDialog(QWidget* owner, const char* text) : QDialog(owner) {
+  Ui::waiton().setupUi(this);
+  ApplyDialogUnits(this);
+  setModal(false);
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowStaysOnTopHint);
+  setWindowTitle(QString::fromUtf8(kBoxTitle));
+  if (QLabel* memo = findChild<QLabel*>(QStringLiteral("lbl_memo"))) {
+    const int size = memo->height();
+    memo->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(size, size));
+  }
+  QLabel* label = Control<QLabel>(this, 810);
+  label->setTextFormat(Qt::PlainText);
+  label->setText(FromAnsi(text));
+}
+
+void WaitNoteDialog::reject() {}
+
+void WaitNoteDialog::closeEvent(QCloseEvent* event) { event->ignore(); }
+
+int WaitNoteOn(QWidget* owner, const char* text) {
+  if (note) return 0;
+  // The text is copied as the 512-byte buffer holds it.
+  const std::string copy = std::string(text ? text : "").substr(0, 511);
+  note = new WaitNoteDialog(owner, copy.c_str());
+  note->show();
+  CenterWindow(note);
+  note->raise();
+  note->activateWindow();
+  // Shown now: the work that follows keeps the thread busy.
+  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  return 0;
+}
+
+void WaitNoteOff() {
+  delete note.data();
+  note = nullptr;
+}
+
+WaitNoteDialog* CurrentWaitNote() { return note.data(); }
