@@ -1,40 +1,22 @@
 #include "shell/ui/typed_text.h"
 
-#include "platform/code_page.h"
-#include "shell/run_services.h"
+#include <cstdio>
+
+#include "platform/typed_text.h"
 #include "shell/message_box_dialog.h"
-
-namespace {
-
-// The exact conversion: each piece between backslashes must come back as
-// typed (a backslash is the same byte in every code page we use).
-bool ExactAnsi(const std::string& utf8, std::string* ansi, std::string* offending) {
-  std::string out;
-  size_t start = 0;
-  for (;;) {
-    const size_t end = utf8.find('\\', start);
-    const std::string piece = utf8.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    std::string converted;
-    if (!HostToAnsi(piece, &converted)) {
-      *offending = piece;
-      return false;
-    }
-    out += converted;
-    if (end == std::string::npos) break;
-    out += '\\';
-    start = end + 1;
-  }
-  *ansi = out;
-  return true;
-}
-
-}  // namespace
+#include "shell/message_table.h"
+#include "shell/run_services.h"
 
 bool TakeTypedText(QWidget* owner, const QString& typed, std::string* ansi) {
   std::string offending;
-  if (ExactAnsi(typed.toStdString(), ansi, &offending)) return true;
+  if (TypedTextToAnsi(typed.toStdString(), ansi, &offending)) return true;
+  // The character itself has no form in the code page of the message: it
+  // is named by its code point.
+  const QString bad = QString::fromStdString(offending);
+  char name[32] = "?";
+  if (!bad.isEmpty()) std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(bad.toUcs4().value(0)));
   char text[1024];
-  std::snprintf(text, sizeof text, msg(147), Utf8ToAnsiLossy(offending).c_str());
+  std::snprintf(text, sizeof text, msg(kMsgTextNotRepresentable), name);
   ShowMessageBox(owner, text, kBoxTitle, MB_ICONEXCLAMATION);
   return false;
 }
