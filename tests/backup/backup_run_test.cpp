@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "backup/backup_command.h"
+#include "platform/file_faults.h"
 #include "backup_fixture.h"
 #include "shell/message_table.h"
 #include "shell/run_tally.h"
@@ -340,32 +341,24 @@ TEST_F(BackupRunTest, AppendToADamagedSaveSetWritesNothing) {
   }
 }
 
-// Takes the volume's file away when the wait note before the final flush
-// shows, so that flush and close fail.
-class FailingFlushHost : public TestHost {
- public:
-  int WaitOn(Window owner, const char* text) override {
-    const int r = TestHost::WaitOn(owner, text);
-    if (std::string(text) == msg(76) && IsOpenFile(BackupSaveSet.file)) {
-      FileClose(BackupSaveSet.file);
-      BackupSaveSet.file = FileHandle{1} << 20;  // no file stands behind it
-    }
-    return r;
-  }
-};
-
 TEST_F(BackupRunTest, FailedFinalFlushIsAFailedRun) {
-  FailingFlushHost host;
-  Continue(host, 1);
-  Put("a.txt", "data");
+  // The last volume's flush, then its close, fails.
+  for (FileOperation operation : {FileOperation::kFlush, FileOperation::kClose}) {
+    TestHost host;
+    Continue(host, 1);
+    Put("a.txt", "data");
+    ClearFileFaultsForTesting();
+    AddFileFaultForTesting({operation, 1, EIO, "/out/SET.001", false});
 
-  EXPECT_EQ(RunBackupCommand(nullptr, job_), 2);
-  const std::vector<std::string> lines = host.InfoLines();
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back(), "C:\\a.txt");
-  EXPECT_EQ(host.BoxTexts(), (std::vector<std::string>{Ansi("データ書き込みに失敗しました"),
-                                                        Ansi(kInterrupted)}));
-  EXPECT_TRUE(Sent(host, UM_BACKUPEND, false));
+    EXPECT_EQ(RunBackupCommand(nullptr, job_), 2);
+    EXPECT_EQ(FileFaultsFired(), 1);
+    const std::vector<std::string> lines = host.InfoLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "C:\\a.txt");
+    EXPECT_EQ(host.BoxTexts(), (std::vector<std::string>{Ansi("データ書き込みに失敗しました"),
+                                                          Ansi(kInterrupted)}));
+    EXPECT_TRUE(Sent(host, UM_BACKUPEND, false));
+  }
 }
 
 TEST_F(BackupRunTest, CancelledFirstMediumEndsTheRun) {
