@@ -8,26 +8,16 @@
 #include "platform/code_page.h"
 #include "platform/drives.h"
 #include "platform/path.h"
+#include "tests/support/engine_test.h"
 #include "tests/support/test_host.h"
 
 namespace {
 
-class ExclusionEditTest : public ::testing::Test {
+class ExclusionEditTest : public EngineTest {
  protected:
   void SetUp() override {
-    SetCodePage(932);
-    SetDriveTable({Drive{'C', "/tmp", false, 0}});
-    ResetCurrentDirectories();
-    FreeExclusionRules();
-    CompressSizeUpper = 0;
-    CompressSizeLower = 0;
-  }
-  void TearDown() override {
-    FreeExclusionRules();
-    CompressSizeUpper = 0;
-    CompressSizeLower = 0;
-    SetDriveTable({});
-    ResetCurrentDirectories();
+    EngineTest::SetUp();
+    UseDrives({{'C', "c"}});
   }
   TestHost host_;
 };

@@ -2,19 +2,11 @@
 
 #include "backup/exclusion_rules.h"
 #include "platform/code_page.h"
+#include "tests/support/engine_test.h"
 
 namespace {
 
-class ExclusionRulesTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    SetCodePage(932);
-    FreeExclusionRules();
-    CompressSizeUpper = 0;
-    CompressSizeLower = 0;
-  }
-  void TearDown() override { SetUp(); }
-};
+class ExclusionRulesTest : public EngineTest {};
 
 TEST_F(ExclusionRulesTest, NoRulesMatchNothing) {
   EXPECT_FALSE(SavePathExcluded("C:\\"));

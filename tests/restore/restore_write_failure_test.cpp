@@ -1,0 +1,58 @@
+// Restores whose destination writes or closes fail, through the file
+// fault seam: the entry fails and the run ends with the stopped line, the
+// later entries untouched.
+#include <cerrno>
+
+#include "platform/file_faults.h"
+#include "restore/restore_run.h"
+#include "tests/inspect/reader_fixture.h"
+
+namespace reader_test {
+namespace {
+
+class RestoreWriteFailureTest : public ReaderTest {
+ protected:
+  int Full() { return FullRestoreWorker(&restoreRun_); }
+  std::vector<std::string> Body() const {
+    std::vector<std::string> lines = host_.InfoLines();
+    if (!lines.empty()) lines.erase(lines.begin());
+    return lines;
+  }
+};
+
+TEST_F(RestoreWriteFailureTest, AFailedWriteFlushOrCloseOfARestoredFileEndsTheRun) {
+  const struct {
+    const char* what;
+    FileOperation operation;
+    int error;
+    bool andLater;
+  } cases[] = {
+      {"write", FileOperation::kWrite, EIO, false},
+      {"disk full", FileOperation::kWrite, ENOSPC, true},
+      {"close", FileOperation::kClose, EIO, false},
+  };
+  for (const auto& c : cases) {
+    SaveSetBytes set;
+    set.Header().Dir("C:\\DATA").Stored("C:\\DATA\\A.TXT", std::string(100000, 'a'));
+    set.Stored("C:\\DATA\\B.TXT", "later").End();
+    WriteSet(set);
+    TheRestoreJob.flags = RJ_MAKE_DIRECTORIES | RJ_NO_WAIT_FIRST_MEDIUM;
+    host_.ClearRecords();
+    ClearFileFaultsForTesting();
+    AddFileFaultForTesting({c.operation, 1, c.error, "/out/DATA/A.TXT", c.andLater});
+
+    EXPECT_EQ(Full(), 2) << c.what;
+    EXPECT_GE(FileFaultsFired(), 1) << c.what;
+    // The entry's own line would follow its data, so the stopped line is
+    // all there is; a full disk says no more than any other failure.
+    EXPECT_EQ(Body(), (std::vector<std::string>{"[R:\\DATA]", A("ユーザー要求またはエラーなどの理由で処理は中止されました")}))
+        << c.what;
+    EXPECT_TRUE(host_.BoxTexts().empty()) << c.what;
+    EXPECT_FALSE(fs::exists(Out("DATA/B.TXT"))) << c.what;
+    EXPECT_EQ(restoreRun_.restored, 0u) << c.what;
+    fs::remove_all(Out("DATA"));
+  }
+}
+
+}  // namespace
+}  // namespace reader_test
