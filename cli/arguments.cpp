@@ -6,45 +6,82 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/code_page.h"
+#include "cli/terminal_host.h"
+#include "platform/drives.h"
 #include "platform/path.h"
+#include "platform/typed_text.h"
 #include "platform/types.h"
+#include "shell/message_table.h"
 
-Arguments::Arguments(int argc, char** argv, int first) {
-  for (int i = first; i < argc; ++i) words_.emplace_back(argv[i]);
+namespace {
+
+const char* const kValuedOptions[] = {"mask", "from", "to", "index-out", "index", "select"};
+
+void SayWithName(int message, const std::string& name) {
+  char line[2048];
+  std::snprintf(line, sizeof line, TerminalHost::ForTerminal(msg(message)).c_str(), name.c_str());
+  fprintf(stderr, "tlbx: %s\n", line);
 }
 
-Arguments::Arguments(std::vector<std::string> words) : words_(std::move(words)) {}
+bool HasDriveLetter(const std::string& word) {
+  return word.size() >= 2 && ((word[0] >= 'A' && word[0] <= 'Z') || (word[0] >= 'a' && word[0] <= 'z')) &&
+         word[1] == ':';
+}
 
-bool Arguments::Flag(const char* name) {
-  std::string wanted = std::string("--") + name;
-  for (size_t i = 0; i < words_.size(); ++i) {
-    if (words_[i] == "--") break;
-    if (words_[i] == wanted) {
-      words_.erase(words_.begin() + static_cast<long>(i));
-      return true;
-    }
+}  // namespace
+
+bool IsValuedOption(const std::string& name) {
+  for (const char* v : kValuedOptions) {
+    if (name == v) return true;
   }
   return false;
 }
 
-bool Arguments::Option(const char* name, std::string* value) {
-  std::string wanted = std::string("--") + name;
-  for (size_t i = 0; i < words_.size(); ++i) {
-    if (words_[i] == "--") break;
-    if (words_[i] == wanted) {
-      if (i + 1 >= words_.size()) {
-        bad_ = true;
-        words_.erase(words_.begin() + static_cast<long>(i));
-        return false;
-      }
-      *value = words_[i + 1];
-      words_.erase(words_.begin() + static_cast<long>(i), words_.begin() + static_cast<long>(i) + 2);
-      return true;
+Arguments::Arguments(std::vector<std::string> words) {
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string& w = words[i];
+    if (w == "--") {
+      positionals_.insert(positionals_.end(), words.begin() + static_cast<long>(i) + 1, words.end());
+      break;
     }
-    if (words_[i].compare(0, wanted.size() + 1, wanted + "=") == 0) {
-      *value = words_[i].substr(wanted.size() + 1);
-      words_.erase(words_.begin() + static_cast<long>(i));
+    if (w == "-h") {
+      options_.push_back({"h", "", false, false});
+    } else if (w.compare(0, 2, "--") == 0) {
+      size_t eq = w.find('=');
+      Given g{w.substr(2, eq == std::string::npos ? std::string::npos : eq - 2), "", false, false};
+      if (eq != std::string::npos) {
+        g.value = w.substr(eq + 1);
+        g.hasValue = true;
+      } else if (IsValuedOption(g.name)) {
+        if (i + 1 >= words.size()) {
+          if (missingValue_.empty()) missingValue_ = w;
+          continue;
+        }
+        g.value = words[++i];
+        g.hasValue = true;
+      }
+      options_.push_back(g);
+    } else if (w.size() > 1 && w[0] == '-') {
+      options_.push_back({w.substr(1), "", false, false});
+    } else {
+      positionals_.push_back(w);
+    }
+  }
+}
+
+bool Arguments::Flag(const char* name) {
+  bool found = false;
+  for (Given& g : options_) {
+    if (!g.taken && !g.hasValue && g.name == name) g.taken = found = true;
+  }
+  return found;
+}
+
+bool Arguments::Option(const char* name, std::string* value) {
+  for (Given& g : options_) {
+    if (!g.taken && g.hasValue && g.name == name) {
+      g.taken = true;
+      *value = g.value;
       return true;
     }
   }
@@ -58,38 +95,24 @@ std::vector<std::string> Arguments::Options(const char* name) {
   return values;
 }
 
-std::vector<std::string> Arguments::Positionals() const {
-  std::vector<std::string> out;
-  bool literal = false;
-  for (const std::string& w : words_) {
-    if (!literal && w == "--") {
-      literal = true;
-      continue;
+std::string Arguments::Problem() const {
+  if (!missingValue_.empty()) return "option " + missingValue_ + " needs a value";
+  for (const Given& g : options_) {
+    if (g.taken) continue;
+    std::string shown = (g.name.size() == 1 ? "-" : "--") + g.name;
+    if (g.hasValue && !IsValuedOption(g.name)) {
+      // A known flag given a value, or an unknown option.
+      return "unknown option " + shown + "=" + g.value + " (or it takes no value)";
     }
-    if (literal || w.compare(0, 2, "--") != 0) out.push_back(w);
-  }
-  return out;
-}
-
-std::string Arguments::UnknownOption() const {
-  for (const std::string& w : words_) {
-    if (w == "--") break;
-    if (w.compare(0, 2, "--") == 0) return w;
+    return "unknown option " + shown;
   }
   return "";
 }
 
-std::string AnsiFromTerminal(const std::string& text) {
-  std::string ansi;
-  if (HostToAnsi(text, &ansi)) return ansi;
-  return Utf8ToAnsiLossy(text);
-}
-
-namespace {
-
-bool HasDriveLetter(const std::string& word) {
-  return word.size() >= 2 && ((word[0] >= 'A' && word[0] <= 'Z') || (word[0] >= 'a' && word[0] <= 'z')) &&
-         word[1] == ':';
+bool TypedArgument(const std::string& word, std::string* ansi) {
+  if (TerminalHost::TerminalTextToAnsi(word, ansi)) return true;
+  SayWithName(kMsgTextNotRepresentable, word);
+  return false;
 }
 
 std::string AbsoluteHostPath(const std::string& word) {
@@ -106,11 +129,14 @@ std::string AbsoluteHostPath(const std::string& word) {
   return base + (base == "/" ? "" : "/") + path;
 }
 
-}  // namespace
-
 bool WindowsPathArgument(const std::string& word, char* out) {
+  std::string ansi;
+  if (!TypedArgument(word, &ansi)) return false;
   if (HasDriveLetter(word)) {
-    std::string ansi = AnsiFromTerminal(word);
+    if (FindDrive(word[0]) == nullptr) {
+      SayWithName(kMsgDriveNotInTable, word.substr(0, 2));
+      return false;
+    }
     if (ansi.size() >= static_cast<size_t>(kMaxPath)) {
       fprintf(stderr, "tlbx: path too long: %s\n", word.c_str());
       return false;
@@ -137,5 +163,12 @@ bool WindowsPathArgument(const std::string& word, char* out) {
 bool SaveSetArgument(const std::string& word, char* out) {
   std::string name = word;
   if (name.size() > 4 && name.compare(name.size() - 4, 4, ".001") == 0) name.resize(name.size() - 4);
+  const char last = name.empty() ? '/' : name.back();
+  if (last == '/' || last == '\\' || last == ':' || name == "." || name == ".." || name == "~" ||
+      (name.size() >= 2 && name.compare(name.size() - 2, 2, "/.") == 0) ||
+      (name.size() >= 3 && name.compare(name.size() - 3, 3, "/..") == 0)) {
+    fprintf(stderr, "tlbx: the save set name '%s' has no file name of its own\n", word.c_str());
+    return false;
+  }
   return WindowsPathArgument(name, out);
 }

@@ -1,9 +1,12 @@
 #include "cli/backup_options.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "backup/backup_job_text.h"
 #include "cli/arguments.h"
+#include "cli/terminal_host.h"
+#include "platform/code_page.h"
 
 namespace {
 
@@ -27,36 +30,66 @@ const BitOption kBitOptions[] = {
     {"no-speed", BJ_SPEED_PRIORITY, false},
     {"flush-registry", BJ_FLUSH_REGISTRY, true},
     {"no-wait-first", BJ_NO_WAIT_FIRST_MEDIUM, true},
+    {"wait-first", BJ_NO_WAIT_FIRST_MEDIUM, false},
 };
 
 const char* const kPresetNames[] = {"today",     "this-week", "this-month", "this-year",
                                     "yesterday", "last-week", "last-month", "last-year"};
 
-// A date option as the text a date box would hold.
-std::string DateBoxText(const std::string& word) {
-  for (int i = 0; i < 8; ++i) {
-    if (word == kPresetNames[i]) return DatePresetText(i + 1);
-  }
-  return AnsiFromTerminal(word);
+bool AllDigits(const std::string& s) {
+  return !s.empty() && s.size() <= 4 && s.find_first_not_of("0123456789") == std::string::npos;
+}
+
+bool IsRealDay(const std::string& word) {
+  size_t a = word.find('/');
+  size_t b = a == std::string::npos ? a : word.find('/', a + 1);
+  if (b == std::string::npos || word.find('/', b + 1) != std::string::npos) return false;
+  const std::string y = word.substr(0, a), m = word.substr(a + 1, b - a - 1), d = word.substr(b + 1);
+  if (!AllDigits(y) || !AllDigits(m) || !AllDigits(d)) return false;
+  const int year = atoi(y.c_str()), month = atoi(m.c_str()), day = atoi(d.c_str());
+  if (year < 1980 || year > 2107 || month < 1 || month > 12 || day < 1) return false;
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
 }
 
 }  // namespace
+
+bool DateArgument(const std::string& word, std::string* boxText) {
+  for (int i = 0; i < 8; ++i) {
+    if (word == kPresetNames[i]) {
+      *boxText = DatePresetText(i + 1);
+      return true;
+    }
+  }
+  if (IsRealDay(word)) {
+    *boxText = word;
+    return true;
+  }
+  std::string ansi;
+  if (!TerminalHost::TerminalTextToAnsi(word, &ansi)) return false;
+  for (int i = 1; i <= 8; ++i) {
+    if (ansi == DatePresetText(i)) {
+      *boxText = ansi;
+      return true;
+    }
+  }
+  return false;
+}
 
 bool BackupJobFromArguments(Arguments& args, const std::string& saveSet, const std::string& source,
                             BackupJob* job, std::string* error) {
   memset(job, 0, sizeof *job);
   ApplyBackupJobDefaults(*job);
+  error->clear();
 
   char saveSetName[kMaxPath];
   char sourcePath[kMaxPath];
-  if (!SaveSetArgument(saveSet, saveSetName) || !WindowsPathArgument(source, sourcePath)) {
-    *error = "cannot use the given paths";
-    return false;
-  }
+  if (!SaveSetArgument(saveSet, saveSetName) || !WindowsPathArgument(source, sourcePath)) return false;
   std::string mask = "*.*";
   std::string value;
-  if (args.Option("mask", &value)) mask = AnsiFromTerminal(value);
-  if (CheckBackupJobFields(saveSetName, sourcePath, mask.c_str(), nullptr) != 0) {
+  if (args.Option("mask", &value) && !TypedArgument(value, &mask)) return false;
+  if (mask.empty() || CheckBackupJobFields(saveSetName, sourcePath, mask.c_str(), nullptr) != 0) {
     *error = "the save set, the source and the mask must not be empty";
     return false;
   }
@@ -66,17 +99,20 @@ bool BackupJobFromArguments(Arguments& args, const std::string& saveSet, const s
     if (args.Flag(o.name)) SetFlagFromCheck(job->flags, o.bit, o.set ? 1 : 0, 0);
   }
 
-  std::string from, to;
+  std::string from, to, fromText, toText;
   bool hasFrom = args.Option("from", &from);
   bool hasTo = args.Option("to", &to);
+  if (hasFrom && !DateArgument(from, &fromText)) {
+    *error = "--from " + from + " is not a date (YYYY/M/D or a preset name)";
+    return false;
+  }
+  if (hasTo && !DateArgument(to, &toText)) {
+    *error = "--to " + to + " is not a date (YYYY/M/D or a preset name)";
+    return false;
+  }
   if (hasFrom || hasTo) {
     job->flags |= BJ_DATE_RANGE;
-    StoreBackupJobDates(*job, hasFrom ? DateBoxText(from).c_str() : "",
-                        hasTo ? DateBoxText(to).c_str() : "");
-  }
-  if (args.Bad()) {
-    *error = "an option lacks its value";
-    return false;
+    StoreBackupJobDates(*job, fromText.c_str(), toText.c_str());
   }
   return true;
 }

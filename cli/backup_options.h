@@ -6,7 +6,13 @@
 #include "backup/backup_job.h"
 #include "cli/arguments.h"
 
-// Fills job from SAVESET, SOURCE and the options; false with *error set on
-// a usage error.
+// Fills job from SAVESET, SOURCE and the options. False with *error set on
+// a usage error; false with *error empty when a message naming the fault
+// has been written already.
 bool BackupJobFromArguments(Arguments& args, const std::string& saveSet, const std::string& source,
                             BackupJob* job, std::string* error);
+
+// A date option as tlbx takes it: YYYY/M/D of a real day from 1980 to
+// 2107, an English preset name or a preset as the date box shows it. The
+// box text for it; false when it is no date.
+bool DateArgument(const std::string& word, std::string* boxText);

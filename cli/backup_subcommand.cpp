@@ -5,34 +5,46 @@
 #include "cli/backup_options.h"
 #include "cli/commands.h"
 #include "inspect/index_list.h"
+#include "platform/drives.h"
 #include "settings/settings.h"
 #include "shell/make_path.h"
+#include "shell/run_tally.h"
 
 int BackupSubcommand(Arguments& args, TerminalHost& host) {
   std::string indexOut;
   bool wantIndex = args.Option("index-out", &indexOut);
-  std::vector<std::string> words = args.Positionals();
+  const bool waitFirst = args.Flag("wait-first");
+  const std::vector<std::string>& words = args.Positionals();
   if (words.size() != 2) return UsageError("backup", "SAVESET and SOURCE are needed");
   BackupJob& job = TheBackupJob;
   std::string error;
   if (!BackupJobFromArguments(args, words[0], words[1], &job, &error)) {
-    return UsageError("backup", error);
+    return error.empty() ? kExitUsage : UsageError("backup", error);
   }
-  if (!args.UnknownOption().empty()) return UsageError("backup", "unknown option " + args.UnknownOption());
+  int leftover = LeftoverOptions("backup", args);
+  if (leftover >= 0) return leftover;
+  if (waitFirst && (job.flags & BJ_NO_WAIT_FIRST_MEDIUM)) {
+    return UsageError("backup", "--wait-first and --no-wait-first exclude each other");
+  }
 
   char indexPath[kMaxPath];
-  if (wantIndex) {
-    if (!WindowsPathArgument(indexOut, indexPath)) return kExitUsage;
-    IndexListAutoGen = 1;
-  }
+  if (wantIndex && !WindowsPathArgument(indexOut, indexPath)) return kExitUsage;
+  if (!SourceUsable(job.sourcePath, words[1])) return kExitUsage;
+  if (!DriveUsable(job.saveSetName, true, host)) return kExitUsage;
+  // A set on a drive that takes no media is not waited for, unless asked.
+  const char root[4] = {job.saveSetName[0], ':', '\\', '\0'};
+  if (!waitFirst && GetDriveType(root) != DRIVE_REMOVABLE) job.flags |= BJ_NO_WAIT_FIRST_MEDIUM;
+  if (wantIndex) IndexListAutoGen = 1;
   // The save set's folder is made here, as a user would make it before
-  // choosing it in the dialog.
-  MakePath(1, job.saveSetName);
+  // choosing it in the dialog; never beneath a drive without its medium.
+  if (DriveReady(job.saveSetName)) MakePath(1, job.saveSetName);
+  host.BeginRun();
   int result = RunBackupCommand(nullptr, job);
-  if (result != 1) return kExitFailed;
-  if (wantIndex && IndexListSave(indexPath) != kIndexOk) {
+  host.EndRun();
+  int status = StatusOfRun(result, 0);
+  if (result == 1 && wantIndex && IndexListSave(indexPath) != kIndexOk) {
     fprintf(stderr, "tlbx: %s\n", TerminalHost::ForTerminal(msg(33)).c_str());
     return kExitFailed;
   }
-  return host.SawLine(38) ? kExitOk : kExitFailed;
+  return status;
 }

@@ -1,14 +1,17 @@
 // The subcommands of tlbx. Each takes the words after its name and
-// returns the exit status: 0 success, 1 failure or stop, 2 usage error,
-// 3 a test or restore that ended normally but found check-code mismatches.
+// returns the exit status, taken from the run's result and its tally.
 #pragma once
+#include <cstdint>
+#include <string>
+
 #include "cli/arguments.h"
 #include "cli/terminal_host.h"
 
-constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitMismatches = 3;
+constexpr int kExitOk = 0;          // done, all of it
+constexpr int kExitFailed = 1;      // failed or stopped
+constexpr int kExitUsage = 2;       // refused before the run: bad command line or input
+constexpr int kExitMismatches = 3;  // a test or restore that found check-code mismatches
+constexpr int kExitIncomplete = 4;  // ended normally but left something undone
 
 int BackupSubcommand(Arguments& args, TerminalHost& host);
 int RestoreSubcommand(Arguments& args, TerminalHost& host);
@@ -19,11 +22,28 @@ int RunSubcommand(Arguments& args, TerminalHost& host);
 int ProcedureSubcommand(Arguments& args, TerminalHost& host);
 int ExcludeSubcommand(Arguments& args, TerminalHost& host);
 
+// The status of a run that returned `result` (1 complete): 1 unless
+// complete, then 3 with mismatches, 4 with shortfalls in the tally, else 0.
+int StatusOfRun(int result, int32_t mismatches);
+
 // Loads an index file named on the command line into the index list:
-// kExitOk, kExitUsage or kExitFailed (with a message on stderr).
+// kExitOk, kExitUsage or kExitFailed (with a message on stderr). A file
+// shorter than the index header or with another version word is refused.
 int LoadIndexArgument(const std::string& word);
+
+// Checks before a run, each with a message naming the fault on stderr:
+// the drive folder of a Windows path exists; with `medium`, a removable
+// drive's folder is mounted, unless the user is at a terminal to insert
+// the medium when asked.
+bool DriveUsable(const char* windowsPath, bool medium, const TerminalHost& host);
+// The backup source exists and is a directory.
+bool SourceUsable(const char* windowsPath, const std::string& word);
+// The bytes of the volume files NAME.001, NAME.002, ... found together.
+int64_t VolumeBytes(const char* saveSetName);
 
 // Prints the usage of one subcommand (or all, for null) to the stream.
 void PrintUsage(const char* subcommand, bool toStderr);
 // A usage error: the message and the subcommand's usage on stderr; 2.
 int UsageError(const char* subcommand, const std::string& message);
+// The options left over, if any, as a usage error (2); else -1.
+int LeftoverOptions(const char* subcommand, const Arguments& args);

@@ -36,12 +36,25 @@ int ListRules() {
 
 int Save() { return SaveExclusionSettings(nullptr) ? kExitOk : kExitFailed; }
 
+
+// A size bound as tlbx takes it: decimal digits only, within the 32-bit
+// range the settings file holds.
+bool SizeArgument(const std::string& word, std::string* error) {
+  if (word.empty() || word.size() > 10 || word.find_first_not_of("0123456789") != std::string::npos ||
+      std::stoll(word) > 2147483647LL) {
+    *error = "size " + word + " is not a number of bytes from 0 to 2147483647";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int ExcludeSubcommand(Arguments& args, TerminalHost&) {
   bool subtree = args.Flag("subtree");
-  if (!args.UnknownOption().empty()) return UsageError("exclude", "unknown option " + args.UnknownOption());
-  std::vector<std::string> words = args.Positionals();
+  int leftover = LeftoverOptions("exclude", args);
+  if (leftover >= 0) return leftover;
+  const std::vector<std::string>& words = args.Positionals();
   if (words.empty()) return UsageError("exclude", "no exclude command given");
   const std::string& verb = words[0];
   if (verb == "list" && words.size() == 1) return ListRules();
@@ -51,10 +64,11 @@ int ExcludeSubcommand(Arguments& args, TerminalHost&) {
       if (words[1] == k.name) kind = &k;
     }
     if (kind == nullptr) return UsageError("exclude", "unknown kind " + words[1]);
-    std::string text = AnsiFromTerminal(words[2]);
+    std::string text;
+    if (!TypedArgument(words[2], &text)) return kExitUsage;
     if (kind->kind == XR_SAVE_PATH || kind->kind == XR_COMPRESS_PATH) {
       char windows[kMaxPath];
-      if (!WindowsPathArgument(words[2], windows)) return kExitFailed;
+      if (!WindowsPathArgument(words[2], windows)) return kExitUsage;
       text = windows;
     }
     if (AddExclusionRuleFromText(nullptr, kind->kind, text.c_str(),
@@ -64,7 +78,8 @@ int ExcludeSubcommand(Arguments& args, TerminalHost&) {
     return Save();
   }
   if (verb == "remove" && words.size() == 2) {
-    std::string text = AnsiFromTerminal(words[1]);
+    std::string text;
+    if (!TypedArgument(words[1], &text)) return kExitUsage;
     if (!RemoveExclusionRuleEntry(text.c_str())) {
       fprintf(stderr, "tlbx: no rule has the text %s\n", words[1].c_str());
       return kExitFailed;
@@ -72,6 +87,10 @@ int ExcludeSubcommand(Arguments& args, TerminalHost&) {
     return Save();
   }
   if (verb == "size" && words.size() == 3) {
+    std::string error;
+    if (!SizeArgument(words[1], &error) || !SizeArgument(words[2], &error)) {
+      return UsageError("exclude", error);
+    }
     StoreCompressSizeTexts(words[1].c_str(), words[2].c_str());
     return Save();
   }

@@ -2,11 +2,34 @@
 
 #include "cli/commands.h"
 #include "inspect/index_list.h"
+#include "platform/file.h"
 #include "platform/types.h"
+#include "shell/message_table.h"
+
+namespace {
+
+// The loader takes a short header as the format allows; a file named on
+// the command line must at least hold a whole header with the version word.
+bool LooksLikeIndexList(const char* path) {
+  FileHandle f = FileOpen(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, 0);
+  if (!IsOpenFile(f)) return true;  // the loader says why
+  uint8_t header[kIndexHeaderSize];
+  const int32_t n = FileRead(f, header, sizeof header);
+  FileClose(f);
+  return n == kIndexHeaderSize && (header[0] | (header[1] << 8)) == kIndexListVersion;
+}
+
+}  // namespace
 
 int LoadIndexArgument(const std::string& word) {
   char path[kMaxPath];
   if (!WindowsPathArgument(word, path)) return kExitUsage;
+  if (!LooksLikeIndexList(path)) {
+    char line[2048];
+    std::snprintf(line, sizeof line, TerminalHost::ForTerminal(msg(kMsgNotIndexList)).c_str(), word.c_str());
+    fprintf(stderr, "tlbx: %s\n", line);
+    return kExitFailed;
+  }
   int r = IndexListLoad(path);
   if (r != kIndexOk) {
     fprintf(stderr, "tlbx: the index list %s cannot be loaded (%d)\n", word.c_str(), r);

@@ -1,80 +1,107 @@
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
-
-#include <algorithm>
 #include <vector>
 
 #include "cli/commands.h"
 #include "inspect/ansi_text.h"
-#include "platform/code_page.h"
 #include "inspect/index_list.h"
 #include "inspect/index_list_commands.h"
 #include "inspect/index_list_run.h"
 #include "inspect/view_test_job.h"
 #include "inspect/view_test_run.h"
+#include "platform/code_page.h"
+#include "platform/path.h"
 
 namespace {
 
 // Fills the inspection job for SAVESET; false on a bad argument.
-bool PrepareJob(const std::string& saveSet, const char* title) {
+bool PrepareJob(const std::string& saveSet, const char* title, const TerminalHost& host) {
   ViewTestJob& job = TheViewTestJob;
   memset(&job, 0, sizeof job);
   job.title = title;
   if (!SaveSetArgument(saveSet, job.saveSetName)) return false;
+  if (!DriveUsable(job.saveSetName, true, host)) return false;
   TheViewTestRunRecord = ViewTestRunRecord{};
   TheViewTestRunRecord.job = &job;
   return true;
 }
 
+// The folder a file is to be written in exists.
+bool FolderExists(const char* windowsPath, const std::string& word) {
+  std::string host;
+  if (!ToHostPath(windowsPath, &host)) return true;  // left to the write
+  const size_t slash = host.find_last_of('/');
+  const std::string folder = slash == 0 ? "/" : host.substr(0, slash);
+  struct stat st;
+  if (stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+  fprintf(stderr, "tlbx: the folder of %s does not exist\n", word.c_str());
+  return false;
+}
+
+int Inspect(Arguments& args, TerminalHost& host, const char* name, bool test) {
+  int leftover = LeftoverOptions(name, args);
+  if (leftover >= 0) return leftover;
+  const std::vector<std::string>& words = args.Positionals();
+  if (words.size() != 1) return UsageError(name, "SAVESET is needed");
+  if (!PrepareJob(words[0], msg(test ? 40 : 39), host)) return kExitUsage;
+  host.BeginRun(VolumeBytes(TheViewTestJob.saveSetName));
+  int result = test ? TestWorker(&TheViewTestRunRecord) : ViewWorker(&TheViewTestRunRecord);
+  host.EndRun();
+  return StatusOfRun(result, TheViewTestRunRecord.mismatches);
+}
 
 }  // namespace
 
-int ViewSubcommand(Arguments& args, TerminalHost& host) {
-  std::vector<std::string> words = args.Positionals();
-  if (words.size() != 1 || !args.UnknownOption().empty()) return UsageError("view", "SAVESET is needed");
-  if (!PrepareJob(words[0], msg(39))) return kExitUsage;
-  int result = ViewWorker(&TheViewTestRunRecord);
-  return result == 1 && host.SawLine(38) ? kExitOk : kExitFailed;
-}
+int ViewSubcommand(Arguments& args, TerminalHost& host) { return Inspect(args, host, "view", false); }
 
-int TestSubcommand(Arguments& args, TerminalHost& host) {
-  std::vector<std::string> words = args.Positionals();
-  if (words.size() != 1 || !args.UnknownOption().empty()) return UsageError("test", "SAVESET is needed");
-  if (!PrepareJob(words[0], msg(40))) return kExitUsage;
-  int result = TestWorker(&TheViewTestRunRecord);
-  if (result != 1 || !host.SawLine(38)) return kExitFailed;
-  return TheViewTestRunRecord.mismatches > 0 || host.SawLine(45) ? kExitMismatches : kExitOk;
-}
+int TestSubcommand(Arguments& args, TerminalHost& host) { return Inspect(args, host, "test", true); }
 
 int IndexSubcommand(Arguments& args, TerminalHost& host) {
-  std::vector<std::string> words = args.Positionals();
-  if (!args.UnknownOption().empty()) return UsageError("index", "unknown option " + args.UnknownOption());
+  int leftover = LeftoverOptions("index", args);
+  if (leftover >= 0) return leftover;
+  const std::vector<std::string>& words = args.Positionals();
   if (words.size() == 3 && words[0] == "create") {
     char path[kMaxPath];
     if (!WindowsPathArgument(words[2], path)) return kExitUsage;
-    if (!PrepareJob(words[1], msg(65))) return kExitUsage;
+    if (!FolderExists(path, words[2])) return kExitUsage;
+    if (!PrepareJob(words[1], msg(65), host)) return kExitUsage;
     if (ConfirmIndexListReplace(nullptr) != 1) return kExitFailed;
     PrepareCreateIndexRun(nullptr, TheViewTestJob);
-    CreateIndexWorker(&TheViewTestRunRecord);
-    if (!host.SawLine(68)) return kExitFailed;
-    return IndexListSave(path) == kIndexOk ? kExitOk : kExitFailed;
+    host.BeginRun(VolumeBytes(TheViewTestJob.saveSetName));
+    int result = CreateIndexWorker(&TheViewTestRunRecord);
+    host.EndRun();
+    if (result != 1) return kExitFailed;
+    if (IndexListSave(path) != kIndexOk) {
+      fprintf(stderr, "tlbx: %s: %s\n", words[2].c_str(), TerminalHost::ForTerminal(msg(33)).c_str());
+      return kExitFailed;
+    }
+    return StatusOfRun(result, 0);
   }
   if (words.size() == 3 && words[0] == "export") {
     int loaded = LoadIndexArgument(words[1]);
     if (loaded != kExitOk) return loaded;
     char out[kMaxPath];
     if (!WindowsPathArgument(words[2], out)) return kExitUsage;
-    return IndexListExportText(out) == kIndexOk ? kExitOk : kExitFailed;
+    if (!FolderExists(out, words[2])) return kExitUsage;
+    if (IndexListExportText(out) != kIndexOk) {
+      fprintf(stderr, "tlbx: %s: %s\n", words[2].c_str(), TerminalHost::ForTerminal(msg(33)).c_str());
+      return kExitFailed;
+    }
+    return kExitOk;
   }
   if (words.size() == 2 && words[0] == "list") {
     int loaded = LoadIndexArgument(words[1]);
     if (loaded != kExitOk) return loaded;
     // The lines of the selection dialog: mark, two spaces, name, in the
-    // dialog's sorted order.
+    // dialog's sorted order. Only selected = 1 is marked, as the restore
+    // counts it.
     std::vector<std::string> lines;
     for (IndexEntry* e = IndexListFirst(); e != nullptr; e = e->next.get()) {
-      lines.push_back(std::string(e->selected ? AnsiText("★") : AnsiText("□")) + "  " + e->name);
+      lines.push_back(std::string(e->selected == 1 ? AnsiText("★") : AnsiText("□")) + "  " + e->name);
     }
     std::stable_sort(lines.begin(), lines.end(),
                      [](const std::string& a, const std::string& b) { return CompareNoCase(a.c_str(), b.c_str()) < 0; });

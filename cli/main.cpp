@@ -6,15 +6,18 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "backup/exclusion_settings_file.h"
 #include "cli/commands.h"
 #include "cli/terminal_host.h"
 #include "compression/check_code.h"
+#include "platform/drives.h"
 #include "platform/system.h"
 #include "settings/config_file.h"
 #include "shell/code_page_check.h"
 #include "shell/message_table.h"
+#include "shell/string_resources.h"
 
 namespace {
 
@@ -30,26 +33,49 @@ const Subcommand kSubcommands[] = {
     {"procedure", ProcedureSubcommand}, {"exclude", ExcludeSubcommand},
 };
 
+// The switches every command takes, before or after its name.
+struct GlobalSwitches {
+  bool help = false;
+  bool version = false;
+  bool yes = false;
+  bool no = false;
+  TerminalOptions options;
+};
+
+void TakeGlobalSwitches(Arguments& args, GlobalSwitches* g) {
+  if (args.Flag("help") | args.Flag("h")) g->help = true;
+  if (args.Flag("version")) g->version = true;
+  if (args.Flag("batch")) g->options.batch = true;
+  if (args.Flag("quiet")) g->options.quiet = true;
+  if (args.Flag("yes")) g->yes = true;
+  if (args.Flag("no")) g->no = true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   setlocale(LC_ALL, "");
-  TerminalOptions options;
+  // Texts the engine formats go into files; they never follow the locale.
+  setlocale(LC_NUMERIC, "C");
+
+  // The words before the command are switches; the command is the first
+  // word that is none.
+  std::vector<std::string> before;
   int i = 1;
-  for (; i < argc && strncmp(argv[i], "--", 2) == 0; ++i) {
-    std::string word = argv[i];
-    if (word == "--help" || word == "-h") {
-      PrintUsage(nullptr, false);
-      return kExitOk;
-    } else if (word == "--batch") {
-      options.batch = true;
-    } else if (word == "--yes") {
-      options.answer = Answer::kYes;
-    } else if (word == "--no") {
-      options.answer = Answer::kNo;
-    } else {
-      return UsageError(nullptr, "unknown option " + word);
-    }
+  for (; i < argc && argv[i][0] == '-' && argv[i][1] != '\0'; ++i) before.emplace_back(argv[i]);
+  GlobalSwitches g;
+  Arguments leading(before);
+  TakeGlobalSwitches(leading, &g);
+  if (!leading.Problem().empty()) return UsageError(nullptr, leading.Problem());
+  if (!leading.Positionals().empty()) return UsageError(nullptr, "unexpected " + leading.Positionals()[0]);
+
+  if (g.version && i >= argc) {
+    printf("tlbx %s\n", StringResourceUtf8(1).c_str());
+    return kExitOk;
+  }
+  if (g.help && i >= argc) {
+    PrintUsage(nullptr, false);
+    return kExitOk;
   }
   if (i >= argc) return UsageError(nullptr, "no command given");
   const Subcommand* chosen = nullptr;
@@ -58,15 +84,18 @@ int main(int argc, char** argv) {
   }
   if (chosen == nullptr) return UsageError(nullptr, std::string("unknown command ") + argv[i]);
 
-  Arguments args(argc, argv, i + 1);
-  // The global switches may also follow the command.
-  if (args.Flag("batch")) options.batch = true;
-  if (args.Flag("yes")) options.answer = Answer::kYes;
-  if (args.Flag("no")) options.answer = Answer::kNo;
-  if (args.Flag("help")) {
+  Arguments args(std::vector<std::string>(argv + i + 1, argv + argc));
+  TakeGlobalSwitches(args, &g);
+  if (g.help) {
     PrintUsage(chosen->name, false);
     return kExitOk;
   }
+  if (g.version) {
+    printf("tlbx %s\n", StringResourceUtf8(1).c_str());
+    return kExitOk;
+  }
+  if (g.yes && g.no) return UsageError(chosen->name, "--yes and --no exclude each other");
+  g.options.answer = g.yes ? Answer::kYes : g.no ? Answer::kNo : Answer::kAsk;
 
   PlatformStart();
   if (LoadMessageTable() != 0) {
@@ -75,13 +104,25 @@ int main(int argc, char** argv) {
   }
   std::string codePageText;
   if (!CodePageUsable(&codePageText)) fprintf(stderr, "tlbx: %s\n", codePageText.c_str());
+  // A drive table with a line it could not take is not used at all: the
+  // line may have held the size cap or the removable mark of a drive.
+  if (!RefusedDriveLines().empty()) {
+    for (const std::string& line : RefusedDriveLines()) {
+      char text[2048];
+      std::snprintf(text, sizeof text, TerminalHost::ForTerminal(msg(kMsgDriveLineRefused)).c_str(),
+                    line.c_str());
+      fprintf(stderr, "tlbx: %s\n", text);
+    }
+    return kExitUsage;
+  }
   BuildCheckCodeTable();
-  TerminalHost host(options);
+  TerminalHost host(g.options);
   InstallRunHost(&host);
   LoadExclusionSettings(nullptr);
   LoadSettings();
   InstallInterruptHandler();
   int status = chosen->run(args, host);
+  host.EndRun();
   fflush(stdout);
   InstallRunHost(nullptr);
   return status;

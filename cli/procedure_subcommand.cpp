@@ -28,16 +28,17 @@ int Save(const char* path) {
 
 }  // namespace
 
-int ProcedureSubcommand(Arguments& args, TerminalHost&) {
+int ProcedureSubcommand(Arguments& args, TerminalHost& host) {
   bool quit = args.Flag("quit");
-  std::vector<std::string> words = args.Positionals();
+  const std::vector<std::string>& words = args.Positionals();
   if (words.size() < 2) return UsageError("procedure", "a procedure command and FILE.PRC are needed");
   const std::string& verb = words[0];
   char path[kMaxPath];
   if (!WindowsPathArgument(words[1], path)) return kExitUsage;
 
   if (verb == "create" && words.size() == 2) {
-    if (!args.UnknownOption().empty()) return UsageError("procedure", "unknown option " + args.UnknownOption());
+    int leftover = LeftoverOptions("procedure", args);
+    if (leftover >= 0) return leftover;
     FreeRecipes();
     QuitAfterProcedure = quit ? 1 : 0;
     return Save(path);
@@ -46,21 +47,27 @@ int ProcedureSubcommand(Arguments& args, TerminalHost&) {
     Recipe recipe = EmptyRecipe();
     std::string error;
     if (!BackupJobFromArguments(args, words[3], words[4], &recipe.job, &error)) {
-      return UsageError("procedure", error);
+      return error.empty() ? kExitUsage : UsageError("procedure", error);
     }
-    if (!args.UnknownOption().empty()) return UsageError("procedure", "unknown option " + args.UnknownOption());
+    int leftover = LeftoverOptions("procedure", args);
+    if (leftover >= 0) return leftover;
+    if (!SourceUsable(recipe.job.sourcePath, words[4])) return kExitUsage;
+    if (!DriveUsable(recipe.job.saveSetName, false, host)) return kExitUsage;
+    std::string title;
+    if (!TypedArgument(words[2], &title)) return kExitUsage;
     if (!Load(path)) return kExitFailed;
-    std::string title = AnsiFromTerminal(words[2]);
     if (StoreRecipeTitle(nullptr, recipe, title.c_str()) != 1) return kExitFailed;
     AppendRecipe(recipe);
     return Save(path);
   }
+  int leftover = LeftoverOptions("procedure", args);
+  if (leftover >= 0) return leftover;
   if (verb == "list" && words.size() == 2) {
     if (!Load(path)) return kExitFailed;
     printf("quit after procedure: %s\n", QuitAfterProcedure ? "on" : "off");
     int n = 0;
     for (const Recipe& r : RecipeList) {
-      printf("%d. %s: %s <- %s%s\n", ++n, TerminalHost::ForTerminal(r.title).c_str(),
+      printf("%d. %s: %s <- %s (mask %s)\n", ++n, TerminalHost::ForTerminal(r.title).c_str(),
              TerminalHost::ForTerminal(r.job.saveSetName).c_str(),
              TerminalHost::ForTerminal(r.job.sourcePath).c_str(),
              TerminalHost::ForTerminal(r.job.fileMask).c_str());
@@ -89,11 +96,16 @@ int ProcedureSubcommand(Arguments& args, TerminalHost&) {
 }
 
 int RunSubcommand(Arguments& args, TerminalHost& host) {
-  std::vector<std::string> words = args.Positionals();
+  int leftover = LeftoverOptions("run", args);
+  if (leftover >= 0) return leftover;
+  const std::vector<std::string>& words = args.Positionals();
   if (words.size() != 1) return UsageError("run", "FILE.PRC is needed");
-  if (!args.UnknownOption().empty()) return UsageError("run", "unknown option " + args.UnknownOption());
   char path[kMaxPath];
   if (!WindowsPathArgument(words[0], path)) return kExitUsage;
   if (!Load(path)) return kExitFailed;
-  return RunProcedure(nullptr) == 1 ? kExitOk : kExitFailed;
+  // Each recipe keeps the flags it stores, the first-medium wait included.
+  host.BeginRun();
+  const int result = RunProcedure(nullptr);
+  host.EndRun();
+  return StatusOfRun(result, 0);
 }

@@ -42,14 +42,15 @@ int RestoreSubcommand(Arguments& args, TerminalHost& host) {
   std::string indexFile;
   bool byIndex = args.Option("index", &indexFile);
   std::vector<std::string> patterns = args.Options("select");
-  if (args.Bad()) return UsageError("restore", "an option lacks its value");
-  if (!args.UnknownOption().empty()) return UsageError("restore", "unknown option " + args.UnknownOption());
+  int leftover = LeftoverOptions("restore", args);
+  if (leftover >= 0) return leftover;
   if (!patterns.empty() && !byIndex) return UsageError("restore", "--select needs --index");
-  std::vector<std::string> words = args.Positionals();
+  const std::vector<std::string>& words = args.Positionals();
   if (words.empty() || words.size() > 2 || (words.size() == 1 && !byIndex)) {
     return UsageError("restore", byIndex ? "DEST is needed" : "SAVESET and DEST are needed");
   }
   if (!WindowsPathArgument(words.back(), job.restorePath)) return kExitUsage;
+  if (!DriveUsable(job.restorePath, false, host)) return kExitUsage;
 
   if (byIndex) {
     int loaded = LoadIndexArgument(indexFile);
@@ -61,12 +62,28 @@ int RestoreSubcommand(Arguments& args, TerminalHost& host) {
       snprintf(job.saveSetName, sizeof job.saveSetName, "%s", TheIndexList.header.linkedSaveSetName);
     }
     if (!patterns.empty()) {
+      // Stored names use '\'; a '/' typed in a pattern means the same.
       std::vector<std::string> ansi;
-      for (const std::string& p : patterns) ansi.push_back(AnsiFromTerminal(p));
+      for (std::string p : patterns) {
+        for (char& c : p) c = c == '/' ? '\\' : c;
+        std::string converted;
+        if (!TypedArgument(p, &converted)) return kExitUsage;
+        ansi.push_back(converted);
+      }
+      std::vector<bool> matched(ansi.size(), false);
       for (IndexEntry* e = IndexListFirst(); e != nullptr; e = e->next.get()) {
         e->selected = 0;
-        for (const std::string& p : ansi) {
-          if (WildcardMatch(p.c_str(), e->name)) e->selected = 1;
+        for (size_t i = 0; i < ansi.size(); ++i) {
+          if (WildcardMatch(ansi[i].c_str(), e->name)) {
+            e->selected = 1;
+            matched[i] = true;
+          }
+        }
+      }
+      for (size_t i = 0; i < ansi.size(); ++i) {
+        if (!matched[i]) {
+          fprintf(stderr, "tlbx: --select %s matches no entry of the index list\n", patterns[i].c_str());
+          return kExitUsage;
         }
       }
     }
@@ -76,12 +93,14 @@ int RestoreSubcommand(Arguments& args, TerminalHost& host) {
   } else if (!SaveSetArgument(words[0], job.saveSetName)) {
     return kExitUsage;
   }
+  if (!DriveUsable(job.saveSetName, true, host)) return kExitUsage;
 
   RestoreRunRecord& run = TheRestoreRunRecord;
   run = RestoreRunRecord{};
   run.owner = nullptr;
   run.job = &job;
+  host.BeginRun(byIndex ? -1 : VolumeBytes(job.saveSetName));
   int result = byIndex ? IndexRestoreWorker(&run) : FullRestoreWorker(&run);
-  if (result != 1 || !host.SawLine(38)) return kExitFailed;
-  return run.mismatches > 0 || host.SawLine(45) ? kExitMismatches : kExitOk;
+  host.EndRun();
+  return StatusOfRun(result, run.mismatches);
 }

@@ -9,10 +9,16 @@
 #include <iostream>
 #include <string>
 
+#include "cli/arguments.h"
 #include "platform/code_page.h"
+#include "platform/drives.h"
+#include "platform/path.h"
+#include "platform/typed_text.h"
+#include "platform/types.h"
 #include "savesets/media_dialog.h"
 #include "savesets/media_dialog_text_view.h"
 #include "settings/log_file.h"
+#include "shell/message_table.h"
 
 namespace {
 
@@ -40,10 +46,6 @@ bool IsStopQuestion(const char* text) {
   return false;
 }
 
-bool StartsWith(const std::string& text, const char* prefix) {
-  return text.compare(0, strlen(prefix), prefix) == 0;
-}
-
 // The media dialog as a prompt: the request and the offered directory are
 // printed; the user types another directory or presses Enter.
 class TerminalMediaDialog : public MediaDialogTextView {
@@ -64,8 +66,23 @@ std::string TerminalHost::ForTerminal(const char* ansi) {
   return AnsiToUtf8Lossy(ansi);
 }
 
+bool TerminalHost::TerminalTextToAnsi(const std::string& typed, std::string* ansi) {
+  if (CodePage() == 932 && TerminalIsShiftJis()) {
+    // Typed in the code page itself: valid bytes pass as they are.
+    std::string host;
+    if (!AnsiToHost(typed, &host)) return false;
+    *ansi = typed;
+    return true;
+  }
+  return TypedTextToAnsi(typed, ansi);
+}
+
 bool TerminalHost::Interactive() const {
   return !options_.batch && isatty(STDIN_FILENO);
+}
+
+int TerminalHost::BoxCount(int messageNumber) const {
+  return messageNumber == 2068 ? boxes2068_ : 0;
 }
 
 bool TerminalHost::AskYesNo(const std::string& question) {
@@ -85,7 +102,7 @@ int TerminalHost::MessageBox(Window, const char* text, const char* title, uint32
   fflush(stdout);  // the lines before a box come before it
   std::string shown = ForTerminal(text);
   // Index-list creation ends with a box, not a line.
-  if (strcmp(text, msg(68)) == 0) ++seen2068_;
+  if (strcmp(text, msg(68)) == 0) ++boxes2068_;
   if ((style & 0x0F) != MB_YESNO) {
     fprintf(stderr, "%s: %s\n", title, shown.c_str());
     return IDOK;
@@ -99,37 +116,24 @@ int TerminalHost::MessageBox(Window, const char* text, const char* title, uint32
   return yes ? IDYES : IDNO;
 }
 
+// A wait note stands on the progress line until the next redraw or
+// WaitOff; it is never a line of the run's output.
 int TerminalHost::WaitOn(Window, const char* text) {
-  if (StderrIsTerminal()) {
-    ClearProgress();
-    fprintf(stderr, "%s\n", ForTerminal(text).c_str());
+  if (StderrIsTerminal() && !options_.quiet) {
+    waitNote_ = ForTerminal(text);
+    ShowProgress(true);
   }
   return 0;
 }
 
-void TerminalHost::WaitOff() {}
-
-void TerminalHost::InfoOpen(Window) {}
-void TerminalHost::InfoClose() {}
-void TerminalHost::InfoClear() {}
+void TerminalHost::WaitOff() {
+  if (waitNote_.empty()) return;
+  waitNote_.clear();
+  ClearProgress();
+}
 
 void TerminalHost::InfoLine(const char* text) {
   ClearProgress();
-  std::string line = text;
-  if (line == msg(38)) ++seen2038_;
-  if (line == msg(36)) ++seen2036_;
-  if (line == msg(23)) ++seen2023_;
-  if (line == msg(68)) ++seen2068_;
-  if (line.find(msg(45)) != std::string::npos && msg(45)[0] != '\0') ++seen2045_;
-  // "%s" lines: compare the text before the placeholder.
-  std::string finished = msg(93);
-  size_t cut = finished.find("%s");
-  if (cut != std::string::npos && StartsWith(line, finished.substr(0, cut).c_str()) &&
-      line.size() >= finished.size() - 2 &&
-      line.compare(line.size() - (finished.size() - cut - 2), std::string::npos,
-                   finished.substr(cut + 2)) == 0) {
-    ++seen2093_;
-  }
   fputs(ForTerminal(text).c_str(), stdout);
   fputc('\n', stdout);
   // Line by line on a terminal; a pipe or file gets them in large writes.
@@ -137,33 +141,86 @@ void TerminalHost::InfoLine(const char* text) {
   LogFileWrite(text);
 }
 
-void TerminalHost::InfoEnableClose(int) {}
 void TerminalHost::InfoLogOpen() { LogFileOpen(); }
 void TerminalHost::InfoLogClose() { LogFileClose(); }
 
-void TerminalHost::StatOpen(StatDialog, Window) {}
 void TerminalHost::StatClose(StatDialog) { ClearProgress(); }
-void TerminalHost::StatText(StatDialog, int, const char*) {}
+
+void TerminalHost::StatText(StatDialog, int, const char*) { ShowProgress(false); }
 
 void TerminalHost::StatProgress(StatDialog, int32_t done, int32_t total) {
-  if (!StderrIsTerminal() || total <= 0) return;
-  int percent = static_cast<int>(100.0 * (done < 0 ? 0 : done) / total);
-  if (percent > 100) percent = 100;
-  int bar = percent * 40 / 100;
-  fprintf(stderr, "\r[%.*s%*s] %3d%%", bar, "########################################", 40 - bar, "",
-          percent);
+  progress_.EntryFraction(done, total);
+  ShowProgress(false);
+}
+
+void TerminalHost::BeginRun(int64_t plannedBytes) {
+  progress_.Start(plannedBytes);
+  running_ = true;
+}
+
+void TerminalHost::EndRun() {
+  if (!running_) return;
+  running_ = false;
+  ClearProgress();
+  fflush(stdout);
+  if (!options_.quiet) fprintf(stderr, "tlbx: %s\n", progress_.Summary(ProgressLine::Clock::now()).c_str());
+}
+
+void TerminalHost::ShowProgress(bool force) {
+  if (options_.quiet || !StderrIsTerminal()) return;
+  std::string text;
+  const auto now = ProgressLine::Clock::now();
+  if (force) {
+    text = running_ ? progress_.Text(now) : "";
+  } else {
+    if (!running_) return;
+    text = progress_.Due(now);
+    if (text.empty()) return;
+  }
+  if (!waitNote_.empty()) text = text.empty() ? waitNote_ : text + "  " + waitNote_;
+  // Lines on a terminal stdout must not be cut by a half-drawn bar.
+  if (StdoutIsTerminal()) fflush(stdout);
+  fprintf(stderr, "\r\033[K%s", text.c_str());
   fflush(stderr);
   progressShown_ = true;
 }
 
-void TerminalHost::StatEnableCancel(StatDialog, int) {}
-
 void TerminalHost::ClearProgress() {
   if (progressShown_) {
-    fprintf(stderr, "\r%60s\r", "");
+    fputs("\r\033[K", stderr);
     progressShown_ = false;
   }
 }
+
+namespace {
+
+// The drive folder of a Windows path that should hold a medium and does
+// not: a removable drive whose folder is no mount point. "" otherwise.
+std::string UnmountedFolder(const char* path) {
+  if (path[0] == '\0' || path[1] != ':') return "";
+  const Drive* d = FindDrive(path[0]);
+  if (d == nullptr) return "";
+  char root[4] = {path[0], ':', '\\', '\0'};
+  if (GetDriveType(root) != DRIVE_REMOVABLE || DriveReady(root)) return "";
+  return d->hostDir;
+}
+
+// A reply typed at the media prompt: a drive path as it is, a host path
+// mapped through the drive table. False when it maps to no drive.
+bool MediaReply(const std::string& reply, std::string* directory) {
+  std::string ansi;
+  if (!TerminalHost::TerminalTextToAnsi(reply, &ansi)) return false;
+  if (ansi.size() >= 2 && ansi[1] == ':') {
+    *directory = ansi;
+    return true;
+  }
+  char windows[kMaxPath];
+  if (!FromHostPath(AbsoluteHostPath(reply), windows, kMaxPath)) return false;
+  *directory = windows;
+  return true;
+}
+
+}  // namespace
 
 void TerminalHost::MediaRequest(Window, SaveSet& s) {
   ClearProgress();
@@ -176,7 +233,13 @@ void TerminalHost::MediaRequest(Window, SaveSet& s) {
   }
   for (;;) {
     fprintf(stderr, "%s\n", ForTerminal(dialog.request.c_str()).c_str());
-    fprintf(stderr, "[%s] (Enter: continue, another directory, or 'q': cancel) ",
+    const std::string unmounted = UnmountedFolder(dialog.directory.c_str());
+    if (!unmounted.empty()) {
+      char line[2048];
+      std::snprintf(line, sizeof line, ForTerminal(msg(kMsgNotMounted)).c_str(), unmounted.c_str());
+      fprintf(stderr, "%s\n", line);
+    }
+    fprintf(stderr, "[%s] (Enter: continue; or a folder, /host/path or X:\\path; 'q': cancel) ",
             ForTerminal(dialog.directory.c_str()).c_str());
     fflush(stderr);
     std::string reply;
@@ -185,39 +248,19 @@ void TerminalHost::MediaRequest(Window, SaveSet& s) {
       return;
     }
     if (!reply.empty()) {
-      std::string ansi;
-      dialog.directory = HostToAnsi(reply, &ansi) ? ansi : Utf8ToAnsiLossy(reply);
+      std::string directory;
+      if (!MediaReply(reply, &directory)) {
+        fprintf(stderr, "tlbx: no drive of the drive table holds %s\n", reply.c_str());
+        continue;
+      }
+      if (directory.size() > static_cast<size_t>(kMediaDirectoryLimit)) {
+        fprintf(stderr, "tlbx: at most %d bytes: %s\n", kMediaDirectoryLimit, reply.c_str());
+        continue;
+      }
+      dialog.directory = directory;
     }
     if (MediaDialogContinue(dialog, s) == 1) return;
   }
-}
-
-void TerminalHost::SendToMain(Window, uint32_t, uintptr_t, intptr_t) {}
-void TerminalHost::PostToMain(Window, uint32_t, uintptr_t, intptr_t) {}
-
-bool TerminalHost::SawLine(int messageNumber) const {
-  switch (messageNumber) {
-    case 38: return seen2038_ > 0;
-    case 36: return seen2036_ > 0;
-    case 23: return seen2023_ > 0;
-    case 68: return seen2068_ > 0;
-    case 45: return seen2045_ > 0;
-    case 93: return seen2093_ > 0;
-    default: return false;
-  }
-}
-
-int TerminalHost::LineCount(int messageNumber) const {
-  switch (messageNumber) {
-    case 45: return seen2045_;
-    case 93: return seen2093_;
-    case 23: return seen2023_;
-    default: return SawLine(messageNumber) ? 1 : 0;
-  }
-}
-
-void TerminalHost::ForgetLines() {
-  seen2038_ = seen2036_ = seen2045_ = seen2093_ = seen2023_ = seen2068_ = 0;
 }
 
 namespace {

@@ -27,7 +27,9 @@ const Usage kUsages[] = {
      "  --archives-stored      store archive and image files uncompressed\n"
      "  --speed / --no-speed   dictionary codec (speed) or LZSS (default: CompressSpeed setting)\n"
      "  --flush-registry       flush system caches before the save set is opened\n"
-     "  --no-wait-first        do not wait for the first medium\n"
+     "  --no-wait-first        do not wait for the first medium (the default on a drive\n"
+     "                         that is not removable)\n"
+     "  --wait-first           wait for the first medium on any drive\n"
      "  --from DATE --to DATE  date range: YYYY/M/D or a preset (today, this-week, this-month,\n"
      "                         this-year, yesterday, last-week, last-month, last-year)\n"
      "  --index-out FILE.IDX   save the index list built during the backup\n"},
@@ -50,7 +52,7 @@ const Usage kUsages[] = {
     {"index",
      "tlbx index create SAVESET FILE.IDX   build an index list from a save set and save it\n"
      "tlbx index export FILE.IDX OUT.TXT   export an index list as text\n"
-     "tlbx index list FILE.IDX             one line per entry, '*' marking selected ones\n"},
+     "tlbx index list FILE.IDX             one line per entry: \u2605 selected, \u25a1 not\n"},
     {"run", "tlbx run FILE.PRC\n  Runs every recipe of a procedure file.\n"},
     {"procedure",
      "tlbx procedure create FILE.PRC [--quit]       a new, empty procedure\n"
@@ -74,13 +76,22 @@ void PrintUsage(const char* subcommand, bool toStderr) {
   if (subcommand == nullptr) {
     fputs(
         "tlbx: the terminal front end of Tallybox\n"
-        "usage: tlbx [--batch] [--yes|--no] COMMAND ...\n"
+        "usage: tlbx [--batch] [--yes|--no] [--quiet] COMMAND ...\n"
+        "       tlbx --help | -h | --version\n"
         "  --batch   ask nothing (also without a terminal): stop questions are answered yes,\n"
         "            other questions as --yes/--no say (no by default), media requests are\n"
         "            accepted when the volume is usable in the offered folder\n"
+        "  --yes, --no  the answer to every question that is not a stop question\n"
+        "  --quiet   no progress line and no summary line on stderr\n"
+        "Every valued option takes its value as --opt VALUE or --opt=VALUE; a word that\n"
+        "begins with '-' after '--' is a name.\n"
         "commands: backup restore view test index run procedure exclude\n"
-        "'tlbx COMMAND --help' tells more. Exit status: 0 done, 1 failed or stopped,\n"
-        "2 usage error, 3 check-code mismatches found by a test or restore.\n\n",
+        "'tlbx COMMAND --help' tells more.\n"
+        "Exit status: 0 done; 1 failed or stopped; 2 refused before the run (bad command\n"
+        "line, a source, drive, date or size that is not right); 3 a test or restore found\n"
+        "check-code mismatches; 4 the run ended but left something undone (a file that\n"
+        "could not be opened or read, a name that cannot be stored, an entry refused or\n"
+        "skipped at restore).\n\n",
         out);
     for (const Usage& u : kUsages) fputs(u.text, out);
     return;
@@ -91,6 +102,11 @@ void PrintUsage(const char* subcommand, bool toStderr) {
       return;
     }
   }
+}
+
+int LeftoverOptions(const char* subcommand, const Arguments& args) {
+  const std::string problem = args.Problem();
+  return problem.empty() ? -1 : UsageError(subcommand, problem);
 }
 
 int UsageError(const char* subcommand, const std::string& message) {

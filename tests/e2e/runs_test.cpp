@@ -151,8 +151,11 @@ TEST_F(TlbxTest, IndexListsAreBuiltSavedListedAndRestoredFrom) {
   EXPECT_EQ(ReadAll(C("dest/src/b.txt")), TextBytes(4000, 2));
   EXPECT_TRUE(ReadAll(C("dest/src/sub/c.bin")) == RandomBytes(5000, 3));
 
-  RunResult none = Run({"restore", C("dest2").string(), "--index", C("made.idx").string(), "--select", "*.none"});
+  RunResult none = Run({"restore", C("dest2").string(), "--index", C("made.idx").string()});
   EXPECT_EQ(none.status, 1) << "nothing selected ends as stopped";
+  RunResult unmatched = Run({"restore", C("dest2").string(), "--index", C("made.idx").string(), "--select", "*.none"});
+  EXPECT_EQ(unmatched.status, 2) << "a pattern that matches nothing is refused before the run";
+  EXPECT_NE(unmatched.err.find("*.none"), std::string::npos) << unmatched.err;
 }
 
 TEST_F(TlbxTest, AProcedureOfTwoRecipesRunsBoth) {

@@ -1,0 +1,68 @@
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "backup/file_selection.h"
+#include "cli/commands.h"
+#include "platform/drives.h"
+#include "platform/path.h"
+#include "shell/message_table.h"
+#include "shell/run_tally.h"
+
+namespace {
+
+void SayWithName(int message, const std::string& name) {
+  char line[2048];
+  std::snprintf(line, sizeof line, TerminalHost::ForTerminal(msg(message)).c_str(), name.c_str());
+  fprintf(stderr, "tlbx: %s\n", line);
+}
+
+}  // namespace
+
+int StatusOfRun(int result, int32_t mismatches) {
+  if (result != 1) return kExitFailed;
+  if (mismatches > 0) return kExitMismatches;
+  if (ShortfallTotal(TheRunTally) > 0) return kExitIncomplete;
+  return kExitOk;
+}
+
+bool DriveUsable(const char* windowsPath, bool medium, const TerminalHost& host) {
+  char full[kMaxPath * 4];
+  const uint32_t n = GetFullPathName(windowsPath, sizeof full, full, nullptr);
+  if (n == 0 || n >= sizeof full || full[1] != ':') return true;  // left to the run
+  const Drive* d = FindDrive(full[0]);
+  if (d == nullptr) {
+    SayWithName(kMsgDriveNotInTable, std::string(full, 2));
+    return false;
+  }
+  struct stat st;
+  if (stat(d->hostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    SayWithName(kMsgDriveFolderMissing, std::string(full, 2) + " (" + d->hostDir + ")");
+    return false;
+  }
+  const char root[4] = {full[0], ':', '\\', '\0'};
+  if (medium && !host.Interactive() && GetDriveType(root) == DRIVE_REMOVABLE && !DriveReady(root)) {
+    SayWithName(kMsgNotMounted, d->hostDir);
+    return false;
+  }
+  return true;
+}
+
+bool SourceUsable(const char* windowsPath, const std::string& word) {
+  if (SourceIsDirectory(windowsPath)) return true;
+  SayWithName(kMsgSourceMissing, word);
+  return false;
+}
+
+int64_t VolumeBytes(const char* saveSetName) {
+  int64_t total = 0;
+  for (int k = 1; k <= 999; ++k) {
+    char name[kMaxPath + 8];
+    std::snprintf(name, sizeof name, "%s.%03d", saveSetName, k);
+    std::string host;
+    struct stat st;
+    if (!ToHostPath(name, &host) || stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) break;
+    total += st.st_size;
+  }
+  return total > 0 ? total : -1;
+}
