@@ -97,33 +97,41 @@ class TlbxTest : public EngineTest {
 
   RunResult Run(const std::vector<std::string>& args) {
     const char* binary = getenv("TLBX_BINARY");
-    RunResult r;
     if (binary == nullptr) {
       ADD_FAILURE() << "TLBX_BINARY is not set";
-      return r;
+      return RunResult{};
     }
+    std::vector<std::string> words = {binary};
+    if (batch_) words.push_back("--batch");
+    words.insert(words.end(), args.begin(), args.end());
+    return RunProgram(words);
+  }
+
+  // Runs words[0] with the settings folder and environment of the tests.
+  RunResult RunProgram(std::vector<std::string> words) {
+    RunResult r;
     fs::path outFile = root_ / "stdout.txt", errFile = root_ / "stderr.txt";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> words = {binary, "--batch"};
-    words.insert(words.end(), args.begin(), args.end());
+    if (!cwd_.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd_.c_str());
     std::vector<char*> argv;
     for (auto& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
     std::vector<std::string> env = {"TALLYBOX_HOME=" + (root_ / "home").string(), "TZ=UTC",
                                     "LANG=C.UTF-8", "PATH=/usr/bin:/bin"};
     if (const char* tmp = getenv("TMPDIR")) env.push_back(std::string("TMPDIR=") + tmp);
+    env.insert(env.end(), extraEnv_.begin(), extraEnv_.end());
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
     pid_t pid;
-    int rc = posix_spawn(&pid, binary, &actions, nullptr, argv.data(), envp.data());
+    int rc = posix_spawn(&pid, words[0].c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
-      ADD_FAILURE() << "cannot start " << binary;
+      ADD_FAILURE() << "cannot start " << words[0];
       return r;
     }
     int wstatus = 0;
@@ -135,6 +143,11 @@ class TlbxTest : public EngineTest {
   }
 
   std::string extraIni_;
+  // For the runs that follow: no --batch word, the working directory, more
+  // environment ("NAME=VALUE").
+  bool batch_ = true;
+  std::string cwd_;
+  std::vector<std::string> extraEnv_;
 
  private:
   fs::path root_;

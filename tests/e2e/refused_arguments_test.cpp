@@ -1,0 +1,120 @@
+// Mistyped and hostile command lines: each is refused before the run with
+// exit status 2 and a message naming the fault, and leaves nothing behind.
+#include "tests/e2e/tlbx_fixture.h"
+
+namespace e2e {
+namespace {
+
+class RefusedArgumentsTest : public TlbxTest {
+ protected:
+  void SetUp() override {
+    TlbxTest::SetUp();
+    WriteAll(C("src/a.txt"), "data");
+    WriteAll(C("src/sub/report.txt"), "report");
+    fs::create_directories(Root() / "stick");  // a removable drive, nothing mounted
+    SetDrive("A", (Root() / "stick").string() + ",removable");
+    fs::create_directories(C("set"));
+    ASSERT_EQ(Run({"backup", C("set/S").string(), C("src").string(), "--index-out", C("s.idx").string()})
+                  .status,
+              0);
+    WriteAll(C("notes.txt"), "not an index list\n");
+  }
+};
+
+TEST_F(RefusedArgumentsTest, EachIsExitTwoWithAMessageNamingIt) {
+  const std::string set = C("set/N").string(), src = C("src").string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string named;  // a text the message on stderr must hold
+  };
+  const std::vector<Case> cases = {
+      {{"backup", set, C("no-such-folder").string()}, "no-such-folder"},
+      {{"backup", set, C("src/a.txt").string()}, "a.txt"},
+      {{"backup", C("set/").string(), src}, "no file name"},
+      {{"backup", "", src}, "no file name"},
+      {{"backup", "Q:\\SET", src}, "Q:"},
+      {{"backup", "A:\\SET", src}, (Root() / "stick").string()},
+      {{"backup", set, src, "--from=2026/13/45"}, "2026/13/45"},
+      {{"backup", set, src, "--from", "yesterdayish"}, "yesterdayish"},
+      {{"backup", set, src, "--to", "2023/2/29"}, "2023/2/29"},
+      {{"backup", set, src, "--mask=\xF0\x9F\x98\x80.txt"}, "\xF0\x9F\x98\x80.txt"},
+      {{"backup", set, src, "--mask"}, "--mask"},
+      {{"backup", set, src, "--differentail"}, "--differentail"},
+      {{"backup", set, src, "--differential=yes"}, "--differential"},
+      {{"backup", set, src, "--wait-first", "--no-wait-first"}, "--wait-first"},
+      {{"backup", set}, "SOURCE"},
+      {{"view", "--yes", "--no", set}, "--no"},
+      {{"view", set, "extra"}, "SAVESET"},
+      {{"restore", C("set/S").string(), C("dest").string(), "--confirm-everything"}, "--confirm-everything"},
+      {{"restore", C("dest").string(), "--index", C("s.idx").string(), "--select", "*.none"}, "*.none"},
+      {{"restore", C("dest").string(), "--select", "*.txt"}, "--index"},
+      {{"exclude", "size", "abc", "10"}, "abc"},
+      {{"exclude", "size", "1k", "10"}, "1k"},
+      {{"exclude", "size", "10", "3000000000"}, "3000000000"},
+      {{"exclude", "size", "-5", "0"}, "-5"},
+      {{"exclude", "add", "save-ext", "\xF0\x9F\x98\x80"}, "\xF0\x9F\x98\x80"},
+      {{"procedure", "add", C("p.prc").string(), "t", set, C("gone").string()}, "gone"},
+      {{"frobnicate"}, "frobnicate"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = Run(c.args);
+    std::string shown;
+    for (const std::string& a : c.args) shown += " '" + a + "'";
+    EXPECT_EQ(r.status, 2) << shown << "\n" << r.out << r.err;
+    EXPECT_NE(r.err.find(c.named), std::string::npos) << shown << "\n" << r.err;
+  }
+  EXPECT_FALSE(fs::exists(C("set/N.001")));
+  EXPECT_FALSE(fs::exists(Root() / "stick" / "SET.001"));
+  EXPECT_FALSE(fs::exists(C("p.prc")));
+  EXPECT_FALSE(fs::exists(C("dest")));
+}
+
+TEST_F(RefusedArgumentsTest, AMisspeltDrivesLineStopsEveryCommandAndIsNamed) {
+  for (const std::string value : {(Root() / "vol").string() + ",size=10MB",
+                                  (Root() / "vol").string() + ",removabel"}) {
+    fs::create_directories(Root() / "vol");
+    SetDrive("B", value);
+    RunResult r = Run({"backup", (Root() / "vol" / "WEEK").string(), C("src").string()});
+    EXPECT_EQ(r.status, 2) << value;
+    EXPECT_NE(r.err.find("B=" + value), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(Root() / "vol" / "WEEK.001"));
+  }
+}
+
+TEST_F(RefusedArgumentsTest, IndexFilesThatAreNoneAndFoldersThatAreMissing) {
+  std::string shortHeader(100, '\0');
+  WriteAll(C("short.idx"), shortHeader);
+  for (const char* file : {"notes.txt", "short.idx"}) {
+    RunResult r = Run({"index", "list", C(file).string()});
+    EXPECT_EQ(r.status, 1) << file;
+    EXPECT_NE(r.err.find(file), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty());
+  }
+  RunResult create = Run({"index", "create", C("set/S").string(), C("missing/x.idx").string()});
+  EXPECT_EQ(create.status, 2);
+  EXPECT_NE(create.err.find("missing/x.idx"), std::string::npos) << create.err;
+  RunResult exported = Run({"index", "export", C("s.idx").string(), C("missing/x.txt").string()});
+  EXPECT_EQ(exported.status, 2);
+  EXPECT_NE(exported.err.find("missing/x.txt"), std::string::npos) << exported.err;
+}
+
+TEST_F(RefusedArgumentsTest, ValuesWithASpaceOrAnEqualsSignAlike) {
+  for (const std::vector<std::string> mask : {std::vector<std::string>{"--mask", "*.txt"},
+                                              std::vector<std::string>{"--mask=*.txt"}}) {
+    std::vector<std::string> args = {"backup", C("set/M").string(), C("src").string()};
+    args.insert(args.end(), mask.begin(), mask.end());
+    args.push_back("--differential");
+    RunResult r = Run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    fs::remove(C("set/M.001"));
+  }
+  RunResult help = Run({"view", "-h"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("tlbx view SAVESET"), std::string::npos);
+  RunResult version = Run({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_NE(version.out.find("1.10.02"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace e2e
