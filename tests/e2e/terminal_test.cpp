@@ -1,0 +1,149 @@
+// tlbx at a terminal, through a pseudo-terminal: the progress line, wait
+// notes and the summary on stderr, and the media prompt.
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+
+#include <chrono>
+#include <cstring>
+
+#include "tests/e2e/tlbx_fixture.h"
+
+namespace e2e {
+namespace {
+
+struct PtyResult {
+  int status = -1;
+  std::string output;  // stdout and stderr as the terminal received them
+  double seconds = 0;
+};
+
+struct Reply {
+  std::string after;  // sent once the output holds this text
+  std::string text;
+};
+
+class TerminalTest : public TlbxTest {
+ protected:
+  PtyResult RunAtTerminal(const std::vector<std::string>& args, std::vector<Reply> replies = {}) {
+    PtyResult r;
+    const char* binary = getenv("TLBX_BINARY");
+    if (binary == nullptr) {
+      ADD_FAILURE() << "TLBX_BINARY is not set";
+      return r;
+    }
+    std::vector<std::string> words = {binary};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<std::string> env = {"TALLYBOX_HOME=" + (Root() / "home").string(), "TZ=UTC",
+                                    "LANG=C.UTF-8", "PATH=/usr/bin:/bin", "TERM=xterm"};
+    struct winsize size {};
+    size.ws_col = 120;
+    size.ws_row = 40;
+    const auto start = std::chrono::steady_clock::now();
+    int master = -1;
+    pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+    if (pid == 0) {
+      std::vector<char*> argv, envp;
+      for (auto& w : words) argv.push_back(w.data());
+      argv.push_back(nullptr);
+      for (auto& e : env) envp.push_back(e.data());
+      envp.push_back(nullptr);
+      execve(binary, argv.data(), envp.data());
+      _exit(127);
+    }
+    if (pid < 0) {
+      ADD_FAILURE() << "forkpty failed";
+      return r;
+    }
+    size_t next = 0;
+    for (;;) {
+      struct pollfd p {master, POLLIN, 0};
+      if (poll(&p, 1, 30000) <= 0) {
+        ADD_FAILURE() << "no output for 30 s:\n" << r.output;
+        kill(pid, SIGKILL);
+        break;
+      }
+      char buffer[4096];
+      ssize_t n = read(master, buffer, sizeof buffer);
+      if (n <= 0) break;  // EIO: the child has closed the terminal
+      r.output.append(buffer, static_cast<size_t>(n));
+      if (next < replies.size() && r.output.find(replies[next].after) != std::string::npos) {
+        const std::string line = replies[next].text + "\n";
+        if (write(master, line.data(), line.size()) < 0) ADD_FAILURE() << "cannot answer";
+        // The same prompt again must not take the next reply.
+        r.output += "\n<replied>\n";
+        ++next;
+      }
+    }
+    close(master);
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return r;
+  }
+
+  static int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  }
+};
+
+TEST_F(TerminalTest, TheProgressLineCoversTheWholeRunAndTheSummaryEndsIt) {
+  // Enough to compress for a second or so: the line is first drawn after
+  // a tenth of a second.
+  for (int i = 0; i < 400; ++i) WriteAll(C("src/d" + std::to_string(i % 10) + "/f" + std::to_string(i)), TextBytes(20000, i));
+  PtyResult r = RunAtTerminal({"backup", C("set/T").string(), C("src").string()});
+  ASSERT_EQ(r.status, 0) << r.output;
+  const int draws = Count(r.output, "\r\033[K[");
+  EXPECT_GE(draws, 1) << r.output.substr(0, 2000);
+  // At most ten a second (and one more for the first).
+  EXPECT_LE(draws, static_cast<int>(r.seconds * 10) + 2) << draws << " draws in " << r.seconds << " s";
+  // 400 files in 10 directories below the source.
+  EXPECT_NE(r.output.find("/411 entries"), std::string::npos) << "the whole run, not one file";
+  EXPECT_NE(r.output.find(" MiB/7.6 MiB "), std::string::npos);
+  if (r.seconds > 2) EXPECT_NE(r.output.find(" left"), std::string::npos);
+  EXPECT_NE(r.output.find("tlbx: 411 entries, 7.6 MiB read, "), std::string::npos)
+      << r.output.substr(r.output.size() - 400);
+  EXPECT_NE(r.output.find("compressed "), std::string::npos);
+  // The cache note stands on the progress line, never as a line of its own.
+  const std::string note = "キャッシュされたデータをメディアへ書き込んでいます";
+  EXPECT_GE(Count(r.output, note), 1);
+  EXPECT_EQ(Count(r.output, note + "。しばらくお待ちください\r\n"), 0);
+
+  PtyResult quiet = RunAtTerminal({"--quiet", "test", C("set/T").string()});
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(Count(quiet.output, "\r\033[K["), 0);
+  EXPECT_EQ(Count(quiet.output, " entries, "), 0);
+}
+
+TEST_F(TerminalTest, AFixedDriveIsNotWaitedForUnlessAsked) {
+  WriteAll(C("src/a.txt"), "a");
+  PtyResult plain = RunAtTerminal({"backup", C("set/F").string(), C("src").string()});
+  EXPECT_EQ(plain.status, 0) << plain.output;
+  EXPECT_EQ(Count(plain.output, "(Enter: continue"), 0) << plain.output;
+
+  PtyResult asked = RunAtTerminal({"backup", C("set/G").string(), C("src").string(), "--wait-first"},
+                                  {{"(Enter: continue", ""}});
+  EXPECT_EQ(asked.status, 0) << asked.output;
+  EXPECT_EQ(Count(asked.output, "(Enter: continue"), 1) << asked.output;
+}
+
+TEST_F(TerminalTest, TheMediaPromptNamesAnUnmountedFolderAndTakesAHostPath) {
+  WriteAll(C("src/a.txt"), "a");
+  fs::create_directories(Root() / "stick");
+  fs::create_directories(Root() / "other");
+  SetDrive("A", (Root() / "stick").string() + ",removable");
+  const std::string prompt = "(Enter: continue";
+  PtyResult r = RunAtTerminal({"backup", "A:\\SET", C("src").string()},
+                              {{prompt, (Root() / "other").string()}});
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find((Root() / "stick").string() + " はマウントされていません"), std::string::npos)
+      << r.output;
+  EXPECT_TRUE(fs::exists(Root() / "other" / "SET.001")) << r.output;
+  EXPECT_FALSE(fs::exists(Root() / "stick" / "SET.001"));
+}
+
+}  // namespace
+}  // namespace e2e
