@@ -3,9 +3,14 @@
 #include "backup/backup_job.h"
 #include "backup/exclusion_rules.h"
 #include "backup/file_selection.h"
+#include "compression/bit_stream.h"
+#include "compression/check_code.h"
+#include "compression/dict.h"
+#include "compression/output_buffer.h"
 #include "inspect/index_list.h"
 #include "inspect/view_test_job.h"
 #include "platform/attributes.h"
+#include "platform/code_page.h"
 #include "platform/file.h"
 #include "platform/file_faults.h"
 #include "platform/file_time.h"
@@ -18,8 +23,11 @@
 #include "savesets/media_settings.h"
 #include "savesets/media_volume.h"
 #include "savesets/save_set.h"
+#include "settings/log_file.h"
 #include "settings/settings.h"
+#include "shell/progress_bar.h"
 #include "shell/run_services.h"
+#include "shell/run_tally.h"
 
 namespace {
 
@@ -36,10 +44,14 @@ void ResetEngineState() {
   SetClockForTesting(0);
   SetExtendedAttributesForTesting(true);
   SetDriveProbeSleepForTesting(nullptr);
+  SetCp932ConverterNameForTesting(nullptr);
 
   SaveAbortRequest = 0;
   LoadAbortRequest = 0;
   VtAbortRequest = 0;
+  ResetRunTally();
+  ResetProgressEdge();
+  LogFileClose();
 
   for (SaveSet* s : {&BackupSaveSet, &RestoreSaveSet, &InspectSaveSet}) ResetSaveSet(*s);
   ResetMediaState();
@@ -47,6 +59,12 @@ void ResetEngineState() {
   SrcReset();
   BeepOnMediaExchange = 0;
   MediaEjectOnMediaChange = 0;
+
+  CheckCodeReset();
+  OutReset();
+  BitWriter = BitWriterState{};
+  BitReader = BitReaderState{};
+  DictSource.zeroFilled = 0;
 
   ResetSettings();
 
