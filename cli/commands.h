@@ -36,8 +36,14 @@ int LoadIndexArgument(const std::string& word);
 // drive's folder is mounted, unless the user is at a terminal to insert
 // the medium when asked.
 bool DriveUsable(const char* windowsPath, bool medium, const TerminalHost& host);
-// The backup source exists and is a directory.
+// The backup source exists and is a directory, and not beneath a
+// removable drive without its medium.
 bool SourceUsable(const char* windowsPath, const std::string& word);
+// Volume 1 of the save set is there to be read, unless the user is at a
+// terminal and the set lies on a removable drive (the medium is asked for).
+bool SaveSetPresent(const char* saveSetName, const std::string& word, const TerminalHost& host);
+// A restore destination is a directory or does not exist yet.
+bool DestinationUsable(const char* windowsPath, const std::string& word);
 // The bytes of the volume files NAME.001, NAME.002, ... found together.
 int64_t VolumeBytes(const char* saveSetName);
 

@@ -25,6 +25,7 @@ bool PrepareJob(const std::string& saveSet, const char* title, const TerminalHos
   job.title = title;
   if (!SaveSetArgument(saveSet, job.saveSetName)) return false;
   if (!DriveUsable(job.saveSetName, true, host)) return false;
+  if (!SaveSetPresent(job.saveSetName, saveSet, host)) return false;
   TheViewTestRunRecord = ViewTestRunRecord{};
   TheViewTestRunRecord.job = &job;
   return true;

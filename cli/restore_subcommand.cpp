@@ -51,6 +51,7 @@ int RestoreSubcommand(Arguments& args, TerminalHost& host) {
   }
   if (!WindowsPathArgument(words.back(), job.restorePath)) return kExitUsage;
   if (!DriveUsable(job.restorePath, false, host)) return kExitUsage;
+  if (!DestinationUsable(job.restorePath, words.back())) return kExitUsage;
 
   if (byIndex) {
     int loaded = LoadIndexArgument(indexFile);
@@ -90,7 +91,7 @@ int RestoreSubcommand(Arguments& args, TerminalHost& host) {
     // As the restore dialog does after the choice: the save set becomes the
     // list's linked save set.
     LinkIndexListToSaveSet(job.saveSetName);
-  } else if (!SaveSetArgument(words[0], job.saveSetName)) {
+  } else if (!SaveSetArgument(words[0], job.saveSetName) || !SaveSetPresent(job.saveSetName, words[0], host)) {
     return kExitUsage;
   }
   if (!DriveUsable(job.saveSetName, true, host)) return kExitUsage;

@@ -49,8 +49,39 @@ bool DriveUsable(const char* windowsPath, bool medium, const TerminalHost& host)
 }
 
 bool SourceUsable(const char* windowsPath, const std::string& word) {
+  char full[kMaxPath * 4];
+  const uint32_t n = GetFullPathName(windowsPath, sizeof full, full, nullptr);
+  if (n > 0 && n < sizeof full && full[1] == ':') {
+    const char root[4] = {full[0], ':', '\\', '\0'};
+    const Drive* d = FindDrive(full[0]);
+    if (d != nullptr && GetDriveType(root) == DRIVE_REMOVABLE && !DriveReady(root)) {
+      SayWithName(kMsgNotMounted, d->hostDir);
+      return false;
+    }
+  }
   if (SourceIsDirectory(windowsPath)) return true;
   SayWithName(kMsgSourceMissing, word);
+  return false;
+}
+
+bool SaveSetPresent(const char* saveSetName, const std::string& word, const TerminalHost& host) {
+  const char root[4] = {saveSetName[0], ':', '\\', '\0'};
+  if (host.Interactive() && GetDriveType(root) == DRIVE_REMOVABLE) return true;
+  char name[kMaxPath + 8];
+  std::snprintf(name, sizeof name, "%s.001", saveSetName);
+  std::string hostName;
+  struct stat st;
+  if (ToHostPath(name, &hostName) && stat(hostName.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return true;
+  fprintf(stderr, "tlbx: %s: %s\n", TerminalHost::ForTerminal(msg(30)).c_str(),
+          hostName.empty() ? word.c_str() : hostName.c_str());
+  return false;
+}
+
+bool DestinationUsable(const char* windowsPath, const std::string& word) {
+  std::string host;
+  struct stat st;
+  if (!ToHostPath(windowsPath, &host) || stat(host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return true;
+  fprintf(stderr, "tlbx: the restore destination %s is not a directory\n", word.c_str());
   return false;
 }
 

@@ -32,7 +32,11 @@ TEST_F(TlbxTest, ExitStatusesComeFromResultsNotFromPrintedText) {
   EXPECT_EQ(declined.status, 0) << declined.out;
 
   RunResult missing = Run({"view", C("set/NONE").string()});
-  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.status, 2) << "a set that is not there is refused before the run";
+  EXPECT_NE(missing.err.find("NONE.001"), std::string::npos) << missing.err;
+  std::string volume = ReadAll(C("set/S.001"));
+  WriteAll(C("set/CUT.001"), volume.substr(0, volume.size() - 10));
+  EXPECT_EQ(Run({"test", C("set/CUT").string()}).status, 1) << "a run that fails";
 }
 
 TEST_F(TlbxTest, StatusFourForWhatWasLeftUndone) {

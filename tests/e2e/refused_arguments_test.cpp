@@ -55,6 +55,10 @@ TEST_F(RefusedArgumentsTest, EachIsExitTwoWithAMessageNamingIt) {
       {{"exclude", "add", "save-ext", "\xF0\x9F\x98\x80"}, "\xF0\x9F\x98\x80"},
       {{"procedure", "add", C("p.prc").string(), "t", set, C("gone").string()}, "gone"},
       {{"frobnicate"}, "frobnicate"},
+      {{"view", C("set/MISSING").string()}, "MISSING.001"},
+      {{"restore", C("set/MISSING").string(), C("dest").string()}, "MISSING.001"},
+      {{"restore", C("set/S").string(), C("src/a.txt").string()}, "a.txt"},
+      {{"backup", set, "A:\\DATA"}, (Root() / "stick").string()},
   };
   for (const Case& c : cases) {
     RunResult r = Run(c.args);
