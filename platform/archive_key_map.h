@@ -84,6 +84,13 @@ class ArchiveKeyMap {
       if (used_[i]) f(slots_[i].key, slots_[i].value);
   }
 
+  // The values may be changed, not the keys.
+  template <typename F>
+  void for_each_value(F f) {
+    for (size_t i = 0; i < slots_.size(); ++i)
+      if (used_[i]) f(slots_[i].value);
+  }
+
  private:
   struct Slot {
     ArchiveKey key;

@@ -12,25 +12,61 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "platform/archive_key_map.h"
+#include "platform/le_bytes.h"
 #include "platform/system.h"
 
 namespace {
 
-constexpr size_t kMagicSize = 8;
 constexpr uint8_t kKindSet = 0;
 constexpr uint8_t kKindCleared = 1;
-static_assert(kArchiveRecordSize == 1 + 8 + 8 + 8 + 8, "archive record layout");
+static_assert(kArchiveRecordFixedSize == 1 + 8 + 8 + 8 + 8 + 2, "archive record layout");
+static_assert(kArchiveRecordSizeV1 == 1 + 8 + 8 + 8 + 8, "first archive record layout");
+static_assert(kArchiveMaxPath <= 0xFFFF, "a path length takes 16 bits");
+constexpr size_t kMagicSize = 8;
+// What Decode* return for a record that cannot be one.
+constexpr size_t kDamagedRecord = static_cast<size_t>(-1);
 
 using Key = ArchiveKey;
+
+// A path's place in a Paths arena: its offset above, its length in the low
+// 16 bits, so that a record of the map stays small.
+struct PathRef {
+  uint64_t bits = 0;
+  size_t length() const { return static_cast<size_t>(bits & 0xFFFF); }
+  size_t at() const { return static_cast<size_t>(bits >> 16); }
+};
+
+// The paths of many records in one string, so that a record costs no
+// allocation of its own. Replaced paths stay until the arena is rebuilt.
+class Paths {
+ public:
+  PathRef Add(std::string_view path) {
+    PathRef ref{(static_cast<uint64_t>(bytes_.size()) << 16) | path.size()};
+    bytes_.append(path);
+    return ref;
+  }
+  std::string_view Get(const PathRef& ref) const { return std::string_view(bytes_).substr(ref.at(), ref.length()); }
+  size_t size() const { return bytes_.size(); }
+  void clear() { bytes_.clear(); }
+  void reserve(size_t n) { bytes_.reserve(n); }
+  void swap(Paths& other) { bytes_.swap(other.bytes_); }
+
+ private:
+  std::string bytes_;
+};
 
 struct Value {
   int64_t mtime;
   uint64_t size;
+  PathRef path;
 };
+
+bool SameFile(const Value& a, const Value& b) { return a.mtime == b.mtime && a.size == b.size; }
 
 struct Record {
   uint8_t kind;
@@ -38,31 +74,61 @@ struct Record {
   Value value;
 };
 
-void Put64(uint8_t* p, uint64_t v) {
-  for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-uint64_t Get64(const uint8_t* p) {
-  uint64_t v = 0;
-  for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
-  return v;
+// Only an absolute path can be checked later, from any directory.
+std::string_view Recordable(const std::string& hostPath) {
+  if (hostPath.empty() || hostPath[0] != '/' || hostPath.size() > kArchiveMaxPath) return {};
+  return hostPath;
 }
 
-void Encode(const Record& r, uint8_t* out) {
-  out[0] = r.kind;
-  Put64(out + 1, r.key.device);
-  Put64(out + 9, r.key.inode);
-  Put64(out + 17, static_cast<uint64_t>(r.value.mtime));
-  Put64(out + 25, r.value.size);
+void AppendEncoded(std::vector<uint8_t>* out, uint8_t kind, const Key& key, const Value& value,
+                   std::string_view path) {
+  size_t at = out->size();
+  out->resize(at + kArchiveRecordFixedSize + path.size());
+  uint8_t* p = out->data() + at;
+  p[0] = kind;
+  PutU64(p + 1, key.device);
+  PutU64(p + 9, key.inode);
+  PutU64(p + 17, static_cast<uint64_t>(value.mtime));
+  PutU64(p + 25, value.size);
+  PutU16(p + 33, static_cast<uint16_t>(path.size()));
+  std::memcpy(p + kArchiveRecordFixedSize, path.data(), path.size());
 }
 
-Record Decode(const uint8_t* in) {
-  Record r;
-  r.kind = in[0];
-  r.key.device = Get64(in + 1);
-  r.key.inode = Get64(in + 9);
-  r.value.mtime = static_cast<int64_t>(Get64(in + 17));
-  r.value.size = Get64(in + 25);
-  return r;
+// The bytes of the record at in (0: it does not end within n bytes).
+size_t DecodeRecord(const uint8_t* in, size_t n, Record* r, std::string_view* path) {
+  if (n < static_cast<size_t>(kArchiveRecordFixedSize)) return 0;
+  size_t length = GetU16(in + 33);
+  if (in[0] > kKindCleared || length > kArchiveMaxPath) return kDamagedRecord;
+  if (n < kArchiveRecordFixedSize + length) return 0;
+  r->kind = in[0];
+  r->key.device = GetU64(in + 1);
+  r->key.inode = GetU64(in + 9);
+  r->value.mtime = static_cast<int64_t>(GetU64(in + 17));
+  r->value.size = GetU64(in + 25);
+  *path = std::string_view(reinterpret_cast<const char*>(in + kArchiveRecordFixedSize), length);
+  return kArchiveRecordFixedSize + length;
+}
+
+// A record of the first version, which has no path.
+size_t DecodeRecordV1(const uint8_t* in, size_t n, Record* r, std::string_view* path) {
+  if (n < static_cast<size_t>(kArchiveRecordSizeV1)) return 0;
+  if (in[0] > kKindCleared) return kDamagedRecord;
+  r->kind = in[0];
+  r->key.device = GetU64(in + 1);
+  r->key.inode = GetU64(in + 9);
+  r->value.mtime = static_cast<int64_t>(GetU64(in + 17));
+  r->value.size = GetU64(in + 25);
+  *path = {};
+  return kArchiveRecordSizeV1;
+}
+
+// True when the path is known to name no file, or another one. A path
+// that cannot be looked at (no permission, no memory) keeps its record.
+bool NoLongerNames(std::string_view path, const Key& key) {
+  std::string name(path);
+  struct stat st;
+  if (stat(name.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR || errno == ELOOP;
+  return static_cast<uint64_t>(st.st_dev) != key.device || static_cast<uint64_t>(st.st_ino) != key.inode;
 }
 
 bool PwriteAll(int fd, const uint8_t* p, size_t n, uint64_t at) {
@@ -77,18 +143,6 @@ bool PwriteAll(int fd, const uint8_t* p, size_t n, uint64_t at) {
   return true;
 }
 
-bool WriteAll(int fd, const void* data, size_t n) {
-  const char* p = static_cast<const char*>(data);
-  while (n > 0) {
-    ssize_t w = write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-  return true;
-}
-
 // Changes wait in pending_ and reach the file in batches, under the lock:
 // when many are pending, when the oldest has waited a while, on an
 // explicit flush and when the process ends. Reads see them at once. A
@@ -96,23 +150,23 @@ bool WriteAll(int fd, const void* data, size_t n) {
 // out, which can only make files count as changed.
 class ArchiveState {
  public:
-  bool Cleared(const Key& key, const Value& value, bool fresh) {
+  bool Cleared(const Key& key, const Value& value, const std::string& hostPath, bool fresh) {
     std::lock_guard<std::timed_mutex> lock(mutex_);
     if (fresh || folder_.empty()) Refresh();
-    if (const Record* p = pending_.find(key))
-      return p->kind == kKindCleared && p->value.mtime == value.mtime && p->value.size == value.size;
+    if (const Record* p = pending_.find(key)) return p->kind == kKindCleared && SameFile(p->value, value);
     const Value* v = map_.find(key);
-    return v != nullptr && v->mtime == value.mtime && v->size == value.size;
+    if (v == nullptr || !SameFile(*v, value)) return false;
+    // A record read from a file of the first version learns its path, so
+    // that a later rewrite can check it.
+    std::string_view path = Recordable(hostPath);
+    if (v->path.length() == 0 && !path.empty()) AddPending(Record{kKindCleared, key, *v}, path);
+    return true;
   }
 
-  bool Change(const Record& r) {
+  bool Change(const Record& r, const std::string& hostPath) {
     std::lock_guard<std::timed_mutex> lock(mutex_);
     if (folder_.empty() || folder_ != SettingsFolderHost()) Refresh();
-    if (pending_.empty()) {
-      firstPending_ = std::chrono::steady_clock::now();
-      RegisterExitFlush();
-    }
-    pending_.put(r.key, r);
+    AddPending(r, Recordable(hostPath));
     if (pending_.size() < batch_ && std::chrono::steady_clock::now() - firstPending_ < kMaxPendingAge) return true;
     return Flush();
   }
@@ -138,7 +192,7 @@ class ArchiveState {
   void Forget() {
     std::lock_guard<std::timed_mutex> lock(mutex_);
     Flush();
-    pending_.clear();
+    ClearPending();
     Reset();
     folder_.clear();
   }
@@ -148,7 +202,7 @@ class ArchiveState {
   void BeforeFork() { mutex_.lock(); }
   void AfterForkInParent() { mutex_.unlock(); }
   void AfterForkInChild() {
-    pending_.clear();
+    ClearPending();
     if (lockFd_ >= 0) close(lockFd_);
     lockFd_ = -1;
     mutex_.unlock();
@@ -159,27 +213,53 @@ class ArchiveState {
     batch_ = n == 0 ? kDefaultBatch : n;
   }
 
+  void SetRewrite(size_t n) {
+    std::lock_guard<std::timed_mutex> lock(mutex_);
+    rewriteAtLeast_ = n == 0 ? kDefaultRewrite : n;
+  }
+
  private:
   static constexpr size_t kDefaultBatch = 4096;
+  static constexpr size_t kDefaultRewrite = 4096;
   static constexpr std::chrono::milliseconds kMaxPendingAge{1000};
 
   static void RegisterExitFlush();
 
   void Reset() {
-    map_.clear();
-    consumed_ = 0;
-    records_ = 0;
-    device_ = inode_ = 0;
-    damaged_ = false;
+    ForgetFile();
     if (lockFd_ >= 0) close(lockFd_);
     lockFd_ = -1;
   }
 
+  void ForgetFile() {
+    map_.clear();
+    paths_.clear();
+    consumed_ = 0;
+    records_ = base_ = 0;
+    device_ = inode_ = 0;
+    version_ = 0;
+    damaged_ = false;
+  }
+
+  void ClearPending() {
+    pending_.clear();
+    pendingPaths_.clear();
+  }
+
+  void AddPending(Record r, std::string_view path) {
+    if (pending_.empty()) {
+      firstPending_ = std::chrono::steady_clock::now();
+      RegisterExitFlush();
+    }
+    r.value.path = pendingPaths_.Add(path);
+    pending_.put(r.key, r);
+  }
+
   std::string StatePath() const { return folder_ + "/archive.state"; }
 
-  void Apply(const Record& r) {
+  void Apply(const Record& r, std::string_view path) {
     if (r.kind == kKindCleared)
-      map_.put(r.key, r.value);
+      map_.put(r.key, Value{r.value.mtime, r.value.size, paths_.Add(path)});
     else
       map_.erase(r.key);
   }
@@ -195,18 +275,27 @@ class ArchiveState {
     changes.reserve(pending_.size());
     pending_.for_each([&](const Key& key, const Record& r) {
       const Value* v = map_.find(key);
-      if (r.kind == kKindCleared && v != nullptr && v->mtime == r.value.mtime && v->size == r.value.size) return;
+      // A change made without a path keeps the path known.
+      if (r.kind == kKindCleared && v != nullptr && SameFile(*v, r.value) &&
+          (r.value.path.length() == 0 || paths_.Get(v->path) == pendingPaths_.Get(r.value.path)))
+        return;
       if (r.kind == kKindSet && v == nullptr) return;
       changes.push_back(r);
     });
-    bool ok = changes.empty() || Append(changes);
-    if (ok) {
-      for (const Record& r : changes) Apply(r);
-      pending_.clear();
-      if (records_ > 4096 && records_ > 2 * map_.size()) Compact();
-    }
+    bool ok = changes.empty() || (RewriteDue(changes.size()) ? Rewrite() : Append(changes));
+    if (ok) ClearPending();
     flock(lockFd_, LOCK_UN);
     return ok;
+  }
+
+  // A file of the first version, a damaged one or none is written anew; so
+  // is one that has grown to twice what its last rewrite left (or holds
+  // twice as many records as files), which bounds what records of gone
+  // files can cost.
+  bool RewriteDue(size_t adding) const {
+    if (inode_ == 0 || damaged_ || version_ != 2) return true;
+    size_t after = records_ + adding;
+    return after > rewriteAtLeast_ && (after > 2 * base_ || after > 2 * map_.size());
   }
 
   // Follows the settings folder (tests move it); what is pending belongs
@@ -215,7 +304,7 @@ class ArchiveState {
     std::string folder = SettingsFolderHost();
     if (folder != folder_) {
       Flush();
-      pending_.clear();
+      ClearPending();
       Reset();
       folder_ = folder;
     }
@@ -227,58 +316,69 @@ class ArchiveState {
   void RefreshFile() {
     struct stat st;
     if (stat(StatePath().c_str(), &st) != 0) {
-      map_.clear();
-      consumed_ = records_ = 0;
-      device_ = inode_ = 0;
-      damaged_ = false;
+      ForgetFile();
       return;
     }
-    bool sameFile = st.st_dev == device_ && st.st_ino == inode_ && static_cast<uint64_t>(st.st_size) >= consumed_;
-    if (sameFile && static_cast<uint64_t>(st.st_size) == consumed_) return;
+    const uint64_t fileSize = static_cast<uint64_t>(st.st_size);
+    bool sameFile = st.st_dev == device_ && st.st_ino == inode_ && fileSize >= consumed_;
+    if (sameFile && fileSize == consumed_) return;
     int fd = open(StatePath().c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return;
     if (!sameFile) {
-      map_.clear();
-      consumed_ = records_ = 0;
-      damaged_ = false;
+      ForgetFile();
       device_ = st.st_dev;
       inode_ = st.st_ino;
-      map_.reserve(static_cast<size_t>(st.st_size) / kArchiveRecordSize);
-      char magic[kMagicSize];
-      if (pread(fd, magic, kMagicSize, 0) != static_cast<ssize_t>(kMagicSize) ||
-          memcmp(magic, kArchiveStateMagic, kMagicSize) != 0) {
+      uint8_t head[kArchiveHeadSize];
+      ssize_t got = pread(fd, head, kArchiveHeadSize, 0);
+      if (got >= static_cast<ssize_t>(kMagicSize) && memcmp(head, kArchiveStateMagicV1, kMagicSize) == 0) {
+        version_ = 1;
+        consumed_ = kMagicSize;
+        map_.reserve(static_cast<size_t>(fileSize / kArchiveRecordSizeV1));
+      } else if (got == kArchiveHeadSize && memcmp(head, kArchiveStateMagic, kMagicSize) == 0) {
+        version_ = 2;
+        base_ = static_cast<size_t>(GetU64(head + kMagicSize));
+        consumed_ = kArchiveHeadSize;
+        map_.reserve(static_cast<size_t>(fileSize / (kArchiveRecordFixedSize + 32)));
+        paths_.reserve(static_cast<size_t>(fileSize));
+      } else {
         damaged_ = true;
-        consumed_ = static_cast<uint64_t>(st.st_size);
+        consumed_ = fileSize;
         close(fd);
         return;
       }
-      consumed_ = kMagicSize;
     }
-    std::vector<uint8_t> buffer(1 << 16);
-    size_t keep = (buffer.size() / kArchiveRecordSize) * kArchiveRecordSize;
+    auto decode = version_ == 1 ? DecodeRecordV1 : DecodeRecord;
+    std::vector<uint8_t> buffer(1 << 18);
     for (;;) {
-      ssize_t n = pread(fd, buffer.data(), keep, static_cast<off_t>(consumed_));
+      ssize_t n = pread(fd, buffer.data(), buffer.size(), static_cast<off_t>(consumed_));
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
-      size_t whole = static_cast<size_t>(n) / kArchiveRecordSize;
-      for (size_t i = 0; i < whole; ++i) {
-        Record r = Decode(buffer.data() + i * kArchiveRecordSize);
-        if (r.kind > kKindCleared) {
+      size_t at = 0;
+      for (;;) {
+        Record r;
+        std::string_view path;
+        size_t used = decode(buffer.data() + at, static_cast<size_t>(n) - at, &r, &path);
+        if (used == 0) break;
+        if (used == kDamagedRecord) {
+          // The rest cannot be read in step; the next write rewrites the file.
           damaged_ = true;
-          continue;
+          consumed_ = fileSize;
+          close(fd);
+          return;
         }
-        Apply(r);
+        Apply(r, path);
         ++records_;
+        at += used;
       }
-      consumed_ += whole * kArchiveRecordSize;
-      if (whole * kArchiveRecordSize < static_cast<size_t>(n)) break;
+      consumed_ += at;
+      if (at == 0 || static_cast<size_t>(n) < buffer.size()) break;
     }
     close(fd);
   }
 
   bool Lock() {
     if (lockFd_ < 0) {
-      lockFd_ = open((folder_ + "/archive.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+      lockFd_ = open((folder_ + "/archive.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
       if (lockFd_ < 0) return false;
     }
     while (flock(lockFd_, LOCK_EX) != 0)
@@ -287,80 +387,127 @@ class ArchiveState {
   }
 
   bool Append(const std::vector<Record>& changes) {
-    if (inode_ == 0 || damaged_) return Compact(&changes);
     int fd = open(StatePath().c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return Compact(&changes);
+    if (fd < 0) return Rewrite();
     // Cut a torn record left by a run that died mid-write.
     struct stat st;
     if (fstat(fd, &st) != 0 || (static_cast<uint64_t>(st.st_size) != consumed_ && ftruncate(fd, consumed_) != 0)) {
       close(fd);
-      return Compact(&changes);
+      return Rewrite();
     }
-    std::vector<uint8_t> bytes(changes.size() * kArchiveRecordSize);
-    for (size_t i = 0; i < changes.size(); ++i) Encode(changes[i], bytes.data() + i * kArchiveRecordSize);
+    std::vector<uint8_t> bytes;
+    bytes.reserve(changes.size() * (kArchiveRecordFixedSize + 64));
+    for (const Record& r : changes) AppendEncoded(&bytes, r.kind, r.key, r.value, pendingPaths_.Get(r.value.path));
     // A part written before a failure is a torn tail the next writer cuts.
     bool ok = PwriteAll(fd, bytes.data(), bytes.size(), consumed_);
     close(fd);
     if (!ok) return false;
+    for (const Record& r : changes) Apply(r, pendingPaths_.Get(r.value.path));
     consumed_ += bytes.size();
     records_ += changes.size();
     return true;
   }
 
-  // Writes the live records, with the changes given applied, to a new file
-  // and renames it into place.
-  bool Compact(const std::vector<Record>* changes = nullptr) {
+  // Writes the live records, the pending changes applied and the records
+  // whose path no longer names their file left out, to a new file and
+  // renames it into place.
+  bool Rewrite() {
+    std::vector<Key> gone;
+    size_t kept = 0;
+    map_.for_each([&](const Key& key, const Value& v) {
+      if (pending_.find(key) != nullptr) return;
+      std::string_view path = paths_.Get(v.path);
+      if (!path.empty() && NoLongerNames(path, key))
+        gone.push_back(key);
+      else
+        ++kept;
+    });
+    std::vector<Record> cleared;
+    pending_.for_each([&](const Key& key, const Record& r) {
+      std::string_view path = pendingPaths_.Get(r.value.path);
+      if (r.kind == kKindCleared && (path.empty() || !NoLongerNames(path, key))) cleared.push_back(r);
+    });
+    const size_t records = kept + cleared.size();
+
     std::string temp = StatePath() + ".new" + std::to_string(getpid());
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return false;
-    ArchiveKeyMap<Value> live;
-    const ArchiveKeyMap<Value>* from = &map_;
-    if (changes != nullptr) {
-      live = map_;
-      for (const Record& r : *changes) {
-        if (r.kind == kKindCleared)
-          live.put(r.key, r.value);
-        else
-          live.erase(r.key);
+    std::vector<uint8_t> out(kArchiveHeadSize);
+    std::memcpy(out.data(), kArchiveStateMagic, kMagicSize);
+    PutU64(out.data() + kMagicSize, records);
+    uint64_t written = 0;
+    bool ok = true;
+    auto send = [&](bool last) {
+      if (!ok || (!last && out.size() < (1u << 16))) return;
+      ok = PwriteAll(fd, out.data(), out.size(), written);
+      written += out.size();
+      out.clear();
+    };
+    size_t goneAt = 0;  // gone holds the keys in the order for_each meets them
+    map_.for_each([&](const Key& key, const Value& v) {
+      if (pending_.find(key) != nullptr) return;
+      if (goneAt < gone.size() && gone[goneAt] == key) {
+        ++goneAt;
+        return;
       }
-      from = &live;
-    }
-    std::vector<uint8_t> out(kArchiveStateMagic, kArchiveStateMagic + kMagicSize);
-    out.resize(kMagicSize + from->size() * kArchiveRecordSize);
-    size_t at = kMagicSize;
-    from->for_each([&](const Key& key, const Value& value) {
-      Encode(Record{kKindCleared, key, value}, out.data() + at);
-      at += kArchiveRecordSize;
+      AppendEncoded(&out, kKindCleared, key, v, paths_.Get(v.path));
+      send(false);
     });
-    bool ok = WriteAll(fd, out.data(), out.size()) && fsync(fd) == 0;
+    for (const Record& r : cleared) {
+      AppendEncoded(&out, kKindCleared, r.key, r.value, pendingPaths_.Get(r.value.path));
+      send(false);
+    }
+    send(true);
+    ok = ok && fsync(fd) == 0;
     if (close(fd) != 0) ok = false;
     if (ok) ok = rename(temp.c_str(), StatePath().c_str()) == 0;
     if (!ok) {
       unlink(temp.c_str());
       return false;
     }
-    // The changes are in the file now; Flush applies them to the map.
-    if (changes != nullptr) std::swap(map_, live);
+    // The map becomes what was written.
+    for (const Key& key : gone) map_.erase(key);
+    pending_.for_each([&](const Key& key, const Record&) { map_.erase(key); });
+    for (const Record& r : cleared) Apply(r, pendingPaths_.Get(r.value.path));
+    CompactPaths();
     struct stat st;
     if (stat(StatePath().c_str(), &st) == 0) {
       device_ = st.st_dev;
       inode_ = st.st_ino;
     }
-    consumed_ = out.size();
-    records_ = map_.size();
+    consumed_ = written;
+    records_ = base_ = map_.size();
+    version_ = 2;
     damaged_ = false;
     return true;
+  }
+
+  // Replaced and dropped records leave their paths behind; once they are
+  // most of the arena, it is built anew.
+  void CompactPaths() {
+    size_t live = 0;
+    map_.for_each([&](const Key&, const Value& v) { live += v.path.length(); });
+    if (paths_.size() <= 2 * live + (1u << 16)) return;
+    Paths fresh;
+    fresh.reserve(live);
+    map_.for_each_value([&](Value& v) { v.path = fresh.Add(paths_.Get(v.path)); });
+    paths_.swap(fresh);
   }
 
   std::timed_mutex mutex_;
   std::string folder_;
   ArchiveKeyMap<Value> map_;  // what the file holds
+  Paths paths_;               // the paths of map_
   ArchiveKeyMap<Record> pending_;  // the last change per file not yet written
+  Paths pendingPaths_;
   std::chrono::steady_clock::time_point firstPending_;
   size_t batch_ = kDefaultBatch;
+  size_t rewriteAtLeast_ = kDefaultRewrite;
   uint64_t consumed_ = 0;  // bytes of the file applied to map_
   size_t records_ = 0;
+  size_t base_ = 0;  // records the last rewrite left
   uint64_t device_ = 0, inode_ = 0;
+  int version_ = 0;
   bool damaged_ = false;
   int lockFd_ = -1;
 };
@@ -380,18 +527,20 @@ void ArchiveState::RegisterExitFlush() {
 
 }  // namespace
 
-bool ArchiveCleared(uint64_t device, uint64_t inode, int64_t mtimeNanoseconds, uint64_t size, bool fresh) {
-  return State().Cleared(Key{device, inode}, Value{mtimeNanoseconds, size}, fresh);
+bool ArchiveCleared(uint64_t device, uint64_t inode, int64_t mtimeNanoseconds, uint64_t size,
+                    const std::string& hostPath, bool fresh) {
+  return State().Cleared(Key{device, inode}, Value{mtimeNanoseconds, size, {}}, hostPath, fresh);
 }
 
 void ArchiveStateRefresh() { State().Update(); }
 
-bool ArchiveClear(uint64_t device, uint64_t inode, int64_t mtimeNanoseconds, uint64_t size) {
-  return State().Change(Record{kKindCleared, Key{device, inode}, Value{mtimeNanoseconds, size}});
+bool ArchiveClear(uint64_t device, uint64_t inode, int64_t mtimeNanoseconds, uint64_t size,
+                  const std::string& hostPath) {
+  return State().Change(Record{kKindCleared, Key{device, inode}, Value{mtimeNanoseconds, size, {}}}, hostPath);
 }
 
 bool ArchiveSet(uint64_t device, uint64_t inode) {
-  return State().Change(Record{kKindSet, Key{device, inode}, Value{0, 0}});
+  return State().Change(Record{kKindSet, Key{device, inode}, Value{0, 0, {}}}, std::string());
 }
 
 bool ArchiveStateFlush() { return State().FlushPending(); }
@@ -399,3 +548,5 @@ bool ArchiveStateFlush() { return State().FlushPending(); }
 void ArchiveStateForget() { State().Forget(); }
 
 void SetArchiveBatchForTesting(size_t changes) { State().SetBatch(changes); }
+
+void SetArchiveRewriteForTesting(size_t records) { State().SetRewrite(records); }

@@ -70,7 +70,9 @@ bool SetXattrBits(const Target& t, uint32_t wanted, bool knownNone) {
   return false;
 }
 
-bool Apply(const Target& t, const HostStat& st, uint32_t attributes, bool knownNone = false) {
+// hostPath: the name the file was reached through, for the archive state.
+bool Apply(const Target& t, const std::string& hostPath, const HostStat& st, uint32_t attributes,
+           bool knownNone = false) {
   bool directory = S_ISDIR(st.mode);
   // A directory keeps its write bits: read-only means little there on
   // Windows, and much here.
@@ -90,7 +92,7 @@ bool Apply(const Target& t, const HostStat& st, uint32_t attributes, bool knownN
   if (!makingWritable && wanted != mode && t.Chmod(wanted) != 0) return false;
   if (directory || !S_ISREG(st.mode)) return true;
   if (attributes & FILE_ATTRIBUTE_ARCHIVE) return ArchiveSet(st.device, st.inode);
-  return ArchiveClear(st.device, st.inode, st.mtimeNanoseconds, st.size);
+  return ArchiveClear(st.device, st.inode, st.mtimeNanoseconds, st.size, hostPath);
 }
 
 }  // namespace
@@ -100,15 +102,16 @@ uint32_t AttributesOfHost(const std::string& hostPath, const HostStat& st, bool 
   if (S_ISDIR(st.mode)) a |= FILE_ATTRIBUTE_DIRECTORY;
   if (!(st.mode & S_IWUSR)) a |= FILE_ATTRIBUTE_READONLY;
   a |= XattrBits(Target{hostPath.c_str(), -1});
-  if (S_ISREG(st.mode) && !ArchiveCleared(st.device, st.inode, st.mtimeNanoseconds, st.size, freshArchive))
+  if (S_ISREG(st.mode) && !ArchiveCleared(st.device, st.inode, st.mtimeNanoseconds, st.size, hostPath, freshArchive))
     a |= FILE_ATTRIBUTE_ARCHIVE;
   return a == 0 ? FILE_ATTRIBUTE_NORMAL : a;
 }
 
-bool SetDescriptorAttributes(int fd, uint32_t attributes, bool withoutExtendedAttribute) {
+bool SetDescriptorAttributes(int fd, const std::string& hostPath, uint32_t attributes,
+                             bool withoutExtendedAttribute) {
   HostStat st;
   if (!HostStatAt(fd, "", true, &st)) return false;
-  return Apply(Target{nullptr, fd}, st, attributes, withoutExtendedAttribute);
+  return Apply(Target{nullptr, fd}, hostPath, st, attributes, withoutExtendedAttribute);
 }
 
 uint32_t GetFileAttributes(const char* name) {
@@ -123,7 +126,7 @@ bool SetFileAttributes(const char* name, uint32_t attributes) {
   std::string host;
   HostStat st;
   if (name == nullptr || !ToHostPath(name, &host) || !HostStatAt(AT_FDCWD, host.c_str(), true, &st)) return false;
-  return Apply(Target{host.c_str(), -1}, st, attributes);
+  return Apply(Target{host.c_str(), -1}, host, st, attributes);
 }
 
 void ResetArchiveStateCache() { ArchiveStateForget(); }

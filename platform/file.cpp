@@ -496,15 +496,17 @@ bool FileSetAttributes(FileHandle f, uint32_t attributes) {
   if (fd < 0) return Fail(EBADF);
   if (!SendGathered(fd)) return false;
   bool created = false;
+  std::string host;
   {
     std::lock_guard<std::mutex> lock(g_namesMutex);
     auto it = Names().find(fd);
     if (it != Names().end()) {
       created = it->second.created;
+      host = it->second.host;
       if (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) it->second.created = false;
     }
   }
-  return SetDescriptorAttributes(fd, attributes, created);
+  return SetDescriptorAttributes(fd, host, attributes, created);
 }
 
 int FileClearArchiveIfUnchanged(FileHandle f, uint64_t size, FileTime lastWrite) {
@@ -520,7 +522,13 @@ int FileClearArchiveIfUnchanged(FileHandle f, uint64_t size, FileTime lastWrite)
     return -1;
   }
   if (!S_ISREG(st.mode) || st.size != size || st.times.lastWrite != lastWrite) return 0;
-  return ArchiveClear(st.device, st.inode, st.mtimeNanoseconds, st.size) ? 1 : -1;
+  std::string host;
+  {
+    std::lock_guard<std::mutex> lock(g_namesMutex);
+    auto it = Names().find(fd);
+    if (it != Names().end()) host = it->second.host;
+  }
+  return ArchiveClear(st.device, st.inode, st.mtimeNanoseconds, st.size, host) ? 1 : -1;
 }
 
 const char* FileHostPath(FileHandle f) {

@@ -10,6 +10,9 @@
 // freshArchive false: trust the archive state as last read (listings
 // refresh it once for all their entries).
 uint32_t AttributesOfHost(const std::string& hostPath, const HostStat& st, bool freshArchive = true);
-// withoutExtendedAttribute: the file is known to carry no hidden or system
-// bits (it was just created), so they need not be read first.
-bool SetDescriptorAttributes(int fd, uint32_t attributes, bool withoutExtendedAttribute = false);
+// hostPath: the name the descriptor was opened through ("" when unknown),
+// kept with the archive state's record. withoutExtendedAttribute: the file
+// is known to carry no hidden or system bits (it was just created), so they
+// need not be read first.
+bool SetDescriptorAttributes(int fd, const std::string& hostPath, uint32_t attributes,
+                             bool withoutExtendedAttribute = false);

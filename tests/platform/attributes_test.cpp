@@ -170,6 +170,7 @@ TEST_F(AttributesTest, AnyStateFileBytesAreSurvived) {
     std::string bytes(random() % 400, '\0');
     for (char& c : bytes) c = static_cast<char>(random());
     if (round % 2 == 0 && bytes.size() >= 8) bytes.replace(0, 8, "TLBXARC1");
+    if (round % 4 == 1 && bytes.size() >= 16) bytes.replace(0, 8, "TLBXARC2");
     std::ofstream(Home() + "/archive.state", std::ios::binary | std::ios::trunc) << bytes;
     ResetArchiveStateCache();
     GetFileAttributes("D:\\f");
