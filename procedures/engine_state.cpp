@@ -9,6 +9,7 @@
 #include "compression/output_buffer.h"
 #include "inspect/index_list.h"
 #include "inspect/view_test_job.h"
+#include "platform/archive_state.h"
 #include "platform/attributes.h"
 #include "platform/code_page.h"
 #include "platform/file.h"
@@ -45,6 +46,8 @@ void ResetEngineState() {
   SetExtendedAttributesForTesting(true);
   SetDriveProbeSleepForTesting(nullptr);
   SetCp932ConverterNameForTesting(nullptr);
+  SetArchiveBatchForTesting(0);
+  SetArchiveRewriteForTesting(0);
 
   SaveAbortRequest = 0;
   LoadAbortRequest = 0;
