@@ -130,6 +130,10 @@ std::string AbsoluteHostPath(const std::string& word) {
 }
 
 bool WindowsPathArgument(const std::string& word, char* out) {
+  if (word.empty()) {
+    fprintf(stderr, "tlbx: an empty path was given\n");
+    return false;
+  }
   std::string ansi;
   if (!TypedArgument(word, &ansi)) return false;
   if (HasDriveLetter(word)) {

@@ -1,5 +1,6 @@
 #include "cli/backup_options.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -51,6 +52,13 @@ bool IsRealDay(const std::string& word) {
   static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
   return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+// YYYY/M/D of a real day as one comparable number.
+long DayKey(const std::string& day) {
+  int y = 0, m = 0, d = 0;
+  std::sscanf(day.c_str(), "%d/%d/%d", &y, &m, &d);
+  return (y * 100L + m) * 100L + d;
 }
 
 }  // namespace
@@ -108,6 +116,10 @@ bool BackupJobFromArguments(Arguments& args, const std::string& saveSet, const s
   }
   if (hasTo && !DateArgument(to, &toText)) {
     *error = "--to " + to + " is not a date (YYYY/M/D or a preset name)";
+    return false;
+  }
+  if (hasFrom && hasTo && IsRealDay(fromText) && IsRealDay(toText) && DayKey(fromText) > DayKey(toText)) {
+    *error = "--from " + from + " lies after --to " + to;
     return false;
   }
   if (hasFrom || hasTo) {

@@ -28,7 +28,9 @@ int BackupSubcommand(Arguments& args, TerminalHost& host) {
   }
 
   char indexPath[kMaxPath];
-  if (wantIndex && !WindowsPathArgument(indexOut, indexPath)) return kExitUsage;
+  if (wantIndex && (!WindowsPathArgument(indexOut, indexPath) || !OutputFolderExists(indexPath, indexOut))) {
+    return kExitUsage;
+  }
   if (!SourceUsable(job.sourcePath, words[1])) return kExitUsage;
   if (!DriveUsable(job.saveSetName, true, host)) return kExitUsage;
   // A set on a drive that takes no media is not waited for, unless asked.

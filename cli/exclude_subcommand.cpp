@@ -82,7 +82,7 @@ int ExcludeSubcommand(Arguments& args, TerminalHost&) {
     if (!TypedArgument(words[1], &text)) return kExitUsage;
     if (!RemoveExclusionRuleEntry(text.c_str())) {
       fprintf(stderr, "tlbx: no rule has the text %s\n", words[1].c_str());
-      return kExitFailed;
+      return kExitUsage;
     }
     return Save();
   }

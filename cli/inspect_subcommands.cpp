@@ -31,18 +31,6 @@ bool PrepareJob(const std::string& saveSet, const char* title, const TerminalHos
   return true;
 }
 
-// The folder a file is to be written in exists.
-bool FolderExists(const char* windowsPath, const std::string& word) {
-  std::string host;
-  if (!ToHostPath(windowsPath, &host)) return true;  // left to the write
-  const size_t slash = host.find_last_of('/');
-  const std::string folder = slash == 0 ? "/" : host.substr(0, slash);
-  struct stat st;
-  if (stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
-  fprintf(stderr, "tlbx: the folder of %s does not exist\n", word.c_str());
-  return false;
-}
-
 int Inspect(Arguments& args, TerminalHost& host, const char* name, bool test) {
   int leftover = LeftoverOptions(name, args);
   if (leftover >= 0) return leftover;
@@ -68,7 +56,7 @@ int IndexSubcommand(Arguments& args, TerminalHost& host) {
   if (words.size() == 3 && words[0] == "create") {
     char path[kMaxPath];
     if (!WindowsPathArgument(words[2], path)) return kExitUsage;
-    if (!FolderExists(path, words[2])) return kExitUsage;
+    if (!OutputFolderExists(path, words[2])) return kExitUsage;
     if (!PrepareJob(words[1], msg(65), host)) return kExitUsage;
     if (ConfirmIndexListReplace(nullptr) != 1) return kExitFailed;
     PrepareCreateIndexRun(nullptr, TheViewTestJob);
@@ -87,7 +75,7 @@ int IndexSubcommand(Arguments& args, TerminalHost& host) {
     if (loaded != kExitOk) return loaded;
     char out[kMaxPath];
     if (!WindowsPathArgument(words[2], out)) return kExitUsage;
-    if (!FolderExists(out, words[2])) return kExitUsage;
+    if (!OutputFolderExists(out, words[2])) return kExitUsage;
     if (IndexListExportText(out) != kIndexOk) {
       fprintf(stderr, "tlbx: %s: %s\n", words[2].c_str(), TerminalHost::ForTerminal(msg(33)).c_str());
       return kExitFailed;

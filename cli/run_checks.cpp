@@ -97,3 +97,14 @@ int64_t VolumeBytes(const char* saveSetName) {
   }
   return total > 0 ? total : -1;
 }
+
+bool OutputFolderExists(const char* windowsPath, const std::string& word) {
+  std::string host;
+  if (!ToHostPath(windowsPath, &host)) return true;  // left to the write
+  const size_t slash = host.find_last_of('/');
+  const std::string folder = slash == 0 ? "/" : host.substr(0, slash);
+  struct stat st;
+  if (stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+  fprintf(stderr, "tlbx: the folder of %s does not exist\n", word.c_str());
+  return false;
+}

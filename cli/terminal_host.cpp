@@ -81,10 +81,6 @@ bool TerminalHost::Interactive() const {
   return !options_.batch && isatty(STDIN_FILENO);
 }
 
-int TerminalHost::BoxCount(int messageNumber) const {
-  return messageNumber == 2068 ? boxes2068_ : 0;
-}
-
 bool TerminalHost::AskYesNo(const std::string& question) {
   ClearProgress();
   for (;;) {
@@ -101,8 +97,6 @@ int TerminalHost::MessageBox(Window, const char* text, const char* title, uint32
   ClearProgress();
   fflush(stdout);  // the lines before a box come before it
   std::string shown = ForTerminal(text);
-  // Index-list creation ends with a box, not a line.
-  if (strcmp(text, msg(68)) == 0) ++boxes2068_;
   if ((style & 0x0F) != MB_YESNO) {
     fprintf(stderr, "%s: %s\n", title, shown.c_str());
     return IDOK;

@@ -45,8 +45,6 @@ class TerminalHost : public RunHost {
   void EndRun();
 
   bool Interactive() const;
-  // Boxes shown with this message text (the full number, e.g. 2068).
-  int BoxCount(int messageNumber) const;
 
   // Text in the ANSI code page -> the terminal's encoding.
   static std::string ForTerminal(const char* ansi);
@@ -63,7 +61,6 @@ class TerminalHost : public RunHost {
   bool running_ = false;
   bool progressShown_ = false;
   std::string waitNote_;
-  int boxes2068_ = 0;
 };
 
 // Ctrl-C raises the AbortRequest flags; the run then asks its stop question.
