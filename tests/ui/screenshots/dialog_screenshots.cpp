@@ -1,0 +1,228 @@
+// Screenshots of the dialogs during real runs, for the README and the
+// manual: SAVESTAT during a backup, MEDIASET asking for volume 2, the
+// information window after a test, and a message box. Run it under an X
+// server with the xcb platform (tools/dialog_screenshots); it writes PNG
+// files into the folder given as its argument. Without a window manager
+// the caption is drawn here from the window's own title.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <thread>
+
+#include "backup/backup_command.h"
+#include "backup/backup_run.h"
+#include "inspect/view_test_command.h"
+#include "platform/code_page.h"
+#include "platform/drives.h"
+#include "platform/path.h"
+#include "platform/system.h"
+#include "savesets/mediaset_dialog.h"
+#include "settings/info_window.h"
+#include "settings/log_file.h"
+#include "shell/message_box_dialog.h"
+#include "shell/run_services.h"
+#include "shell/status_dialog.h"
+#include "shell/ui/dialog_template.h"
+#include "shell/wait_note_dialog.h"
+
+namespace {
+
+QString outDir;
+
+QImage Framed(QWidget* w) {
+  const QPixmap body = w->grab();
+  QFont captionFont = DialogFont();
+  captionFont.setBold(true);
+  const int caption = QFontMetrics(captionFont).height() + 8;
+  QImage image(body.width() + 6, body.height() + caption + 6, QImage::Format_RGB32);
+  image.fill(QColor(0xC0, 0xC0, 0xC0));
+  QPainter p(&image);
+  p.fillRect(3, 3, body.width(), caption - 2, QColor(0x00, 0x00, 0x80));
+  p.setPen(Qt::white);
+  p.setFont(captionFont);
+  p.drawText(QRect(8, 3, body.width() - 10, caption - 2), Qt::AlignVCenter | Qt::AlignLeft, w->windowTitle());
+  p.drawPixmap(3, 3 + caption, body);
+  p.setPen(QColor(0x80, 0x80, 0x80));
+  p.drawRect(0, 0, image.width() - 1, image.height() - 1);
+  return image;
+}
+
+void Save(QWidget* w, const char* name) {
+  QApplication::processEvents();
+  const QString path = outDir + "/" + name;
+  Framed(w).save(path);
+  std::printf("wrote %s\n", qPrintable(path));
+}
+
+// A GUI host just big enough for the runs below: calls from the worker are
+// made on the UI thread and wait for it, as the real host does.
+class ScreenshotHost : public RunHost {
+ public:
+  std::function<void(StatDialog, int)> onField;
+  std::function<void(StatDialog, int32_t, int32_t)> onProgress;
+  std::function<void(QWidget*)> onMedia;
+  std::atomic<bool> ended{false};
+
+  template <class F>
+  static void OnUi(F f) {
+    if (QThread::currentThread() == qApp->thread()) f();
+    else QMetaObject::invokeMethod(qApp, f, Qt::BlockingQueuedConnection);
+  }
+  int MessageBox(Window owner, const char* text, const char* title, uint32_t style) override {
+    int answer = IDOK;
+    OnUi([&] { answer = ShowMessageBox(nullptr, text, title, style); });
+    return answer;
+  }
+  int WaitOn(Window owner, const char* text) override {
+    OnUi([&] { WaitNoteOn(nullptr, text); });
+    return 0;
+  }
+  void WaitOff() override { OnUi([] { WaitNoteOff(); }); }
+  void InfoOpen(Window) override { OnUi([] { InfoWindowOpen(nullptr); }); }
+  void InfoClose() override { OnUi([] { InfoWindowClose(); }); }
+  void InfoClear() override {
+    OnUi([] { if (CurrentInfoWindow()) CurrentInfoWindow()->Clear(); });
+  }
+  void InfoLine(const char* text) override {
+    LogFileWrite(text);
+    std::string copy = text;
+    OnUi([&] { if (CurrentInfoWindow()) CurrentInfoWindow()->AddLine(copy.c_str()); });
+  }
+  void InfoEnableClose(int flag) override {
+    OnUi([&] { if (CurrentInfoWindow()) CurrentInfoWindow()->EnableClose(flag != 0); });
+  }
+  void StatOpen(StatDialog which, Window) override { OnUi([&] { StatusDialogOpen(which, nullptr); }); }
+  void StatClose(StatDialog which) override { OnUi([&] { StatusDialogClose(which); }); }
+  void StatText(StatDialog which, int field, const char* text) override {
+    std::string copy = text;
+    OnUi([&] {
+      if (StatusDialog* d = StatusDialogFor(which)) d->SetField(field, copy.c_str());
+      if (onField) onField(which, field);
+    });
+  }
+  void StatProgress(StatDialog which, int32_t done, int32_t total) override {
+    OnUi([&] {
+      if (StatusDialog* d = StatusDialogFor(which)) d->Progress(done, total);
+      if (onProgress) onProgress(which, done, total);
+    });
+  }
+  void StatEnableCancel(StatDialog which, int flag) override {
+    OnUi([&] { if (StatusDialog* d = StatusDialogFor(which)) d->EnableCancel(flag != 0); });
+  }
+  void MediaRequest(Window, SaveSet& s) override {
+    OnUi([&] {
+      if (onMedia) {
+        QTimer::singleShot(300, [act = onMedia] {
+          QWidget* m = QApplication::activeModalWidget();
+          if (m && m->objectName() == "mediaset") act(m);
+        });
+      }
+      RunMediaSetDialog(nullptr, s);
+    });
+  }
+  void SendToMain(Window, uint32_t message, uintptr_t, intptr_t) override {
+    if (message == UM_BACKUPEND || message == UM_INSPECTEND) {
+      OnUi([&] {
+        StatusDialogClose(message == UM_BACKUPEND ? StatDialog::kSave : StatDialog::kVt);
+      });
+      ended = true;
+    }
+  }
+  void PostToMain(Window owner, uint32_t message, uintptr_t w, intptr_t l) override {}
+};
+
+void WriteFile(const QString& path, int bytes, int seed) {
+  QFile f(path);
+  f.open(QIODevice::WriteOnly);
+  QByteArray data;
+  for (int i = 0; data.size() < bytes; ++i)
+    data += QByteArray::number((i * 7919 + seed) % 100003) + (i % 13 ? " " : "\n");
+  f.write(data.left(bytes));
+}
+
+void RunWorker(ScreenshotHost& host, std::function<void()> worker) {
+  host.ended = false;
+  std::thread thread(worker);
+  while (!host.ended) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  thread.join();
+  QApplication::processEvents();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+  QDir().mkpath(outDir);
+  QTemporaryDir temp;
+  qputenv("TALLYBOX_HOME", (temp.path() + "/home").toUtf8());
+  QDir(temp.path()).mkpath("home");
+  PlatformStart();
+  const QString data = temp.path() + "/c/データ/報告書";
+  QDir().mkpath(data);
+  QDir().mkpath(temp.path() + "/b");
+  for (int i = 0; i < 24; ++i)
+    WriteFile(QString("%1/月次報告_%2.txt").arg(data).arg(i + 1, 2, 10, QChar('0')), 60000 + i * 1500, i);
+  SetDriveTable({Drive{'C', (temp.path() + "/c").toStdString(), false, 0},
+                 Drive{'B', (temp.path() + "/b").toStdString(), false, 700000}});
+  ScreenshotHost host;
+  InstallRunHost(&host);
+
+  // A backup onto B: that needs a second volume.
+  BackupJob& job = TheBackupJob;
+  job = BackupJob{};
+  job.flags = BJ_NO_WAIT_FIRST_MEDIUM | BJ_DIRSCAN;
+  std::snprintf(job.saveSetName, kMaxPath, "B:\\MONDAY");
+  std::snprintf(job.sourcePath, kMaxPath, "%s", Utf8ToAnsiLossy("C:\\データ\\").c_str());
+  std::snprintf(job.fileMask, kMaxPath, "*.*");
+  int files = 0;
+  bool saved = false;
+  host.onField = [&](StatDialog which, int field) {
+    if (which == StatDialog::kSave && field == 606) ++files;
+  };
+  // Half way through the seventh file.
+  host.onProgress = [&](StatDialog which, int32_t done, int32_t total) {
+    if (saved || which != StatDialog::kSave || files < 7 || total < 1 || done * 2 < total) return;
+    saved = true;
+    Save(StatusDialogFor(which), "savestat.png");
+  };
+  host.onMedia = [&](QWidget* media) {
+    Save(media, "mediaset.png");
+    media->findChild<QPushButton*>("id_1")->click();
+  };
+  if (PrepareBackupRun(nullptr, job, TheBackupRunRecord) < 1) return 1;
+  RunWorker(host, [] { BackupWorker(&TheBackupRunRecord); });
+  host.onField = nullptr;
+  host.onProgress = nullptr;
+  host.onMedia = nullptr;
+
+  // A test of the set just written; the window stays with its lines.
+  std::snprintf(TheViewTestJob.saveSetName, kMaxPath, "B:\\MONDAY");
+  ViewTestWorkerFunction worker = PrepareViewTestRun(nullptr, InspectCommand::kTest, TheViewTestJob,
+                                                     TheViewTestRunRecord);
+  RunWorker(host, [worker] { worker(&TheViewTestRunRecord); });
+  if (InfoWindow* w = CurrentInfoWindow()) {
+    Save(w, "info_window_after_test.png");
+    for (int i = 0; i < w->LineCount(); ++i) std::printf("%s\n", AnsiToUtf8Lossy(w->Line(i)).c_str());
+  }
+
+  // A question as the exit asks it.
+  QTimer::singleShot(300, [] {
+    if (QWidget* box = QApplication::activeModalWidget()) {
+      Save(box, "message_box.png");
+      box->findChild<QPushButton*>("id_723")->click();
+    }
+  });
+  ShowMessageBox(nullptr, msg(79), kBoxTitle, MB_YESNO | MB_ICONQUESTION);
+  InstallRunHost(nullptr);
+  return 0;
+}
