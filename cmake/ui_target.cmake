@@ -4,7 +4,8 @@
 # folders (*_dialog.cpp, *_window.cpp, which the engine targets leave out)
 # plus the Qt-only sources of the shell that are not windows. Those live in
 # shell/ui/, a folder the engine glob of shell/ does not descend into.
-# shell/ui/main.cpp is the program's main and goes into tallybox alone.
+# shell/ui/main.cpp is the program's main and goes into tallybox alone;
+# shell/ui/*_main.cpp are the mains of build tools.
 # The .ui templates are found in resources/ by AUTOUIC; bitmaps, icons, the
 # menu and the accelerator table are compiled in as Qt resources under
 # ":/" with their names in resources/.
@@ -25,12 +26,14 @@ foreach(folder platform shell compression savesets backup restore inspect proced
 endforeach()
 file(GLOB shell_ui_files CONFIGURE_DEPENDS
      ${PROJECT_SOURCE_DIR}/shell/ui/*.cpp ${PROJECT_SOURCE_DIR}/shell/ui/*.h)
-list(FILTER shell_ui_files EXCLUDE REGEX "/shell/ui/main\\.cpp$")
+list(FILTER shell_ui_files EXCLUDE REGEX "/shell/ui/(main|[a-z_]+_main)\\.cpp$")
 list(APPEND ui_sources ${shell_ui_files})
 file(GLOB ui_templates CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/*.ui)
 
 add_library(tallybox_ui STATIC ${ui_sources} ${ui_templates})
 target_include_directories(tallybox_ui PUBLIC ${PROJECT_SOURCE_DIR})
+target_compile_definitions(tallybox_ui PRIVATE
+  TALLYBOX_SOURCE_MANUAL="${PROJECT_SOURCE_DIR}/doc/manual")
 target_link_libraries(tallybox_ui PUBLIC
   procedures backup restore inspect settings savesets compression shell_core platform
   Qt6::Widgets Qt6::Network)
@@ -46,3 +49,13 @@ endif()
 add_executable(tallybox ${PROJECT_SOURCE_DIR}/shell/ui/main.cpp)
 target_link_libraries(tallybox PRIVATE tallybox_ui)
 set_target_properties(tallybox PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/shell)
+
+# The application icon in the hicolor sizes, drawn by the program's own code.
+add_executable(render_icons ${PROJECT_SOURCE_DIR}/shell/ui/render_icons_main.cpp)
+target_link_libraries(render_icons PRIVATE tallybox_ui)
+set(icon_stamp ${CMAKE_BINARY_DIR}/icons/hicolor/256x256/apps/tallybox.png)
+add_custom_command(OUTPUT ${icon_stamp}
+  COMMAND render_icons ${CMAKE_BINARY_DIR}/icons
+  DEPENDS render_icons
+  COMMENT "Drawing the application icon")
+add_custom_target(tallybox_icons ALL DEPENDS ${icon_stamp})

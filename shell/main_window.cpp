@@ -1,7 +1,511 @@
 #include "shell/main_window.h"
 
-#include "shell/run_services.h"
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPainter>
+#include <QShortcut>
+#include <cstring>
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+#include "inspect/index_list.h"
+#include "inspect/index_list_commands.h"
+#include "inspect/index_list_run.h"
+#include "inspect/view_test_job.h"
+#include "inspect/view_test_run.h"
+#include "platform/code_page.h"
+#include "platform/path.h"
+#include "procedures/procedure_file.h"
+#include "procedures/procedure_run.h"
+#include "savesets/mediaset_dialog.h"
+#include "settings/settings.h"
+#include "shell/fileref_dialog.h"
+#include "shell/how_to_cook_dialog.h"
+#include "shell/message_box_dialog.h"
+#include "shell/message_table.h"
+#include "shell/strip_extension.h"
+#include "shell/ui/command_table.h"
+#include "shell/ui/dialog_template.h"
+#include "shell/ui/icons.h"
+#include "shell/ui/manual_location.h"
+#include "shell/ui/menu_resource.h"
+#include "shell/ui/status_line.h"
+#include "shell/ui/toolbar_bitmaps.h"
+#include "shell/ui/toolbar_button.h"
+#include "shell/ui/window_location.h"
+#include "shell/ui/worker_thread.h"
+
+namespace {
+
+MainWindow* theMainWindow = nullptr;
+
+// The frame metrics the window's size is computed with.
+constexpr int kFrame = 4;       // SM_CXFRAME
+constexpr int kBorder = 1;      // SM_CXBORDER
+constexpr int kFixedFrame = 3;  // the frame of a window without a sizing border
+constexpr int kButtonTop = 2;
+
+// The client area: the button face filled edge to edge.
+class ClientArea : public QWidget {
+ public:
+  explicit ClientArea(QWidget* parent) : QWidget(parent) { setMouseTracking(true); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::WindowText));
+    p.setBrush(palette().color(QPalette::Button));
+    p.drawRect(0, 0, width() - 1, height() - 1);
+  }
+};
+
+// Lets waiting events through for at most the given seconds.
+void PumpMessagesFor(int seconds) {
+  QCoreApplication::processEvents(QEventLoop::AllEvents, seconds * 1000);
+}
+
+void PumpOneMessage() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+// The extension of the path's last component, with its dot ("" if none).
+std::string Extension(const char* path) {
+  const char* slash = FindLastChar(path, '\\');
+  const char* name = slash ? slash + 1 : path;
+  const char* dot = FindLastChar(name, '.');
+  return dot ? std::string(dot) : std::string();
+}
+
+// A host path as a Windows path (kMaxPath bytes), or the message that
+// refuses it.
+int DroppedWindowsPath(const QString& hostPath, char* out) {
+  const std::string host = QDir::cleanPath(QFileInfo(hostPath).absoluteFilePath()).toStdString();
+  std::string ansi;
+  if (!HostToAnsi(host, &ansi)) return kMsgDropNotRepresentable;
+  if (!FromHostPath(host, out, kMaxPath)) return kMsgDropNoDrive;
+  return 0;
+}
+
+void ShowRefusal(MainWindow& main, int message, const QString& hostPath) {
+  // The name cannot reach the code page itself: shown as the code page
+  // would show it, with '?' only in the text of the message.
+  const std::string name = Utf8ToAnsiLossy(hostPath.toStdString());
+  char text[1024];
+  std::snprintf(text, sizeof text, msg(message), name.c_str());
+  msgbox(main.Handle(), text, kBoxTitle, MB_ICONHAND);
+}
+
+}  // namespace
+
+MainWindow* TheMainWindow() { return theMainWindow; }
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), worker_(new WorkerThread(this)) {
+  theMainWindow = this;
+  setObjectName(QStringLiteral("TLBX32"));
+  setWindowTitle(QStringLiteral("TLBX32"));
+  setWindowIcon(ResourceIcon(IconId::kTlbxIcon));
+  setAcceptDrops(true);
+  BuildMenu();
+  BuildClientArea();
+  BuildAccelerators();
+  FitSize();
+  LoadLocation(this, kMainLocation);
   setWindowTitle(QString::fromUtf8(kBoxTitle));
+}
+
+MainWindow::~MainWindow() {
+  // The thread may still be inside a run's last steps that call on us.
+  worker_->WaitIdle();
+  if (theMainWindow == this) theMainWindow = nullptr;
+}
+
+void MainWindow::BuildMenu() {
+  std::function<void(QMenu*, const std::vector<MenuEntry>&)> fill =
+      [&](QMenu* menu, const std::vector<MenuEntry>& entries) {
+        for (const MenuEntry& e : entries) {
+          switch (e.kind) {
+            case MenuEntry::Kind::kSeparator:
+              menu->addSeparator();
+              break;
+            case MenuEntry::Kind::kPopup:
+              fill(menu->addMenu(e.text), e.entries);
+              break;
+            case MenuEntry::Kind::kCommand: {
+              QAction* action = menu->addAction(e.text);
+              action->setObjectName(ControlName("id", static_cast<int>(e.command)));
+              const uint32_t id = e.command;
+              connect(action, &QAction::triggered, this, [this, id] { Command(id); });
+              actions_.emplace_back(id, action);
+              break;
+            }
+          }
+        }
+      };
+  for (const MenuEntry& top : LoadMenuTlbx()) {
+    QMenu* popup = menuBar()->addMenu(top.text);
+    fill(popup, top.entries);
+    popups_.push_back(popup);
+  }
+}
+
+void MainWindow::BuildAccelerators() {
+  for (const Accelerator& a : LoadTlbxAccl()) {
+    auto* shortcut = new QShortcut(a.key, this);
+    shortcut->setContext(Qt::WindowShortcut);
+    const uint32_t id = a.command;
+    connect(shortcut, &QShortcut::activated, this, [this, id] { Command(id); });
+    shortcuts_.emplace_back(id, shortcut);
+  }
+}
+
+void MainWindow::BuildClientArea() {
+  auto* client = new ClientArea(this);
+  client->installEventFilter(this);
+  setCentralWidget(client);
+  status_ = new StatusLine(client);
+  for (int i = 0; i < 5; ++i) {
+    const int id = 203 + i;
+    auto* button = new ToolbarButton(id, client);
+    button->move(kFrame + i * kToolbarBitmapWidth, kButtonTop);
+    connect(button, &ToolbarButton::Hovered, this,
+            [this](int id) { HandleMessage(UM_BUTTONHOVER, static_cast<uintptr_t>(id)); });
+    connect(button, &QAbstractButton::clicked, this, [this, id] { Command(id); });
+    buttons_[i] = button;
+  }
+  status_->SetText(Msg(5));
+}
+
+void MainWindow::FitSize() {
+  // The frame is the window system's: the client takes what the outer
+  // size leaves inside a fixed frame, and the menu bar sits on top.
+  const int outerWidth = 5 * kToolbarBitmapWidth + 2 * kFrame + 5 * kBorder;
+  const int clientWidth = outerWidth - 2 * kFixedFrame;
+  const int clientHeight = kToolbarBitmapHeight + kStatusLineHeight + kFrame;
+  centralWidget()->setFixedSize(clientWidth, clientHeight);
+  status_->setGeometry(0, clientHeight - kStatusLineHeight, clientWidth, kStatusLineHeight);
+  const int menuHeight = menuBar()->sizeHint().height();
+  setFixedSize(clientWidth, clientHeight + menuHeight);
+}
+
+ToolbarButton* MainWindow::Button(int id) const {
+  return id >= 203 && id <= 207 ? buttons_[id - 203] : nullptr;
+}
+
+QAction* MainWindow::MenuAction(uint32_t command) const {
+  for (const auto& [id, action] : actions_) {
+    if (id == command) return action;
+  }
+  return nullptr;
+}
+
+QMenu* MainWindow::Popup(int position) const {
+  return position >= 0 && position < static_cast<int>(popups_.size()) ? popups_[position] : nullptr;
+}
+
+void MainWindow::Command(uint32_t id) {
+  if (!commandsEnabled_ && !IsHelpCommand(id)) return;
+  const CommandRow* row = FindCommand(id);
+  if (row == nullptr || row->handler == nullptr) return;
+  row->handler(*this, id);
+}
+
+void MainWindow::ShowNotAvailable(uint32_t) { status_->SetText(Msg(kMsgNotAvailable)); }
+
+void MainWindow::EnableCommands(bool enabled) {
+  commandsEnabled_ = enabled;
+  // A disabled popup leaves its entries' shortcuts alive: every entry and
+  // accelerator outside Help follows the popups.
+  for (int position = 0; position < 3 && position < static_cast<int>(popups_.size()); ++position) {
+    popups_[position]->menuAction()->setEnabled(enabled);
+    for (QAction* action : popups_[position]->findChildren<QAction*>()) action->setEnabled(enabled);
+  }
+  for (const auto& [id, action] : actions_) {
+    if (!IsHelpCommand(id)) action->setEnabled(enabled);
+  }
+  for (const auto& [id, shortcut] : shortcuts_) {
+    if (!IsHelpCommand(id)) shortcut->setEnabled(enabled);
+  }
+  for (ToolbarButton* button : buttons_) button->setEnabled(enabled);
+}
+
+void MainWindow::UpdateHint(int k) {
+  if (k == lastHint_) return;
+  static const int kHints[] = {1, 2, 3, 4, 25};
+  status_->SetText(Msg(k >= 203 && k <= 207 ? kHints[k - 203] : 5));
+  lastHint_ = k;
+}
+
+void MainWindow::StartWorker(std::function<void()> body) { worker_->Start(std::move(body)); }
+
+void MainWindow::Post(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  QMetaObject::invokeMethod(
+      this, [this, message, wparam, lparam] { HandleMessage(message, wparam, lparam); },
+      Qt::QueuedConnection);
+}
+
+intptr_t MainWindow::HandleMessage(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  switch (message) {
+    case UM_BUTTONHOVER:
+      UpdateHint(static_cast<int>(wparam));
+      return 0;
+    case UM_CLOSEINFO:
+      InfoClose();
+      return 0;
+    case UM_BACKUPEND:
+      SaveStatClose();
+      EndRun();
+      return 0;
+    case UM_MEDIAREQUEST:
+      RunMediaSetDialog(this, *reinterpret_cast<SaveSet*>(lparam));
+      return 0;
+    case UM_RESTOREEND:
+      LoadStatClose();
+      EndRun();
+      return 0;
+    case UM_INSPECTEND:
+      VtStatClose();
+      // The index-list worker leaves the Close button to the one who
+      // started it.
+      if (dropIndexRun_) InfoEnableClose(1);
+      dropIndexRun_ = false;
+      EndRun();
+      return 0;
+    case UM_ENABLECOMMANDS:
+      EnableCommands(wparam == 1);
+      return 0;
+    case UM_RUNPROCEDURE:
+      StartProcedureRun();
+      return 0;
+    case UM_PROCEDUREEND:
+      EndProcedureRunMessage();
+      return 0;
+    case UM_QUIT:
+      Destroy();
+      return 0;
+    case UM_DROPVIEW:
+    case UM_DROPTEST:
+    case UM_DROPINDEX:
+      StartDroppedRun(message);
+      return 0;
+    case UM_MESSAGEBOX: {
+      const auto* request = reinterpret_cast<const MessageBoxRequest*>(lparam);
+      return ShowMessageBox(this, request->text, request->title, request->style);
+    }
+    default:
+      return 0;
+  }
+}
+
+void MainWindow::EndRun() {
+  EnableCommands(true);
+  dropPending_ = 0;
+}
+
+void MainWindow::StartProcedureRun() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  EnableCommands(false);
+  InfoOpen(Handle());
+  PumpOneMessage();
+  SaveStatOpen(Handle());
+  SaveStatEnableCancel(0);
+  PumpOneMessage();
+  InfoClear();
+  InfoLine(msg(44));
+  PumpMessagesFor(3);
+  Window main = Handle();
+  StartWorker([main] { ProcedureWorker(main); });
+  QApplication::restoreOverrideCursor();
+}
+
+void MainWindow::EndProcedureRunMessage() {
+  const int quit = EndProcedureRun();
+  EndRun();
+  if (quit == 1) Post(UM_QUIT);
+}
+
+void MainWindow::StartDroppedRun(uint32_t message) {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  EnableCommands(false);
+  InfoOpen(Handle());
+  PumpOneMessage();
+  TheViewTestRunRecord = ViewTestRunRecord{Handle(), &TheViewTestJob, 0};
+  InfoOpen(Handle());
+  InfoClear();
+  VtStatOpen(Handle());
+  int (*worker)(ViewTestRunRecord*) = nullptr;
+  switch (message) {
+    case UM_DROPVIEW:
+      VtStatText(0, msg(39));
+      InfoLine(msg(43));
+      worker = ViewWorker;
+      break;
+    case UM_DROPTEST:
+      VtStatText(0, msg(40));
+      InfoLine(msg(47));
+      worker = TestWorker;
+      break;
+    default:
+      VtStatText(0, msg(65));
+      dropIndexRun_ = true;
+      worker = CreateIndexWorker;
+      break;
+  }
+  PumpMessagesFor(3);
+  StartWorker([worker] { worker(&TheViewTestRunRecord); });
+  QApplication::restoreOverrideCursor();
+}
+
+void MainWindow::DropFiles(const QStringList& hostPaths) {
+  if (dropPending_ == 1 || !buttons_[0]->isEnabled()) return;
+  if (hostPaths.isEmpty()) return;
+  dropPending_ = 1;
+  char path[kMaxPath];
+  if (const int refusal = DroppedWindowsPath(hostPaths.front(), path); refusal != 0) {
+    ShowRefusal(*this, refusal, hostPaths.front());
+    dropPending_ = 0;
+    return;
+  }
+  const std::string extension = Extension(path);
+  if (extension == ".001") {
+    const int choice = ShowHowToCook(this);
+    if (choice != kHowToCookView && choice != kHowToCookTest && choice != kHowToCookIndex) {
+      dropPending_ = 0;
+      return;
+    }
+    // As the Create command: an existing list is replaced only on Yes.
+    if (choice == kHowToCookIndex && ConfirmIndexListReplace(Handle()) != 1) {
+      dropPending_ = 0;
+      return;
+    }
+    std::memcpy(TheViewTestJob.saveSetName, path, std::strlen(path) + 1);
+    StripExtension(TheViewTestJob.saveSetName);
+    Post(choice == kHowToCookView ? UM_DROPVIEW : choice == kHowToCookTest ? UM_DROPTEST : UM_DROPINDEX);
+    return;
+  }
+  if (CompareNoCase(extension.c_str(), ".IDX") == 0) {
+    // As the Load command: 2038 on success, 2033 when the file cannot be loaded.
+    IndexListLoadCommand(Handle(), path);
+    dropPending_ = 0;
+    return;
+  }
+  if (CompareNoCase(extension.c_str(), ".PRC") == 0) {
+    if (LoadProcedure(path) == kProcedureOk) {
+      if (msgbox(Handle(), msg(113), kBoxTitle, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+        Post(UM_RUNPROCEDURE);
+        return;
+      }
+    } else {
+      msgbox(Handle(), msg(89), kBoxTitle, MB_ICONHAND);
+    }
+    dropPending_ = 0;
+    return;
+  }
+  msgbox(Handle(), msg(112), kBoxTitle, MB_ICONHAND);
+  dropPending_ = 0;
+}
+
+void MainWindow::RunProcedureFile(const char* path) {
+  if (LoadProcedure(path) == kProcedureOk) {
+    Post(UM_RUNPROCEDURE);
+  } else {
+    msgbox(Handle(), msg(89), kBoxTitle, MB_ICONHAND);
+  }
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls() && commandsEnabled_ && dropPending_ == 0) {
+    event->acceptProposedAction();
+  }
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  QStringList paths;
+  for (const QUrl& url : event->mimeData()->urls()) {
+    if (url.isLocalFile()) paths << url.toLocalFile();
+  }
+  event->acceptProposedAction();
+  DropFiles(paths);
+}
+
+void MainWindow::leaveEvent(QEvent* event) {
+  UpdateHint(-1);
+  QMainWindow::leaveEvent(event);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == centralWidget() && event->type() == QEvent::MouseMove) UpdateHint(-1);
+  return QMainWindow::eventFilter(watched, event);
+}
+
+bool MainWindow::ConfirmExit() {
+  if (NoExitCheckOnExit == 0 &&
+      msgbox(Handle(), msg(79), kBoxTitle, MB_YESNO | MB_ICONQUESTION) != IDYES) {
+    return false;
+  }
+  if (SaveCheckOnExit != 0 && IndexListExists() &&
+      msgbox(Handle(), msg(78), kBoxTitle, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+    char result[kMaxPath] = {};
+    RefRequest request;
+    request.mode = 0;
+    request.mask = "*.*";
+    request.result = result;
+    request.title = msg(70);
+    if (FileRef(this, request) == kRefConfirmed) {
+      if (IndexListSave(result) == 0) {
+        msgbox(Handle(), msg(38), kBoxTitle, MB_ICONINFORMATION);
+      } else {
+        msgbox(Handle(), msg(33), kBoxTitle, MB_ICONHAND);
+      }
+    }
+  }
+  return true;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  // The close box, Alt+F4, command 124 and button 207. While a run is
+  // busy the close command is greyed; UM_QUIT comes through Destroy.
+  if (destroying_) {
+    event->accept();
+    return;
+  }
+  if (!commandsEnabled_ || !ConfirmExit()) {
+    event->ignore();
+    return;
+  }
+  Teardown();
+  event->accept();
+  emit Destroyed();
+}
+
+void MainWindow::Destroy() {
+  if (destroying_) return;
+  Teardown();
+  close();
+  emit Destroyed();
+}
+
+void MainWindow::Teardown() {
+  destroying_ = true;
+  setAcceptDrops(false);
+  SaveLocation(this, kMainLocation);
+}
+
+bool MainWindow::OpenHelp(HelpPage page) {
+  const QUrl url = HelpUrl(page);
+  if (urlOpener_) return urlOpener_(url);
+  return QDesktopServices::openUrl(url);
+}
+
+void MainWindow::SetUrlOpenerForTesting(std::function<bool(const QUrl&)> opener) {
+  urlOpener_ = std::move(opener);
+}
+
+QUrl MainWindow::HelpUrl(HelpPage page) {
+  const QString folder = ManualFolder();
+  const QString file = page == HelpPage::kIndex ? QStringLiteral("index.html") : QStringLiteral("help.html");
+  return QUrl::fromLocalFile(folder.isEmpty() ? file : folder + QLatin1Char('/') + file);
 }

@@ -1,9 +1,122 @@
-// The main window of the desktop application.
+// The main window "TLBX32": the menu MENU_TLBX, the accelerators
+// TLBXACCL, five picture buttons, the status line and file drops. It is
+// the receiver of the runs' private messages (HandleMessage), dispatches
+// every command through the CommandTable and owns the one worker thread.
+// UI thread only.
 #pragma once
 #include <QMainWindow>
+#include <QUrl>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "shell/run_services.h"
+
+class QAction;
+class QMenu;
+class QShortcut;
+class StatusLine;
+class ToolbarButton;
+class WorkerThread;
+
+// What UM_MESSAGEBOX carries.
+struct MessageBoxRequest {
+  const char* text;
+  const char* title;
+  uint32_t style;
+};
+
+// The pages of the bundled manual the help commands open.
+enum class HelpPage { kIndex, kHelpOnHelp };
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
  public:
   explicit MainWindow(QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  // The handle the engine passes around for this window.
+  Window Handle() { return static_cast<QWidget*>(this); }
+
+  // The private messages of the runs (SendMessage): the receiver's result.
+  intptr_t HandleMessage(uint32_t message, uintptr_t wparam = 0, intptr_t lparam = 0);
+  // PostMessage: handled later by the event loop, in the order posted.
+  void Post(uint32_t message, uintptr_t wparam = 0, intptr_t lparam = 0);
+
+  // WM_COMMAND: the CommandTable row of the id. While a run is busy only
+  // the help commands (116, 117, 118) do anything.
+  void Command(uint32_t id);
+  bool CommandsEnabled() const { return commandsEnabled_; }
+  void EnableCommands(bool enabled);
+
+  // Runs body on the worker thread (after the previous one has returned).
+  void StartWorker(std::function<void()> body);
+  WorkerThread& Worker() { return *worker_; }
+
+  // WM_DROPFILES with the dropped files' host paths.
+  void DropFiles(const QStringList& hostPaths);
+  int DropPending() const { return dropPending_; }
+
+  // The command line's procedure file (a Windows path): loaded, and its
+  // run posted; message 2089 when it cannot be read.
+  void RunProcedureFile(const char* path);
+
+  // The hint shown for button k (203 to 207), any other k the default.
+  void UpdateHint(int k);
+  StatusLine* Status() const { return status_; }
+  ToolbarButton* Button(int id) const;
+  QAction* MenuAction(uint32_t command) const;
+  QMenu* Popup(int position) const;
+
+  // Opens a page of the manual with the desktop's viewer; tests replace
+  // the opener. Returns what the opener returned.
+  bool OpenHelp(HelpPage page);
+  static QUrl HelpUrl(HelpPage page);
+  void SetUrlOpenerForTesting(std::function<bool(const QUrl&)> opener);
+
+  // Text for a command whose dialog is not part of this build.
+  void ShowNotAvailable(uint32_t command);
+
+  // Ends the window without questions (UM_QUIT does this).
+  void Destroy();
+
+ signals:
+  // The window was destroyed: the message loop is to end.
+  void Destroyed();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildMenu();
+  void BuildAccelerators();
+  void BuildClientArea();
+  void FitSize();
+  bool ConfirmExit();
+  void Teardown();
+  void EndRun();
+  void StartProcedureRun();
+  void EndProcedureRunMessage();
+  void StartDroppedRun(uint32_t message);
+
+  StatusLine* status_ = nullptr;
+  std::array<ToolbarButton*, 5> buttons_{};
+  std::vector<QMenu*> popups_;
+  std::vector<std::pair<uint32_t, QAction*>> actions_;
+  std::vector<std::pair<uint32_t, QShortcut*>> shortcuts_;
+  WorkerThread* worker_ = nullptr;
+  std::function<bool(const QUrl&)> urlOpener_;
+  bool commandsEnabled_ = true;
+  int dropPending_ = 0;
+  int lastHint_ = 0;
+  bool dropIndexRun_ = false;
+  bool destroying_ = false;
 };
+
+// The main window of the process (set while one exists), for the host.
+MainWindow* TheMainWindow();

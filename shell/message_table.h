@@ -28,3 +28,7 @@ constexpr int kMsgNotIndexList = 146;         // a file that is no index list
 constexpr int kMsgTextNotRepresentable = 147; // typed text not in the code page
 constexpr int kMsgDriveLineRefused = 148;     // a [Drives] line of TLBX32.INI
 constexpr int kMsgSourceMissing = 149;        // backup source missing or no directory
+// The desktop application's own messages.
+constexpr int kMsgDropNotRepresentable = 97;  // dropped host name not in the code page
+constexpr int kMsgDropNoDrive = 98;           // dropped file on no drive, or too long
+constexpr int kMsgNotAvailable = 99;          // status line: command not in this build

@@ -42,6 +42,13 @@ enum PrivateMessage : uint32_t {
   UM_ENABLECOMMANDS = 0x400 + 600,
   UM_RUNPROCEDURE = 0x400 + 700,
   UM_PROCEDUREEND = 0x400 + 701,
+  UM_QUIT = 0x400 + 702,
+  UM_DROPVIEW = 0x400 + 710,
+  UM_DROPTEST = 0x400 + 713,
+  UM_DROPINDEX = 0x400 + 716,
+  UM_MESSAGEBOX = 0x400 + 730,
+  UM_ENABLECLOSE = 0x400 + 1000,
+  UM_ENABLECANCEL = 0x400 + 1001,
 };
 
 // The three status dialogs.

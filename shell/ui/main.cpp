@@ -1,10 +1,3 @@
-#include <QApplication>
+#include "shell/ui/start_up.h"
 
-#include "shell/main_window.h"
-
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  MainWindow window;
-  window.show();
-  return app.exec();
-}
+int main(int argc, char** argv) { return RunTallybox(argc, argv); }

@@ -1,0 +1,24 @@
+// The CommandTable: every menu entry, toolbar button and accelerator id
+// with the handler it reaches. A menu entry, its accelerator and its
+// button share one handler.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+class MainWindow;
+
+using CommandHandler = void (*)(MainWindow& main, uint32_t id);
+
+struct CommandRow {
+  uint32_t id;
+  CommandHandler handler;
+  // false for the commands whose dialogs are not part of this build; the
+  // handler then says so in the status line.
+  bool available;
+};
+
+const std::vector<CommandRow>& CommandTable();
+// The row of the id, or null.
+const CommandRow* FindCommand(uint32_t id);
+// The help commands (116, 117, 118) work while a run is busy.
+bool IsHelpCommand(uint32_t id);

@@ -1,0 +1,217 @@
+#include "shell/ui/gui_host.h"
+
+#include <QThread>
+#include <QWidget>
+
+#include "savesets/save_set.h"
+#include "settings/info_window.h"
+#include "settings/log_file.h"
+#include "shell/main_window.h"
+#include "shell/message_box_dialog.h"
+#include "shell/status_dialog.h"
+#include "shell/wait_note_dialog.h"
+
+namespace {
+
+QWidget* Widget(Window w) { return static_cast<QWidget*>(w); }
+
+int Index(StatDialog which) { return static_cast<int>(which); }
+
+}  // namespace
+
+GuiHost::GuiHost(QObject* parent) : QObject(parent) {}
+
+bool GuiHost::OnUiThread() const { return QThread::currentThread() == thread(); }
+
+template <class F>
+void GuiHost::Send(F&& f) {
+  if (OnUiThread()) {
+    Drain();
+    f();
+    return;
+  }
+  QMetaObject::invokeMethod(
+      this,
+      [this, &f] {
+        Drain();
+        f();
+      },
+      Qt::BlockingQueuedConnection);
+}
+
+void GuiHost::QueueDrainLocked() {
+  if (drainPosted_) return;
+  drainPosted_ = true;
+  ++drainsPosted_;
+  QMetaObject::invokeMethod(this, &GuiHost::Drain, Qt::QueuedConnection);
+}
+
+uint64_t GuiHost::DrainsPosted() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return drainsPosted_;
+}
+
+void GuiHost::Drain() {
+  std::vector<std::string> lines;
+  std::map<std::pair<int, int>, std::string> fields;
+  std::array<Progress, 3> progress;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    lines.swap(lines_);
+    fields.swap(fields_);
+    progress = progress_;
+    for (Progress& p : progress_) p.pending = false;
+    drainPosted_ = false;
+  }
+  if (!lines.empty()) {
+    if (InfoWindow* window = CurrentInfoWindow()) window->AddLines(lines);
+  }
+  for (const auto& [key, text] : fields) {
+    if (StatusDialog* dialog = StatusDialogFor(static_cast<StatDialog>(key.first))) {
+      dialog->SetField(key.second, text.c_str());
+    }
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (!progress[i].pending) continue;
+    if (StatusDialog* dialog = StatusDialogFor(static_cast<StatDialog>(i))) {
+      dialog->Progress(progress[i].done, progress[i].total);
+    }
+  }
+}
+
+int GuiHost::MessageBox(Window owner, const char* text, const char* title, uint32_t style) {
+  int result = -1;
+  Send([&] {
+    MessageBoxRequest request{text, title, style};
+    if (MainWindow* main = TheMainWindow()) {
+      result = static_cast<int>(
+          main->HandleMessage(UM_MESSAGEBOX, 0, reinterpret_cast<intptr_t>(&request)));
+    } else {
+      result = ShowMessageBox(Widget(owner), text, title, style);
+    }
+  });
+  return result;
+}
+
+int GuiHost::WaitOn(Window owner, const char* text) {
+  int result = -1;
+  Send([&] { result = WaitNoteOn(Widget(owner), text); });
+  return result;
+}
+
+void GuiHost::WaitOff() {
+  Send([] { WaitNoteOff(); });
+}
+
+void GuiHost::InfoOpen(Window owner) {
+  Send([&] { InfoWindowOpen(Widget(owner)); });
+}
+
+void GuiHost::InfoClose() {
+  Send([this] {
+    std::lock_guard<std::mutex> lock(logMutex_);
+    InfoWindowClose();
+  });
+}
+
+void GuiHost::InfoClear() {
+  Send([] {
+    if (InfoWindow* window = CurrentInfoWindow()) window->Clear();
+  });
+}
+
+void GuiHost::InfoLine(const char* text) {
+  {
+    std::lock_guard<std::mutex> lock(logMutex_);
+    LogFileWrite(text);
+  }
+  if (OnUiThread()) {
+    Drain();
+    if (InfoWindow* window = CurrentInfoWindow()) window->AddLine(text);
+    return;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  lines_.emplace_back(text);
+  QueueDrainLocked();
+}
+
+void GuiHost::InfoEnableClose(int flag) {
+  // Posted, as UM_ENABLECLOSE is: after every line queued before it.
+  QMetaObject::invokeMethod(
+      this,
+      [this, flag] {
+        Drain();
+        if (InfoWindow* window = CurrentInfoWindow()) window->EnableClose(flag != 0);
+      },
+      Qt::QueuedConnection);
+}
+
+void GuiHost::InfoLogOpen() {
+  Send([this] {
+    std::lock_guard<std::mutex> lock(logMutex_);
+    if (!LogFileIsOpen()) LogFileOpen();
+  });
+}
+
+void GuiHost::InfoLogClose() {
+  Send([this] {
+    std::lock_guard<std::mutex> lock(logMutex_);
+    if (LogFileIsOpen()) LogFileClose();
+  });
+}
+
+void GuiHost::StatOpen(StatDialog which, Window owner) {
+  Send([&] { StatusDialogOpen(which, Widget(owner)); });
+}
+
+void GuiHost::StatClose(StatDialog which) {
+  Send([&] { StatusDialogClose(which); });
+}
+
+void GuiHost::StatText(StatDialog which, int field, const char* text) {
+  if (OnUiThread()) {
+    Drain();
+    if (StatusDialog* dialog = StatusDialogFor(which)) dialog->SetField(field, text);
+    return;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  fields_[{Index(which), field}] = text;
+  QueueDrainLocked();
+}
+
+void GuiHost::StatProgress(StatDialog which, int32_t done, int32_t total) {
+  if (OnUiThread()) {
+    Drain();
+    if (StatusDialog* dialog = StatusDialogFor(which)) dialog->Progress(done, total);
+    return;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  progress_[Index(which)] = Progress{true, done, total};
+  QueueDrainLocked();
+}
+
+void GuiHost::StatEnableCancel(StatDialog which, int flag) {
+  Send([&] {
+    if (StatusDialog* dialog = StatusDialogFor(which)) dialog->EnableCancel(flag != 0);
+  });
+}
+
+void GuiHost::MediaRequest(Window owner, SaveSet& s) {
+  Send([&] {
+    if (MainWindow* main = TheMainWindow()) {
+      main->HandleMessage(UM_MEDIAREQUEST, 0, reinterpret_cast<intptr_t>(&s));
+    } else {
+      s.status = 2;
+    }
+  });
+}
+
+void GuiHost::SendToMain(Window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  Send([&] {
+    if (MainWindow* main = TheMainWindow()) main->HandleMessage(message, wparam, lparam);
+  });
+}
+
+void GuiHost::PostToMain(Window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  if (MainWindow* main = TheMainWindow()) main->Post(message, wparam, lparam);
+}

@@ -1,0 +1,38 @@
+// The one worker of the desktop application: each run's body on a thread
+// of its own. A new body starts only after the previous thread has
+// returned; when it has not (runs go on briefly after their end message,
+// or sit in a box that follows it), the start waits for it without the
+// UI thread ever blocking on a thread that may be waiting for the UI.
+// Lives on the UI thread.
+#pragma once
+#include <QObject>
+#include <functional>
+#include <thread>
+
+class WorkerThread : public QObject {
+  Q_OBJECT
+ public:
+  explicit WorkerThread(QObject* parent = nullptr);
+  // Processes events until the thread has returned, then joins it.
+  ~WorkerThread() override;
+
+  // Runs body on a new thread, now or as soon as the previous one has
+  // returned. At most one start waits; a later one replaces it.
+  void Start(std::function<void()> body);
+  // A worker thread exists (running, or returned but not yet joined).
+  bool Running() const { return thread_.joinable(); }
+  bool StartPending() const { return static_cast<bool>(pending_); }
+  // Lets events through until no worker thread exists and no start waits.
+  void WaitIdle();
+
+ signals:
+  // The body returned and its thread was joined.
+  void Returned();
+
+ private:
+  void Launch(std::function<void()> body);
+  void Finished();
+
+  std::thread thread_;
+  std::function<void()> pending_;
+};

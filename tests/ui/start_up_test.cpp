@@ -1,0 +1,154 @@
+// The program's start: its command line, one instance per settings
+// folder (with a socket left by a crash, and a folder too long for a
+// socket name), and a procedure named on the command line.
+#include <signal.h>
+
+#include <QtTest>
+
+#include "shell/ui/single_instance.h"
+#include "shell/ui/start_up.h"
+#include "window_test_fixture.h"
+
+using namespace ui_test;
+
+namespace {
+
+QProcessEnvironment ProgramEnvironment(const QString& home, const QString& runtimeDir = {}) {
+  QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+  e.insert(QStringLiteral("TALLYBOX_HOME"), home);
+  e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  if (runtimeDir.isEmpty()) {
+    e.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+  } else {
+    e.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir);
+  }
+  return e;
+}
+
+void Start(QProcess& p, const QProcessEnvironment& e, const QStringList& args = {}) {
+  p.setProcessEnvironment(e);
+  p.start(QString::fromLocal8Bit(qgetenv("TALLYBOX_BINARY")), args);
+  QVERIFY(p.waitForStarted());
+}
+
+// Runs the program to its end: exit code, or -1 when it did not end.
+int RunToEnd(const QProcessEnvironment& e, const QStringList& args, QString* err = nullptr) {
+  QProcess p;
+  p.setProcessEnvironment(e);
+  p.start(QString::fromLocal8Bit(qgetenv("TALLYBOX_BINARY")), args);
+  if (!p.waitForFinished(60000)) {
+    p.kill();
+    p.waitForFinished();
+    return -1;
+  }
+  if (err) *err = QString::fromUtf8(p.readAllStandardError());
+  return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+}  // namespace
+
+class StartUpTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<Environment> env_;
+
+  QString Path(const QString& name) const { return env_->Root() + QLatin1Char('/') + name; }
+
+  // A procedure file that backs src up and asks the program to quit.
+  QString QuittingProcedure() {
+    QDir().mkpath(Path(QStringLiteral("src")));
+    WriteRandomFile(Path(QStringLiteral("src/a.bin")), 5000, 7);
+    const QString prc = Path(QStringLiteral("q.prc"));
+    if (Tlbx(*env_, {QStringLiteral("procedure"), QStringLiteral("create"), prc, QStringLiteral("--quit")}) != 0 ||
+        Tlbx(*env_, {QStringLiteral("procedure"), QStringLiteral("add"), prc, QStringLiteral("Q"),
+                     Path(QStringLiteral("SET")), Path(QStringLiteral("src")), QStringLiteral("--no-wait-first")}) != 0) {
+      return {};
+    }
+    return prc;
+  }
+
+ private slots:
+  void init() { env_ = std::make_unique<Environment>(); }
+  void cleanup() { env_.reset(); }
+
+  void moreThanOneArgumentIsAUsageError() {
+    QString err;
+    QCOMPARE(RunToEnd(ProgramEnvironment(env_->Home()), {QStringLiteral("a.prc"), QStringLiteral("b.prc")}, &err), 2);
+    QVERIFY(err.contains(QStringLiteral("usage")));
+  }
+
+  void secondStartFindsTheFirst() {
+    const QProcessEnvironment e = ProgramEnvironment(env_->Home());
+    QProcess first;
+    Start(first, e);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(env_->Home() + QStringLiteral("/TLBX32.socket")), 20000);
+    QCOMPARE(RunToEnd(e, {}), 0);
+    // Given a procedure, the second start must not pass for its run.
+    const QString prc = QuittingProcedure();
+    QVERIFY(!prc.isEmpty());
+    QString err;
+    QCOMPARE(RunToEnd(e, {prc}, &err), 1);
+    QVERIFY(err.contains(QStringLiteral("was not run")));
+    QVERIFY(!QFileInfo::exists(Path(QStringLiteral("SET.001"))));
+    QCOMPARE(first.state(), QProcess::Running);
+
+    // A crash leaves the socket behind; the next start is the first again.
+    ::kill(static_cast<pid_t>(first.processId()), SIGKILL);
+    QVERIFY(first.waitForFinished());
+    QVERIFY(QFileInfo::exists(env_->Home() + QStringLiteral("/TLBX32.socket")));
+    QCOMPARE(RunToEnd(e, {prc}), 0);
+    QVERIFY(QFileInfo::exists(Path(QStringLiteral("SET.001"))));
+  }
+
+  void longSettingsFolderTakesARuntimeName() {
+    const QString runtime = Path(QStringLiteral("run"));
+    QDir().mkpath(runtime);
+    QString deep = env_->Home();
+    while (deep.toLocal8Bit().size() < 120) deep += QStringLiteral("/deeper_folder");
+    QDir().mkpath(deep);
+    const QString name = SingleInstance::SocketName(deep, runtime);
+    QVERIFY(name.startsWith(runtime + QStringLiteral("/tallybox-")));
+    QVERIFY(name.toLocal8Bit().size() < 108);
+    QVERIFY(SingleInstance::SocketName(deep, QString()).isEmpty());
+    QCOMPARE(SingleInstance::SocketName(QStringLiteral("/h"), runtime), QStringLiteral("/h/TLBX32.socket"));
+    // Another folder gets another name.
+    QVERIFY(SingleInstance::SocketName(deep + QStringLiteral("x"), runtime) != name);
+
+    const QProcessEnvironment e = ProgramEnvironment(deep, runtime);
+    QProcess first;
+    Start(first, e);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(name), 20000);
+    QCOMPARE(RunToEnd(e, {}), 0);
+    QCOMPARE(first.state(), QProcess::Running);
+    first.kill();
+    first.waitForFinished();
+  }
+
+  void procedureArgumentBecomesADrivePath() {
+    char out[kMaxPath];
+    std::string why;
+    QVERIFY(ProcedureArgument("/tmp/daily.prc", out, &why));
+    QCOMPARE(QString::fromLatin1(out), QStringLiteral("Z:\\tmp\\daily.prc"));
+    QVERIFY(ProcedureArgument("C:\\PRC\\A.PRC", out, &why));
+    QCOMPARE(QString::fromLatin1(out), QStringLiteral("C:\\PRC\\A.PRC"));
+    QVERIFY(!ProcedureArgument("/tmp/caf\xc3\xa9.prc", out, &why));
+    QVERIFY(!why.empty());
+    QVERIFY(!ProcedureArgument("/tmp/" + std::string(300, 'a'), out, &why));
+  }
+
+  void unreadableProcedureLeavesTheWindowIdle() {
+    // Message 2089 is shown and the program keeps running: it answers a
+    // second start, and ends only when told.
+    const QProcessEnvironment e = ProgramEnvironment(env_->Home());
+    QProcess first;
+    Start(first, e, {Path(QStringLiteral("missing.prc"))});
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(env_->Home() + QStringLiteral("/TLBX32.socket")), 20000);
+    QTest::qWait(300);
+    QCOMPARE(first.state(), QProcess::Running);
+    first.kill();
+    first.waitForFinished();
+  }
+};
+
+QTEST_MAIN(StartUpTest)
+#include "start_up_test.moc"
