@@ -17,12 +17,6 @@ namespace {
 
 const char* const kValuedOptions[] = {"mask", "from", "to", "index-out", "index", "select"};
 
-void SayWithName(int message, const std::string& name) {
-  char line[2048];
-  std::snprintf(line, sizeof line, TerminalHost::ForTerminal(msg(message)).c_str(), name.c_str());
-  fprintf(stderr, "tlbx: %s\n", line);
-}
-
 bool HasDriveLetter(const std::string& word) {
   return word.size() >= 2 && ((word[0] >= 'A' && word[0] <= 'Z') || (word[0] >= 'a' && word[0] <= 'z')) &&
          word[1] == ':';
@@ -109,9 +103,13 @@ std::string Arguments::Problem() const {
   return "";
 }
 
+void ReportWithName(int message, const std::string& name) {
+  fprintf(stderr, "tlbx: %s\n", TerminalHost::MessageWithName(message, name).c_str());
+}
+
 bool TypedArgument(const std::string& word, std::string* ansi) {
   if (TerminalHost::TerminalTextToAnsi(word, ansi)) return true;
-  SayWithName(kMsgTextNotRepresentable, word);
+  ReportWithName(kMsgTextNotRepresentable, word);
   return false;
 }
 
@@ -138,7 +136,7 @@ bool WindowsPathArgument(const std::string& word, char* out) {
   if (!TypedArgument(word, &ansi)) return false;
   if (HasDriveLetter(word)) {
     if (FindDrive(word[0]) == nullptr) {
-      SayWithName(kMsgDriveNotInTable, word.substr(0, 2));
+      ReportWithName(kMsgDriveNotInTable, word.substr(0, 2));
       return false;
     }
     if (ansi.size() >= static_cast<size_t>(kMaxPath)) {

@@ -39,6 +39,9 @@ class Arguments {
 // True for the names of options that take a value.
 bool IsValuedOption(const std::string& name);
 
+// "tlbx: " and message n with the name for its "%s", on stderr.
+void ReportWithName(int message, const std::string& name);
+
 // A typed text in the ANSI code page; false (with message 2147 naming it
 // on stderr) when the code page cannot hold it.
 bool TypedArgument(const std::string& word, std::string* ansi);

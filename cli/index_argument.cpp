@@ -25,9 +25,7 @@ int LoadIndexArgument(const std::string& word) {
   char path[kMaxPath];
   if (!WindowsPathArgument(word, path)) return kExitUsage;
   if (!LooksLikeIndexList(path)) {
-    char line[2048];
-    std::snprintf(line, sizeof line, TerminalHost::ForTerminal(msg(kMsgNotIndexList)).c_str(), word.c_str());
-    fprintf(stderr, "tlbx: %s\n", line);
+    ReportWithName(kMsgNotIndexList, word);
     return kExitFailed;
   }
   int r = IndexListLoad(path);

@@ -108,10 +108,7 @@ int main(int argc, char** argv) {
   // line may have held the size cap or the removable mark of a drive.
   if (!RefusedDriveLines().empty()) {
     for (const std::string& line : RefusedDriveLines()) {
-      char text[2048];
-      std::snprintf(text, sizeof text, TerminalHost::ForTerminal(msg(kMsgDriveLineRefused)).c_str(),
-                    line.c_str());
-      fprintf(stderr, "tlbx: %s\n", text);
+      ReportWithName(kMsgDriveLineRefused, line);
     }
     return kExitUsage;
   }

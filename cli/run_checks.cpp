@@ -9,16 +9,6 @@
 #include "shell/message_table.h"
 #include "shell/run_tally.h"
 
-namespace {
-
-void SayWithName(int message, const std::string& name) {
-  char line[2048];
-  std::snprintf(line, sizeof line, TerminalHost::ForTerminal(msg(message)).c_str(), name.c_str());
-  fprintf(stderr, "tlbx: %s\n", line);
-}
-
-}  // namespace
-
 int StatusOfRun(int result, int32_t mismatches) {
   if (result != 1) return kExitFailed;
   if (mismatches > 0) return kExitMismatches;
@@ -32,17 +22,17 @@ bool DriveUsable(const char* windowsPath, bool medium, const TerminalHost& host)
   if (n == 0 || n >= sizeof full || full[1] != ':') return true;  // left to the run
   const Drive* d = FindDrive(full[0]);
   if (d == nullptr) {
-    SayWithName(kMsgDriveNotInTable, std::string(full, 2));
+    ReportWithName(kMsgDriveNotInTable, std::string(full, 2));
     return false;
   }
   struct stat st;
   if (stat(d->hostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    SayWithName(kMsgDriveFolderMissing, std::string(full, 2) + " (" + d->hostDir + ")");
+    ReportWithName(kMsgDriveFolderMissing, std::string(full, 2) + " (" + d->hostDir + ")");
     return false;
   }
   const char root[4] = {full[0], ':', '\\', '\0'};
   if (medium && !host.Interactive() && GetDriveType(root) == DRIVE_REMOVABLE && !DriveReady(root)) {
-    SayWithName(kMsgNotMounted, d->hostDir);
+    ReportWithName(kMsgNotMounted, d->hostDir);
     return false;
   }
   return true;
@@ -55,12 +45,12 @@ bool SourceUsable(const char* windowsPath, const std::string& word) {
     const char root[4] = {full[0], ':', '\\', '\0'};
     const Drive* d = FindDrive(full[0]);
     if (d != nullptr && GetDriveType(root) == DRIVE_REMOVABLE && !DriveReady(root)) {
-      SayWithName(kMsgNotMounted, d->hostDir);
+      ReportWithName(kMsgNotMounted, d->hostDir);
       return false;
     }
   }
   if (SourceIsDirectory(windowsPath)) return true;
-  SayWithName(kMsgSourceMissing, word);
+  ReportWithName(kMsgSourceMissing, word);
   return false;
 }
 

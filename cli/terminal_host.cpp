@@ -66,6 +66,12 @@ std::string TerminalHost::ForTerminal(const char* ansi) {
   return AnsiToUtf8Lossy(ansi);
 }
 
+std::string TerminalHost::MessageWithName(int n, const std::string& name) {
+  char line[2048];
+  std::snprintf(line, sizeof line, ForTerminal(msg(n)).c_str(), name.c_str());
+  return line;
+}
+
 bool TerminalHost::TerminalTextToAnsi(const std::string& typed, std::string* ansi) {
   if (CodePage() == 932 && TerminalIsShiftJis()) {
     // Typed in the code page itself: valid bytes pass as they are.
@@ -229,9 +235,7 @@ void TerminalHost::MediaRequest(Window, SaveSet& s) {
     fprintf(stderr, "%s\n", ForTerminal(dialog.request.c_str()).c_str());
     const std::string unmounted = UnmountedFolder(dialog.directory.c_str());
     if (!unmounted.empty()) {
-      char line[2048];
-      std::snprintf(line, sizeof line, ForTerminal(msg(kMsgNotMounted)).c_str(), unmounted.c_str());
-      fprintf(stderr, "%s\n", line);
+      fprintf(stderr, "%s\n", MessageWithName(kMsgNotMounted, unmounted).c_str());
     }
     fprintf(stderr, "[%s] (Enter: continue; or a folder, /host/path or X:\\path; 'q': cancel) ",
             ForTerminal(dialog.directory.c_str()).c_str());

@@ -50,6 +50,9 @@ class TerminalHost : public RunHost {
   static std::string ForTerminal(const char* ansi);
   // Typed text in the terminal's encoding -> the ANSI code page, exactly.
   static bool TerminalTextToAnsi(const std::string& typed, std::string* ansi);
+  // Message n ("%s" for a name given in the terminal's encoding) in the
+  // terminal's encoding.
+  static std::string MessageWithName(int n, const std::string& name);
 
  private:
   bool AskYesNo(const std::string& question);
