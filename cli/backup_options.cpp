@@ -97,6 +97,12 @@ bool BackupJobFromArguments(Arguments& args, const std::string& saveSet, const s
   std::string mask = "*.*";
   std::string value;
   if (args.Option("mask", &value) && !TypedArgument(value, &mask)) return false;
+  // A mask names files of each directory; one with a folder part would
+  // match nothing at all.
+  if (mask.find_first_of("\\/:") != std::string::npos) {
+    *error = "the mask " + value + " names a folder; it takes file names only (*.txt)";
+    return false;
+  }
   if (mask.empty() || CheckBackupJobFields(saveSetName, sourcePath, mask.c_str(), nullptr) != 0) {
     *error = "the save set, the source and the mask must not be empty";
     return false;

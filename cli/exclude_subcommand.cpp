@@ -71,10 +71,11 @@ int ExcludeSubcommand(Arguments& args, TerminalHost&) {
       if (!WindowsPathArgument(words[2], windows)) return kExitUsage;
       text = windows;
     }
-    if (AddExclusionRuleFromText(nullptr, kind->kind, text.c_str(),
-                                 subtree && kind->kind <= XR_COMPRESS_PATH) != 0) {
-      return kExitFailed;
-    }
+    // Refused as the dialog refuses it (2021 empty or too long, 2022 a
+    // rule with the text exists); only running out of memory (2020) fails.
+    const int refused = AddExclusionRuleFromText(nullptr, kind->kind, text.c_str(),
+                                                 subtree && kind->kind <= XR_COMPRESS_PATH);
+    if (refused != 0) return refused == 2020 ? kExitFailed : kExitUsage;
     return Save();
   }
   if (verb == "remove" && words.size() == 2) {

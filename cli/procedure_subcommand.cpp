@@ -55,8 +55,9 @@ int ProcedureSubcommand(Arguments& args, TerminalHost& host) {
     if (!DriveUsable(recipe.job.saveSetName, false, host)) return kExitUsage;
     std::string title;
     if (!TypedArgument(words[2], &title)) return kExitUsage;
+    // An empty title is shown as the dialog shows it (2084) and refused.
+    if (StoreRecipeTitle(nullptr, recipe, title.c_str()) != 1) return kExitUsage;
     if (!Load(path)) return kExitFailed;
-    if (StoreRecipeTitle(nullptr, recipe, title.c_str()) != 1) return kExitFailed;
     AppendRecipe(recipe);
     return Save(path);
   }

@@ -1,6 +1,7 @@
 #include "cli/terminal_host.h"
 
 #include <langinfo.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -30,6 +31,16 @@ bool StderrIsTerminal() {
 bool StdoutIsTerminal() {
   static const bool terminal = isatty(STDOUT_FILENO);
   return terminal;
+}
+
+// stdout and stderr are one and the same terminal.
+bool SameTerminal() {
+  static const bool same = [] {
+    struct stat out, err;
+    return StdoutIsTerminal() && StderrIsTerminal() && fstat(STDOUT_FILENO, &out) == 0 &&
+           fstat(STDERR_FILENO, &err) == 0 && out.st_rdev == err.st_rdev;
+  }();
+  return same;
 }
 
 bool TerminalIsShiftJis() {
@@ -133,6 +144,18 @@ void TerminalHost::WaitOff() {
 }
 
 void TerminalHost::InfoLine(const char* text) {
+  if (progressShown_ && SameTerminal()) {
+    // The line takes the bar's place on the screen and the bar, as it
+    // was, comes back below it: two writes, nothing worked out again.
+    fputs("\r\033[K", stdout);
+    fputs(ForTerminal(text).c_str(), stdout);
+    fputc('\n', stdout);
+    fflush(stdout);
+    fprintf(stderr, "%s", lastBar_.c_str());
+    fflush(stderr);
+    LogFileWrite(text);
+    return;
+  }
   ClearProgress();
   fputs(ForTerminal(text).c_str(), stdout);
   fputc('\n', stdout);
@@ -182,6 +205,7 @@ void TerminalHost::ShowProgress(bool force) {
   if (StdoutIsTerminal()) fflush(stdout);
   fprintf(stderr, "\r\033[K%s", text.c_str());
   fflush(stderr);
+  lastBar_ = text;
   progressShown_ = true;
 }
 

@@ -64,6 +64,7 @@ class TerminalHost : public RunHost {
   bool running_ = false;
   bool progressShown_ = false;
   std::string waitNote_;
+  std::string lastBar_;
 };
 
 // Ctrl-C raises the AbortRequest flags; the run then asks its stop question.

@@ -88,6 +88,8 @@ class TerminalTest : public TlbxTest {
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
     return n;
   }
+  // Bars drawn afresh: "\r", erase the line, then the bar's first cell.
+  static int Draws(const std::string& text) { return Count(text, "\r\033[K[#") + Count(text, "\r\033[K[."); }
 };
 
 TEST_F(TerminalTest, TheProgressLineCoversTheWholeRunAndTheSummaryEndsIt) {
@@ -96,11 +98,14 @@ TEST_F(TerminalTest, TheProgressLineCoversTheWholeRunAndTheSummaryEndsIt) {
   for (int i = 0; i < 400; ++i) WriteAll(C("src/d" + std::to_string(i % 10) + "/f" + std::to_string(i)), TextBytes(20000, i));
   PtyResult r = RunAtTerminal({"backup", C("set/T").string(), C("src").string()});
   ASSERT_EQ(r.status, 0) << r.output;
-  const int draws = Count(r.output, "\r\033[K[");
+  // Worked out and drawn at most ten times a second (one more for the
+  // first); between draws the same text is only put back below each line.
+  const int draws = Draws(r.output);
   EXPECT_GE(draws, 1) << r.output.substr(0, 2000);
-  // At most ten a second (and one more for the first).
   EXPECT_LE(draws, static_cast<int>(r.seconds * 10) + 2) << draws << " draws in " << r.seconds << " s";
   // 400 files in 10 directories below the source.
+  // Lines scroll above the bar, which is put back below the latest one.
+  EXPECT_GE(Count(r.output, "\r\n[#") + Count(r.output, "\r\n[."), 1);
   EXPECT_NE(r.output.find("/411 entries"), std::string::npos) << "the whole run, not one file";
   EXPECT_NE(r.output.find(" MiB/7.6 MiB "), std::string::npos);
   if (r.seconds > 2) EXPECT_NE(r.output.find(" left"), std::string::npos);
@@ -114,7 +119,8 @@ TEST_F(TerminalTest, TheProgressLineCoversTheWholeRunAndTheSummaryEndsIt) {
 
   PtyResult quiet = RunAtTerminal({"--quiet", "test", C("set/T").string()});
   EXPECT_EQ(quiet.status, 0);
-  EXPECT_EQ(Count(quiet.output, "\r\033[K["), 0);
+  EXPECT_EQ(Draws(quiet.output), 0);
+  EXPECT_EQ(Count(quiet.output, "\033[K"), 0);
   EXPECT_EQ(Count(quiet.output, " entries, "), 0);
 }
 
