@@ -109,8 +109,16 @@ bool BackupJobFromArguments(Arguments& args, const std::string& saveSet, const s
   }
   StoreBackupJobTexts(*job, saveSetName, sourcePath, mask.c_str());
 
+  // An option and its opposite together say nothing clear.
+  uint32_t setBits = 0, clearedBits = 0;
   for (const BitOption& o : kBitOptions) {
-    if (args.Flag(o.name)) SetFlagFromCheck(job->flags, o.bit, o.set ? 1 : 0, 0);
+    if (!args.Flag(o.name)) continue;
+    SetFlagFromCheck(job->flags, o.bit, o.set ? 1 : 0, 0);
+    (o.set ? setBits : clearedBits) |= o.bit;
+  }
+  if (setBits & clearedBits) {
+    *error = "an option was given with its opposite (--speed/--no-speed, --wait-first/--no-wait-first)";
+    return false;
   }
 
   std::string from, to, fromText, toText;

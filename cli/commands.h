@@ -42,8 +42,11 @@ bool SourceUsable(const char* windowsPath, const std::string& word);
 // Volume 1 of the save set is there to be read, unless the user is at a
 // terminal and the set lies on a removable drive (the medium is asked for).
 bool SaveSetPresent(const char* saveSetName, const std::string& word, const TerminalHost& host);
-// The folder a file is to be written in exists (message naming the word).
+// The folder a file is to be written in exists and the name is no
+// directory (message naming the word).
 bool OutputFolderExists(const char* windowsPath, const std::string& word);
+// A file to be read exists (message naming the word).
+bool InputFileExists(const char* windowsPath, const std::string& word);
 // A restore destination is a directory or does not exist yet.
 bool DestinationUsable(const char* windowsPath, const std::string& word);
 // The bytes of the volume files NAME.001, NAME.002, ... found together.

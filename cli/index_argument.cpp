@@ -24,6 +24,7 @@ bool LooksLikeIndexList(const char* path) {
 int LoadIndexArgument(const std::string& word) {
   char path[kMaxPath];
   if (!WindowsPathArgument(word, path)) return kExitUsage;
+  if (!InputFileExists(path, word)) return kExitUsage;
   if (!LooksLikeIndexList(path)) {
     ReportWithName(kMsgNotIndexList, word);
     return kExitFailed;

@@ -12,17 +12,18 @@
 
 namespace {
 
-// Loads FILE.PRC into the recipe list; message on stderr on failure.
-bool Load(const char* path) {
-  int r = LoadProcedure(path);
-  if (r == kProcedureOk) return true;
-  fprintf(stderr, "tlbx: %s\n", TerminalHost::ForTerminal(msg(89)).c_str());
-  return false;
+// Loads FILE.PRC into the recipe list: kExitOk, or a status with a
+// message naming the file on stderr (2 when there is no such file).
+int Load(const char* path, const std::string& word) {
+  if (!InputFileExists(path, word)) return kExitUsage;
+  if (LoadProcedure(path) == kProcedureOk) return kExitOk;
+  fprintf(stderr, "tlbx: %s: %s\n", word.c_str(), TerminalHost::ForTerminal(msg(89)).c_str());
+  return kExitFailed;
 }
 
-int Save(const char* path) {
+int Save(const char* path, const std::string& word) {
   if (SaveProcedure(path) == kProcedureOk) return kExitOk;
-  fprintf(stderr, "tlbx: %s\n", TerminalHost::ForTerminal(msg(33)).c_str());
+  fprintf(stderr, "tlbx: %s: %s\n", word.c_str(), TerminalHost::ForTerminal(msg(33)).c_str());
   return kExitFailed;
 }
 
@@ -41,7 +42,7 @@ int ProcedureSubcommand(Arguments& args, TerminalHost& host) {
     if (leftover >= 0) return leftover;
     FreeRecipes();
     QuitAfterProcedure = quit ? 1 : 0;
-    return Save(path);
+    return Save(path, words[1]);
   }
   if (verb == "add" && words.size() == 5) {
     Recipe recipe = EmptyRecipe();
@@ -57,14 +58,14 @@ int ProcedureSubcommand(Arguments& args, TerminalHost& host) {
     if (!TypedArgument(words[2], &title)) return kExitUsage;
     // An empty title is shown as the dialog shows it (2084) and refused.
     if (StoreRecipeTitle(nullptr, recipe, title.c_str()) != 1) return kExitUsage;
-    if (!Load(path)) return kExitFailed;
+    if (int loaded = Load(path, words[1]); loaded != kExitOk) return loaded;
     AppendRecipe(recipe);
-    return Save(path);
+    return Save(path, words[1]);
   }
   int leftover = LeftoverOptions("procedure", args);
   if (leftover >= 0) return leftover;
   if (verb == "list" && words.size() == 2) {
-    if (!Load(path)) return kExitFailed;
+    if (int loaded = Load(path, words[1]); loaded != kExitOk) return loaded;
     printf("quit after procedure: %s\n", QuitAfterProcedure ? "on" : "off");
     int n = 0;
     for (const Recipe& r : RecipeList) {
@@ -76,7 +77,7 @@ int ProcedureSubcommand(Arguments& args, TerminalHost& host) {
     return kExitOk;
   }
   if (verb == "remove" && words.size() == 3) {
-    if (!Load(path)) return kExitFailed;
+    if (int loaded = Load(path, words[1]); loaded != kExitOk) return loaded;
     char* end = nullptr;
     long number = strtol(words[2].c_str(), &end, 10);
     if (end == words[2].c_str() || *end != '\0' || number < 1 ||
@@ -86,12 +87,12 @@ int ProcedureSubcommand(Arguments& args, TerminalHost& host) {
     auto it = RecipeList.begin();
     std::advance(it, number - 1);
     RecipeList.erase(it);
-    return Save(path);
+    return Save(path, words[1]);
   }
   if (verb == "quit" && words.size() == 3 && (words[2] == "on" || words[2] == "off")) {
-    if (!Load(path)) return kExitFailed;
+    if (int loaded = Load(path, words[1]); loaded != kExitOk) return loaded;
     QuitAfterProcedure = words[2] == "on" ? 1 : 0;
-    return Save(path);
+    return Save(path, words[1]);
   }
   return UsageError("procedure", "bad procedure command");
 }
@@ -103,7 +104,7 @@ int RunSubcommand(Arguments& args, TerminalHost& host) {
   if (words.size() != 1) return UsageError("run", "FILE.PRC is needed");
   char path[kMaxPath];
   if (!WindowsPathArgument(words[0], path)) return kExitUsage;
-  if (!Load(path)) return kExitFailed;
+  if (int loaded = Load(path, words[0]); loaded != kExitOk) return loaded;
   // Each recipe keeps the flags it stores, the first-medium wait included.
   host.BeginRun();
   const int result = RunProcedure(nullptr);

@@ -94,7 +94,21 @@ bool OutputFolderExists(const char* windowsPath, const std::string& word) {
   const size_t slash = host.find_last_of('/');
   const std::string folder = slash == 0 ? "/" : host.substr(0, slash);
   struct stat st;
+  if (stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    fprintf(stderr, "tlbx: %s is a directory, not a file\n", word.c_str());
+    return false;
+  }
   if (stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
   fprintf(stderr, "tlbx: the folder of %s does not exist\n", word.c_str());
+  return false;
+}
+
+bool InputFileExists(const char* windowsPath, const std::string& word) {
+  std::string host;
+  if (!ToHostPath(windowsPath, &host)) return true;  // left to the loader
+  struct stat st;
+  const bool exists = stat(host.c_str(), &st) == 0;
+  if (exists && !S_ISDIR(st.st_mode)) return true;
+  fprintf(stderr, "tlbx: %s %s\n", word.c_str(), exists ? "is a directory, not a file" : "does not exist");
   return false;
 }
