@@ -13,6 +13,7 @@ class RefusedArgumentsTest : public TlbxTest {
     WriteAll(C("src/sub/report.txt"), "report");
     fs::create_directories(Root() / "stick");  // a removable drive, nothing mounted
     SetDrive("A", (Root() / "stick").string() + ",removable");
+    SetDrive("M", (Root() / "nowhere").string());  // its folder does not exist
     fs::create_directories(C("set"));
     ASSERT_EQ(Run({"backup", C("set/S").string(), C("src").string(), "--index-out", C("s.idx").string()})
                   .status,
@@ -55,6 +56,8 @@ TEST_F(RefusedArgumentsTest, EachIsExitTwoWithAMessageNamingIt) {
       {{"exclude", "add", "save-ext", "\xF0\x9F\x98\x80"}, "\xF0\x9F\x98\x80"},
       {{"procedure", "add", C("p.prc").string(), "t", set, C("gone").string()}, "gone"},
       {{"frobnicate"}, "frobnicate"},
+      {{"backup", "M:\\SET", src}, (Root() / "nowhere").string()},
+      {{"restore", C("set/S").string(), "M:\\OUT"}, "M:"},
       {{"restore", C("set/S").string(), ""}, "empty path"},
       {{"backup", set, ""}, "empty path"},
       {{"backup", set, src, "--from", "2026/5/1", "--to=2026/4/1"}, "2026/5/1"},
