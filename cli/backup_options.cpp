@@ -99,6 +99,10 @@ bool BackupJobFromArguments(Arguments& args, const std::string& saveSet, const s
   if (args.Option("mask", &value) && !TypedArgument(value, &mask)) return false;
   // A mask names files of each directory; one with a folder part would
   // match nothing at all.
+  if (mask.size() >= static_cast<size_t>(kMaxPath)) {
+    *error = "the mask is longer than 259 bytes";
+    return false;
+  }
   if (mask.find_first_of("\\/:") != std::string::npos) {
     *error = "the mask " + value + " names a folder; it takes file names only (*.txt)";
     return false;

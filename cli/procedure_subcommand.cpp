@@ -56,6 +56,10 @@ int ProcedureSubcommand(Arguments& args, TerminalHost& host) {
     if (!DriveUsable(recipe.job.saveSetName, false, host)) return kExitUsage;
     std::string title;
     if (!TypedArgument(words[2], &title)) return kExitUsage;
+    // The dialog's field takes no more; a longer title would be cut.
+    if (title.size() > kRecipeTitleMaxText) {
+      return UsageError("procedure", "the title is longer than " + std::to_string(kRecipeTitleMaxText) + " bytes");
+    }
     // An empty title is shown as the dialog shows it (2084) and refused.
     if (StoreRecipeTitle(nullptr, recipe, title.c_str()) != 1) return kExitUsage;
     if (int loaded = Load(path, words[1]); loaded != kExitOk) return loaded;

@@ -56,6 +56,8 @@ TEST_F(RefusedArgumentsTest, EachIsExitTwoWithAMessageNamingIt) {
       {{"exclude", "add", "save-ext", "\xF0\x9F\x98\x80"}, "\xF0\x9F\x98\x80"},
       {{"procedure", "add", C("p.prc").string(), "t", set, C("gone").string()}, "gone"},
       {{"frobnicate"}, "frobnicate"},
+      {{"backup", set, src, "--mask", std::string(300, 'm') + ".txt"}, "259 bytes"},
+      {{"procedure", "add", C("p.prc").string(), std::string(100, 't'), set, src}, "title"},
       {{"backup", "M:\\SET", src}, (Root() / "nowhere").string()},
       {{"restore", C("set/S").string(), "M:\\OUT"}, "M:"},
       {{"restore", C("set/S").string(), ""}, "empty path"},
