@@ -1,5 +1,6 @@
 #include "cli/progress_line.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -33,6 +34,20 @@ std::string ByteText(double bytes) {
   char text[32];
   std::snprintf(text, sizeof text, u == 0 ? "%.0f %s" : "%.1f %s", bytes, units[u]);
   return text;
+}
+
+std::string FitColumns(const std::string& utf8, int columns) {
+  int used = 0;
+  size_t i = 0;
+  while (i < utf8.size()) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    size_t n = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    const int width = c < 0x80 ? 1 : 2;
+    if (used + width > columns) break;
+    used += width;
+    i += std::min(n, utf8.size() - i);
+  }
+  return utf8.substr(0, i);
 }
 
 void ProgressLine::Start(int64_t plannedBytes) {

@@ -39,3 +39,6 @@ class ProgressLine {
 
 // 1536 -> "1.5 KiB".
 std::string ByteText(double bytes);
+// The text cut to fit `columns` terminal columns, a character beyond
+// ASCII counting as two (as the Japanese ones are), never inside one.
+std::string FitColumns(const std::string& utf8, int columns);

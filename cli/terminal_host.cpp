@@ -1,6 +1,7 @@
 #include "cli/terminal_host.h"
 
 #include <langinfo.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -201,6 +202,10 @@ void TerminalHost::ShowProgress(bool force) {
     if (text.empty()) return;
   }
   if (!waitNote_.empty()) text = text.empty() ? waitNote_ : text + "  " + waitNote_;
+  // A line wider than the terminal would wrap, and "\r" could not take
+  // all of it back.
+  struct winsize size {};
+  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 1) text = FitColumns(text, size.ws_col - 1);
   // Lines on a terminal stdout must not be cut by a half-drawn bar.
   if (StdoutIsTerminal()) fflush(stdout);
   fprintf(stderr, "\r\033[K%s", text.c_str());

@@ -25,7 +25,8 @@ struct Reply {
 
 class TerminalTest : public TlbxTest {
  protected:
-  PtyResult RunAtTerminal(const std::vector<std::string>& args, std::vector<Reply> replies = {}) {
+  PtyResult RunAtTerminal(const std::vector<std::string>& args, std::vector<Reply> replies = {},
+                          int columns = 200) {
     PtyResult r;
     const char* binary = getenv("TLBX_BINARY");
     if (binary == nullptr) {
@@ -37,7 +38,7 @@ class TerminalTest : public TlbxTest {
     std::vector<std::string> env = {"TALLYBOX_HOME=" + (Root() / "home").string(), "TZ=UTC",
                                     "LANG=C.UTF-8", "PATH=/usr/bin:/bin", "TERM=xterm"};
     struct winsize size {};
-    size.ws_col = 120;
+    size.ws_col = static_cast<unsigned short>(columns);
     size.ws_row = 40;
     const auto start = std::chrono::steady_clock::now();
     int master = -1;
@@ -116,6 +117,16 @@ TEST_F(TerminalTest, TheProgressLineCoversTheWholeRunAndTheSummaryEndsIt) {
   const std::string note = "キャッシュされたデータをメディアへ書き込んでいます";
   EXPECT_GE(Count(r.output, note), 1);
   EXPECT_EQ(Count(r.output, note + "。しばらくお待ちください\r\n"), 0);
+
+  // On a narrow terminal the line is cut to fit, so "\r" takes it back.
+  PtyResult narrow = RunAtTerminal({"backup", C("set/N").string(), C("src").string()}, {}, 40);
+  EXPECT_EQ(narrow.status, 0);
+  EXPECT_GE(Draws(narrow.output), 1);
+  for (size_t at = narrow.output.find("\r\033[K["); at != std::string::npos;
+       at = narrow.output.find("\r\033[K[", at + 1)) {
+    const size_t end = narrow.output.find_first_of("\r\n", at + 1);
+    EXPECT_LE(end - at - 4, 39u) << narrow.output.substr(at, end - at);
+  }
 
   PtyResult quiet = RunAtTerminal({"--quiet", "test", C("set/T").string()});
   EXPECT_EQ(quiet.status, 0);
