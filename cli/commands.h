@@ -36,6 +36,9 @@ int LoadIndexArgument(const std::string& word);
 // drive's folder is mounted, unless the user is at a terminal to insert
 // the medium when asked.
 bool DriveUsable(const char* windowsPath, bool medium, const TerminalHost& host);
+// A path on a removable drive has its medium there (a source or a
+// destination, which no medium request covers).
+bool MountedIfRemovable(const char* windowsPath);
 // The backup source exists and is a directory, and not beneath a
 // removable drive without its medium.
 bool SourceUsable(const char* windowsPath, const std::string& word);

@@ -36,6 +36,7 @@ int ProcedureSubcommand(Arguments& args, TerminalHost& host) {
   const std::string& verb = words[0];
   char path[kMaxPath];
   if (!WindowsPathArgument(words[1], path)) return kExitUsage;
+  if (!MountedIfRemovable(path)) return kExitUsage;
 
   if (verb == "create" && words.size() == 2) {
     int leftover = LeftoverOptions("procedure", args);

@@ -51,7 +51,9 @@ int RestoreSubcommand(Arguments& args, TerminalHost& host) {
   }
   if (!WindowsPathArgument(words.back(), job.restorePath)) return kExitUsage;
   if (!DriveUsable(job.restorePath, false, host)) return kExitUsage;
-  if (!DestinationUsable(job.restorePath, words.back())) return kExitUsage;
+  if (!MountedIfRemovable(job.restorePath) || !DestinationUsable(job.restorePath, words.back())) {
+    return kExitUsage;
+  }
 
   if (byIndex) {
     int loaded = LoadIndexArgument(indexFile);

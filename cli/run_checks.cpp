@@ -38,17 +38,19 @@ bool DriveUsable(const char* windowsPath, bool medium, const TerminalHost& host)
   return true;
 }
 
-bool SourceUsable(const char* windowsPath, const std::string& word) {
+bool MountedIfRemovable(const char* windowsPath) {
   char full[kMaxPath * 4];
   const uint32_t n = GetFullPathName(windowsPath, sizeof full, full, nullptr);
-  if (n > 0 && n < sizeof full && full[1] == ':') {
-    const char root[4] = {full[0], ':', '\\', '\0'};
-    const Drive* d = FindDrive(full[0]);
-    if (d != nullptr && GetDriveType(root) == DRIVE_REMOVABLE && !DriveReady(root)) {
-      ReportWithName(kMsgNotMounted, d->hostDir);
-      return false;
-    }
-  }
+  if (n == 0 || n >= sizeof full || full[1] != ':') return true;
+  const char root[4] = {full[0], ':', '\\', '\0'};
+  const Drive* d = FindDrive(full[0]);
+  if (d == nullptr || GetDriveType(root) != DRIVE_REMOVABLE || DriveReady(root)) return true;
+  ReportWithName(kMsgNotMounted, d->hostDir);
+  return false;
+}
+
+bool SourceUsable(const char* windowsPath, const std::string& word) {
+  if (!MountedIfRemovable(windowsPath)) return false;
   if (SourceIsDirectory(windowsPath)) return true;
   ReportWithName(kMsgSourceMissing, word);
   return false;
@@ -89,6 +91,7 @@ int64_t VolumeBytes(const char* saveSetName) {
 }
 
 bool OutputFolderExists(const char* windowsPath, const std::string& word) {
+  if (!MountedIfRemovable(windowsPath)) return false;
   std::string host;
   if (!ToHostPath(windowsPath, &host)) return true;  // left to the write
   const size_t slash = host.find_last_of('/');

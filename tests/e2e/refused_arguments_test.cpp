@@ -79,6 +79,9 @@ TEST_F(RefusedArgumentsTest, EachIsExitTwoWithAMessageNamingIt) {
       {{"restore", C("set/MISSING").string(), C("dest").string()}, "MISSING.001"},
       {{"restore", C("set/S").string(), C("src/a.txt").string()}, "a.txt"},
       {{"backup", set, "A:\\DATA"}, (Root() / "stick").string()},
+      {{"restore", C("set/S").string(), "A:\\OUT"}, (Root() / "stick").string()},
+      {{"index", "create", C("set/S").string(), "A:\\S.IDX"}, (Root() / "stick").string()},
+      {{"procedure", "create", "A:\\P.PRC"}, (Root() / "stick").string()},
   };
   for (const Case& c : cases) {
     RunResult r = Run(c.args);
