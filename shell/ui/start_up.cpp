@@ -16,6 +16,7 @@
 #include "platform/system.h"
 #include "platform/types.h"
 #include "settings/config_file.h"
+#include "shell/drive_table_check.h"
 #include "shell/main_window.h"
 #include "shell/message_table.h"
 #include "shell/ui/gui_host.h"
@@ -127,6 +128,7 @@ int RunTallybox(int argc, char** argv) {
     window.show();
     LoadExclusionSettings(window.Handle());
     LoadSettings();
+    for (const std::string& text : RefusedDriveLineTexts()) msgbox(window.Handle(), text.c_str(), kBoxTitle, MB_ICONEXCLAMATION);
     if (argc == 2) {
       char path[kMaxPath];
       std::string why;

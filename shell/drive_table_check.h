@@ -1,0 +1,10 @@
+// The start-up check of the drive table: each [Drives] line the table
+// reader refused is named to the user with message 2148, by both front
+// ends, once the message table is loaded.
+#pragma once
+#include <string>
+#include <vector>
+
+// One text per refused line, in the ANSI code page (the line's own text
+// shown as well as the code page allows); empty when every line was taken.
+std::vector<std::string> RefusedDriveLineTexts();
