@@ -4,10 +4,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <cstring>
 
 #include "shell/ui/dialog_template.h"
+#include "shell/ui/icons.h"
 #include "shell/ui/typed_text.h"
 #include "shell/ui/window_location.h"
 #include "ui_mediaset.h"
@@ -24,7 +24,7 @@ MediaSetDialog::MediaSetDialog(QWidget* owner, SaveSet& s) : QDialog(owner), s_(
                  Qt::WindowCloseButtonHint);
   if (QLabel* icon = Control<QLabel>(this, IDC_MEDIA_ICON)) {
     const int size = icon->height();
-    icon->setPixmap(style()->standardIcon(QStyle::SP_DriveFDIcon).pixmap(size, size));
+    icon->setPixmap(QPixmap::fromImage(IconImage(IconId::kXMedia, size)));
   }
   Control<QLabel>(this, IDC_MEDIA_REQUEST)->setTextFormat(Qt::PlainText);
   Control<QLineEdit>(this, IDC_MEDIA_DIRECTORY)->setMaxLength(kMediaDirectoryLimit);

@@ -128,7 +128,14 @@ void InfoWindow::AddLine(const char* text) { AddLines({text ? text : ""}); }
 
 void InfoWindow::AddLines(const std::vector<std::string>& lines) {
   model_->Append(lines);
-  if (!backScroll_) ScrollToEnd();
+  if (backScroll_ || scrollPending_) return;
+  // Scrolling lays the list out again: once for all lines added before the
+  // window next gets to its events, not once per line.
+  scrollPending_ = true;
+  QMetaObject::invokeMethod(this, [this] {
+    scrollPending_ = false;
+    if (!backScroll_) ScrollToEnd();
+  }, Qt::QueuedConnection);
 }
 
 void InfoWindow::Clear() { model_->Clear(); }

@@ -50,6 +50,7 @@ class InfoWindow : public QDialog {
   QListView* list_ = nullptr;
   bool backScroll_ = false;
   bool closing_ = false;
+  bool scrollPending_ = false;
 };
 
 // InfoOpen: 0 when the window is open afterwards, -1 when it cannot be made.

@@ -80,9 +80,19 @@ MessageBoxDialog::MessageBoxDialog(QWidget* owner, const char* text, const char*
   setWindowTitle(FromAnsi(title));
   QLabel* textControl = Control<QLabel>(this, 721);
   textControl->setTextFormat(Qt::PlainText);
-  textControl->setText(FromAnsi(text));
+  // A long path may break after any backslash.
+  textControl->setText(FromAnsi(text).replace(QLatin1Char('\\'), QStringLiteral("\\\u200B")));
   QPushButton* first = Control<QPushButton>(this, 722);
   QPushButton* second = Control<QPushButton>(this, 723);
+  // A text longer than the template's four lines makes the box taller
+  // instead of being cut.
+  const int needed = textControl->heightForWidth(textControl->width());
+  if (needed > textControl->height()) {
+    const int extra = needed - textControl->height();
+    textControl->resize(textControl->width(), needed);
+    for (QPushButton* b : {first, second}) b->move(b->x(), b->y() + extra);
+    setFixedSize(width(), height() + extra);
+  }
   if (style & MB_YESNO) {
     mode_ = 4;
     first->setText(QString::fromUtf8("はい"));

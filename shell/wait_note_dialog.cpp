@@ -4,11 +4,11 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPointer>
-#include <QStyle>
 #include <string>
 
 #include "shell/run_services.h"
 #include "shell/ui/dialog_template.h"
+#include "shell/ui/icons.h"
 #include "shell/ui/window_location.h"
 #include "ui_waiton.h"
 
@@ -26,7 +26,7 @@ WaitNoteDialog::WaitNoteDialog(QWidget* owner, const char* text) : QDialog(owner
   setWindowTitle(QString::fromUtf8(kBoxTitle));
   if (QLabel* memo = findChild<QLabel*>(QStringLiteral("lbl_memo"))) {
     const int size = memo->height();
-    memo->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(size, size));
+    memo->setPixmap(QPixmap::fromImage(IconImage(IconId::kMemo, size)));
   }
   QLabel* label = Control<QLabel>(this, 810);
   label->setTextFormat(Qt::PlainText);

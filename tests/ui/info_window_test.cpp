@@ -87,6 +87,7 @@ class InfoWindowTest : public QObject {
     InfoWindow* w = Open();
     w->show();
     w->AddLines(Numbered(0, 300));
+    QCoreApplication::processEvents();
     QScrollBar* bar = w->List()->verticalScrollBar();
     QCOMPARE(bar->value(), bar->maximum());
     QVERIFY(!w->BackScrolling());
@@ -97,6 +98,7 @@ class InfoWindowTest : public QObject {
     const int held = bar->value();
     QVERIFY(held < bar->maximum());
     w->AddLines(Numbered(300, 50));
+    QCoreApplication::processEvents();
     QCOMPARE(bar->value(), held);
     w->Clear();  // clearing does not leave back-scroll mode
     QVERIFY(w->BackScrolling());

@@ -75,6 +75,20 @@ class MessageBoxTest : public QObject {
     QVERIFY(!hasIcon);
   }
 
+  void aLongTextMakesTheBoxTallerInsteadOfBeingCut() {
+    const std::string shortText = msg(79);
+    char longText[1024];
+    std::snprintf(longText, sizeof longText, msg(54),
+                  ("C:\\" + std::string(40, 'D') + "\\" + std::string(60, 'E') + "\\" + std::string(100, 'F')).c_str());
+    MessageBoxDialog small(nullptr, shortText.c_str(), kBoxTitle, MB_OK);
+    MessageBoxDialog tall(nullptr, longText, kBoxTitle, MB_YESNO | MB_ICONQUESTION);
+    QLabel* text = Control<QLabel>(&tall, 721);
+    QVERIFY(tall.height() > small.height());
+    QVERIFY(text->height() >= text->heightForWidth(text->width()));
+    QVERIFY(Control<QPushButton>(&tall, 722)->y() >= text->geometry().bottom());
+    QCOMPARE(text->text().remove(QChar(0x200B)), AnsiAsQt(longText));
+  }
+
   void aBoxBelongsToTheActiveModalWindow() {
     QDialog owner;  // stands for MainWindow
     QDialog media(&owner);  // a modal dialog such as MEDIASET

@@ -29,7 +29,10 @@
 #include "settings/info_window.h"
 #include "settings/log_file.h"
 #include "shell/message_box_dialog.h"
+#include "shell/fileref_dialog.h"
+#include "shell/ptref_dialog.h"
 #include "shell/run_services.h"
+#include "shell/ssref_dialog.h"
 #include "shell/status_dialog.h"
 #include "shell/ui/dialog_template.h"
 #include "shell/wait_note_dialog.h"
@@ -134,7 +137,6 @@ class ScreenshotHost : public RunHost {
       OnUi([&] {
         StatusDialogClose(message == UM_BACKUPEND ? StatDialog::kSave : StatDialog::kVt);
       });
-      ended = true;
     }
   }
   void PostToMain(Window owner, uint32_t message, uintptr_t w, intptr_t l) override {}
@@ -149,9 +151,14 @@ void WriteFile(const QString& path, int bytes, int seed) {
   f.write(data.left(bytes));
 }
 
+// The worker may still call the host after its end message: the thread
+// is joined only once it has returned.
 void RunWorker(ScreenshotHost& host, std::function<void()> worker) {
   host.ended = false;
-  std::thread thread(worker);
+  std::thread thread([&host, worker] {
+    worker();
+    host.ended = true;
+  });
   while (!host.ended) QApplication::processEvents(QEventLoop::AllEvents, 20);
   thread.join();
   QApplication::processEvents();
@@ -199,7 +206,10 @@ int main(int argc, char** argv) {
     Save(media, "mediaset.png");
     media->findChild<QPushButton*>("id_1")->click();
   };
-  if (PrepareBackupRun(nullptr, job, TheBackupRunRecord) < 1) return 1;
+  if (PrepareBackupRun(nullptr, job, TheBackupRunRecord) < 1) {
+    std::fprintf(stderr, "nothing selected for the backup\n");
+    return 1;
+  }
   RunWorker(host, [] { BackupWorker(&TheBackupRunRecord); });
   host.onField = nullptr;
   host.onProgress = nullptr;
@@ -223,6 +233,61 @@ int main(int argc, char** argv) {
     }
   });
   ShowMessageBox(nullptr, msg(79), kBoxTitle, MB_YESNO | MB_ICONQUESTION);
+  // A question about a file with a long path.
+  QTimer::singleShot(300, [] {
+    if (QWidget* box = QApplication::activeModalWidget()) {
+      Save(box, "message_box_long.png");
+      box->findChild<QPushButton*>("id_723")->click();
+    }
+  });
+  char longQuestion[1024];
+  std::snprintf(longQuestion, sizeof longQuestion, msg(54),
+                Utf8ToAnsiLossy("C:\\データ\\報告書\\2026年度\\第3四半期\\営業部\\月次報告_07_最終版_確認済み.txt").c_str());
+  ShowMessageBox(nullptr, longQuestion, kBoxTitle, MB_YESNO | MB_ICONQUESTION);
+
+  // The reference dialogs, the other status dialogs and the wait note, to
+  // look at their layouts.
+  SetCurrentDirectory(Utf8ToAnsiLossy("C:\\データ\\報告書").c_str());
+  auto grabNext = [](const char* name) {
+    QTimer::singleShot(300, [name] {
+      if (QWidget* d = QApplication::activeModalWidget()) {
+        Save(d, name);
+        static_cast<QDialog*>(d)->reject();
+      }
+    });
+  };
+  char answer[kMaxPath];
+  RefRequest request;
+  request.mode = 1;
+  request.mask = "*.txt";
+  request.result = answer;
+  grabNext("ssref.png");
+  SsRef(nullptr, request);
+  grabNext("ptref.png");
+  PtRef(nullptr, request);
+  request.title = msg(124);
+  grabNext("fileref.png");
+  FileRef(nullptr, request);
+  StatusDialogOpen(StatDialog::kLoad, nullptr);
+  StatusDialog* load = StatusDialogFor(StatDialog::kLoad);
+  load->SetField(631, "C:\\RESTORE\\");
+  load->SetField(632, "B:\\MONDAY");
+  load->SetField(635, Utf8ToAnsiLossy("月次報告_07.txt").c_str());
+  load->SetField(634, "69,000");
+  load->SetField(638, Utf8ToAnsiLossy("展開中...").c_str());
+  load->Progress(1, 3);
+  Save(load, "loadstat.png");
+  StatusDialogClose(StatDialog::kLoad);
+  StatusDialogOpen(StatDialog::kVt, nullptr);
+  StatusDialog* vt = StatusDialogFor(StatDialog::kVt);
+  vt->SetField(0, msg(39));
+  vt->SetField(770, Utf8ToAnsiLossy("C:\\データ\\報告書\\月次報告_07.txt").c_str());
+  vt->Progress(2, 3);
+  Save(vt, "vtstat.png");
+  StatusDialogClose(StatDialog::kVt);
+  WaitNoteOn(nullptr, msg(106));
+  Save(CurrentWaitNote(), "waiton.png");
+  WaitNoteOff();
   InstallRunHost(nullptr);
   return 0;
 }
