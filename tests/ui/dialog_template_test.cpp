@@ -1,0 +1,111 @@
+#include <QAbstractButton>
+#include <QLabel>
+#include <QtTest>
+#include <functional>
+
+#include "platform/drives.h"
+#include "platform/path.h"
+#include "savesets/mediaset_dialog.h"
+#include "settings/info_window.h"
+#include "shell/fileref_dialog.h"
+#include "shell/message_box_dialog.h"
+#include "shell/ptref_dialog.h"
+#include "shell/ssref_dialog.h"
+#include "shell/status_dialog.h"
+#include "shell/ui/dialog_template.h"
+#include "shell/wait_note_dialog.h"
+#include "tests/ui/dialog_test_support.h"
+
+namespace {
+
+// Texts that do not fit their control, as "control: text".
+QStringList Clipped(QWidget* dialog) {
+  QStringList clipped;
+  for (QWidget* w : dialog->findChildren<QWidget*>()) {
+    if (w->objectName().isEmpty() || w->objectName().startsWith("qt_")) continue;
+    QString text;
+    int room = 0;
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+      if (label->wordWrap() || label->text().isEmpty()) continue;
+      text = label->text();
+      room = label->contentsRect().width();
+    } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+      text = button->text();
+      room = button->width() - 8;  // the button's frame and margins
+    } else {
+      continue;
+    }
+    const QString shown = QString(text).remove('&');
+    const int needed = w->fontMetrics().horizontalAdvance(shown);
+    const int height = w->fontMetrics().height();
+    if (needed > room || height > w->height())
+      clipped << w->objectName() + ": " + shown + QString(" (%1 > %2)").arg(needed).arg(room);
+  }
+  return clipped;
+}
+
+}  // namespace
+
+class DialogTemplateTest : public QObject {
+  Q_OBJECT
+ private:
+  TempRoot* root_ = nullptr;
+  QStringList CheckModal(std::function<void()> open) {
+    QStringList found;
+    OnNextModal([&](QWidget* d) {
+      found = Clipped(d);
+      static_cast<QDialog*>(d)->reject();
+    });
+    open();
+    return found;
+  }
+
+ private slots:
+  void init() {
+    root_ = new TempRoot;
+    SetDriveTable({Drive{'C', root_->Folder("c"), false, 0}});
+    SetCurrentDirectory("C:\\");
+  }
+  void cleanup() { delete root_; }
+
+  void dialogUnitsFollowTheFont() {
+    const QFont font = DialogFont();
+    const QSize base = DialogBaseUnits(font);
+    QVERIFY(base.width() > 0 && base.height() > 0);
+    QCOMPARE(DialogUnitsToPixelsX(font, 4), base.width());
+    QCOMPARE(DialogUnitsToPixelsY(font, 8), base.height());
+    StatusDialog save(StatDialog::kSave, nullptr);
+    QCOMPARE(save.width(), DialogUnitsToPixelsX(font, 274));  // the template's width
+    QVERIFY(!save.isSizeGripEnabled());
+    QCOMPARE(save.minimumSize(), save.maximumSize());
+  }
+
+  void noTemplateTextIsCut() {
+    StatusDialog save(StatDialog::kSave, nullptr);
+    StatusDialog load(StatDialog::kLoad, nullptr);
+    StatusDialog vt(StatDialog::kVt, nullptr);
+    save.SetField(611, "100.0");
+    save.SetField(602, "4,294,967,295");
+    MessageBoxDialog yesNo(nullptr, "?", kBoxTitle, MB_YESNO | MB_ICONQUESTION);
+    MessageBoxDialog ok(nullptr, "!", kBoxTitle, MB_ICONHAND);
+    InfoWindow info(nullptr);
+    SaveSet s{};
+    s.purpose = 1;
+    MediaSetDialog media(nullptr, s);
+    for (QWidget* d : std::initializer_list<QWidget*>{&save, &load, &vt, &yesNo, &ok, &info, &media})
+      QVERIFY2(Clipped(d).isEmpty(), qPrintable(d->objectName() + ": " + Clipped(d).join("; ")));
+    char result[kMaxPath];
+    RefRequest r;
+    r.mask = "*.001";
+    r.result = result;
+    QStringList found = CheckModal([&] { SsRef(nullptr, r); });
+    QVERIFY2(found.isEmpty(), qPrintable(found.join("; ")));
+    found = CheckModal([&] { PtRef(nullptr, r); });
+    QVERIFY2(found.isEmpty(), qPrintable(found.join("; ")));
+    found = CheckModal([&] { FileRef(nullptr, r); });
+    QVERIFY2(found.isEmpty(), qPrintable(found.join("; ")));
+  }
+};
+
+QTEST_MAIN(DialogTemplateTest)
+#include "dialog_template_test.moc"
