@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <cstring>
 
 #include "shell/ui/dialog_template.h"
@@ -23,7 +24,7 @@ MediaSetDialog::MediaSetDialog(QWidget* owner, SaveSet& s) : QDialog(owner), s_(
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
   if (QLabel* icon = Control<QLabel>(this, IDC_MEDIA_ICON)) {
-    const int size = icon->height();
+    const int size = std::min(icon->width(), icon->height());
     icon->setPixmap(QPixmap::fromImage(IconImage(IconId::kXMedia, size)));
   }
   Control<QLabel>(this, IDC_MEDIA_REQUEST)->setTextFormat(Qt::PlainText);

@@ -1,5 +1,6 @@
 #include "shell/wait_note_dialog.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
@@ -25,7 +26,7 @@ WaitNoteDialog::WaitNoteDialog(QWidget* owner, const char* text) : QDialog(owner
                  Qt::WindowStaysOnTopHint);
   setWindowTitle(QString::fromUtf8(kBoxTitle));
   if (QLabel* memo = findChild<QLabel*>(QStringLiteral("lbl_memo"))) {
-    const int size = memo->height();
+    const int size = std::min(memo->width(), memo->height());
     memo->setPixmap(QPixmap::fromImage(IconImage(IconId::kMemo, size)));
   }
   QLabel* label = Control<QLabel>(this, 810);

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
 #include <QPixmap>
 
 #include "shell/ui/vga_palette.h"
@@ -81,30 +82,15 @@ void Memo(QPainter& p) {
 }
 
 void XMedia(QPainter& p) {
-  Disk(p, 6, 6, 20);
+  Disk(p, 8, 7, 17);
   p.setPen(QPen(vga::kBlack, 1.0));
+  // A medium goes in at the left and comes out at the right.
   p.setBrush(vga::kGreen);
-  QPainterPath down;  // in
-  down.moveTo(1, 2);
-  down.lineTo(5, 2);
-  down.lineTo(5, 8);
-  down.lineTo(8, 8);
-  down.lineTo(3, 14);
-  down.lineTo(-2, 8);
-  down.lineTo(1, 8);
-  down.closeSubpath();
-  p.drawPath(down.translated(2, 0));
+  p.drawPolygon(QPolygonF({QPointF(2.5, 1), QPointF(5.5, 1), QPointF(5.5, 8), QPointF(8, 8),
+                           QPointF(4, 13), QPointF(0, 8), QPointF(2.5, 8)}));
   p.setBrush(vga::kRed);
-  QPainterPath up;  // out
-  up.moveTo(27, 30);
-  up.lineTo(31, 30);
-  up.lineTo(31, 24);
-  up.lineTo(34, 24);
-  up.lineTo(29, 18);
-  up.lineTo(24, 24);
-  up.lineTo(27, 24);
-  up.closeSubpath();
-  p.drawPath(up.translated(-2, 0));
+  p.drawPolygon(QPolygonF({QPointF(26.5, 31), QPointF(29.5, 31), QPointF(29.5, 24), QPointF(31.5, 24),
+                           QPointF(28, 19), QPointF(24.5, 24), QPointF(26.5, 24)}));
 }
 
 }  // namespace
