@@ -218,7 +218,7 @@ int EncodeEntry(SelectedFile& entry, BackupRunRecord& run, SaveSet& s) {
     if (job.flags & BJ_IGNORE_OPEN_ERRORS) {
       LineWithName(34, path);
       CountShortfall(Shortfall::kUnreadable);
-      TallyEntryEnd(0, 0);
+      TallyEntryEnd(0, 0, 0, 0);
       return 1;
     }
     char text[1024];
@@ -257,6 +257,9 @@ int EncodeEntry(SelectedFile& entry, BackupRunRecord& run, SaveSet& s) {
   // with; a stored source is still open and its bit is cleared through it.
   if (result == 1 && unchanged) ClearArchiveBit(entry, source.get());
   if (result != 1) InfoLine(msg(36));
-  if (result == 1) TallyEntryEnd(entry.size, compressed == 1 ? entry.storedSize : entry.size);
+  if (result == 1) {
+    const int64_t stored = compressed == 1 ? entry.storedSize : entry.size;
+    TallyEntryEnd(entry.size, stored, stored, entry.size);
+  }
   return result;
 }

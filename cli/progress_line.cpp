@@ -124,12 +124,10 @@ std::string ProgressLine::Summary(Clock::time_point now) const {
   const double elapsed = Seconds(now - start_);
   char text[256];
   std::string ratio;
-  if (t.bytesRead > 0 && t.bytesWritten > 0) {
+  if (t.bytesOriginal > 0) {
     char r[32];
-    const double share = t.bytesWritten < t.bytesRead
-                             ? static_cast<double>(t.bytesWritten) / t.bytesRead
-                             : static_cast<double>(t.bytesRead) / t.bytesWritten;
-    std::snprintf(r, sizeof r, " (compressed %.1f%%)", share * 100);
+    std::snprintf(r, sizeof r, " (compressed %.1f%%)",
+                  static_cast<double>(t.bytesStored) / static_cast<double>(t.bytesOriginal) * 100);
     ratio = r;
   }
   const int64_t moved = t.bytesRead > t.bytesWritten ? t.bytesRead : t.bytesWritten;

@@ -30,7 +30,7 @@ int CreateIndexEntries(const SaveSetSource& src) {
         if (SaveSetSkip(kPurposeIndex, block.info.dataSize, src) != 1) return 2;
         uint16_t code;
         if (!ReadStoredCode(kPurposeIndex, src, &code)) return 2;
-        TallyEntryEnd(block.info.dataSize, 0);
+        TallyEntryEnd(block.info.dataSize, 0, block.info.dataSize, block.info.size);
         break;
       }
       case BlockKind::kDirectory:

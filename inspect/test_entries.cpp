@@ -66,7 +66,7 @@ int TestEntries(const SaveSetSource& src, ViewTestRunRecord& run) {
         uint16_t computed = 0;
         TallyEntryBegin(block.info.dataSize);
         if (TestEntryData(block.info.dataSize, &computed, src) == 2) return 2;
-        TallyEntryEnd(block.info.dataSize, 0);
+        TallyEntryEnd(block.info.dataSize, 0, block.info.dataSize, block.info.size);
         uint16_t stored;
         if (!ReadStoredCode(kPurposeTest, src, &stored)) return 2;
         if (stored != computed) ++run.mismatches;

@@ -67,7 +67,7 @@ int ViewEntries(const SaveSetSource& src) {
         uint16_t code;
         if (!ReadStoredCode(kPurposeView, src, &code)) return 2;
         ListEntry(block.name, block.info, code);
-        TallyEntryEnd(block.info.dataSize, 0);
+        TallyEntryEnd(block.info.dataSize, 0, block.info.dataSize, block.info.size);
         break;
       }
       case BlockKind::kDirectory:

@@ -121,6 +121,6 @@ int RestoreEntry(const char* storedName, const FileInfo& info, uint16_t* checkCo
   // Through the descriptor, after the times, so the file's state is final.
   FileSetAttributes(f, attributes);
   if (FileClose(f) != 0) return kEntryFailed;
-  TallyEntryEnd(info.dataSize, info.size);
+  TallyEntryEnd(info.dataSize, info.size, info.dataSize, info.size);
   return kEntryRestored;
 }

@@ -22,10 +22,12 @@ void TallyDirectory() { ++TheRunTally.entriesDone; }
 
 void TallyEntryBegin(int64_t size) { TheRunTally.currentSize = size; }
 
-void TallyEntryEnd(int64_t bytesRead, int64_t bytesWritten) {
+void TallyEntryEnd(int64_t bytesRead, int64_t bytesWritten, int64_t storedBytes, int64_t originalBytes) {
   RunTally& t = TheRunTally;
   ++t.entriesDone;
   t.bytesRead += bytesRead;
   t.bytesWritten += bytesWritten;
+  t.bytesStored += storedBytes;
+  t.bytesOriginal += originalBytes;
   t.currentSize = 0;
 }

@@ -29,6 +29,8 @@ struct RunTally {
   int64_t entriesDone = 0;      // directories and files
   int64_t bytesRead = 0;        // of the entries done: source or stored bytes taken
   int64_t bytesWritten = 0;     // of the entries done: stored or restored bytes
+  int64_t bytesStored = 0;      // of the entries done: their data in the save set
+  int64_t bytesOriginal = 0;    // of the entries done: their sizes as files
   int64_t currentSize = 0;      // bytes the entry now in progress takes, for a bar
   int32_t shortfalls[static_cast<int>(Shortfall::kCount)] = {};
 };
@@ -44,6 +46,7 @@ void CountShortfall(Shortfall why);
 int32_t ShortfallTotal(const RunTally& t);
 // One directory entry done.
 void TallyDirectory();
-// An entry of `size` bytes is now in progress; then done.
+// An entry of `size` bytes is now in progress; then done: what the run
+// read and wrote for it, its stored data and its size as a file.
 void TallyEntryBegin(int64_t size);
-void TallyEntryEnd(int64_t bytesRead, int64_t bytesWritten);
+void TallyEntryEnd(int64_t bytesRead, int64_t bytesWritten, int64_t storedBytes, int64_t originalBytes);

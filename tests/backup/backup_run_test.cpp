@@ -133,6 +133,8 @@ TEST_F(BackupRunTest, TallyCountsEntriesBytesAndShortfalls) {
   EXPECT_EQ(t.entriesDone, 5);
   EXPECT_EQ(t.bytesRead, 1005);
   EXPECT_EQ(t.bytesWritten, 1005);
+  EXPECT_EQ(t.bytesStored, 1005);
+  EXPECT_EQ(t.bytesOriginal, 1005);
   EXPECT_EQ(t.shortfalls[static_cast<int>(Shortfall::kUnreadable)], 1);
   EXPECT_EQ(ShortfallTotal(t), 1);
 }

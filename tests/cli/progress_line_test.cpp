@@ -38,7 +38,7 @@ TEST(ProgressLineTest, TheBarCoversTheWholeRunAndTheSummaryItsTotals) {
   PlanRunTally(4, 4000);
   TallyDirectory();
   TallyEntryBegin(1000);
-  TallyEntryEnd(1000, 250);
+  TallyEntryEnd(1000, 250, 250, 1000);
   TallyEntryBegin(2000);
   ProgressLine line;
   line.Start(-1);

@@ -24,7 +24,11 @@ TEST_F(TlbxTest, ExitStatusesComeFromResultsNotFromPrintedText) {
   RunResult restore = Run({"restore", C("set/S").string(), C("dest").string()});
   EXPECT_EQ(restore.status, 0) << "the name holds 2045's text, the data are intact\n" << restore.out;
   EXPECT_EQ(Run({"test", C("set/S").string()}).status, 0);
-  EXPECT_EQ(Run({"view", C("set/S").string()}).status, 0);
+  RunResult view = Run({"view", C("set/S").string()});
+  EXPECT_EQ(view.status, 0);
+  // The summary goes to stderr also when it is no terminal.
+  EXPECT_NE(view.err.find("tlbx: 4 entries, "), std::string::npos) << view.err;
+  EXPECT_NE(view.err.find(" (compressed "), std::string::npos) << view.err;
 
   // Declined confirmations are the user's choice.
   RunResult declined = Run({"restore", C("set/S").string(), C("dest").string(), "--confirm-overwrite",
