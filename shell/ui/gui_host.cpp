@@ -148,8 +148,9 @@ void GuiHost::InfoEnableClose(int flag) {
 
 void GuiHost::InfoLogOpen() {
   Send([this] {
+    // The log belongs to the information window: none without it.
     std::lock_guard<std::mutex> lock(logMutex_);
-    if (!LogFileIsOpen()) LogFileOpen();
+    if (CurrentInfoWindow() != nullptr && !LogFileIsOpen()) LogFileOpen();
   });
 }
 

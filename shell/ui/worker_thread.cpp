@@ -2,42 +2,51 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <system_error>
 
 WorkerThread::WorkerThread(QObject* parent) : QObject(parent) {}
 
-WorkerThread::~WorkerThread() {
-  pending_ = nullptr;
-  WaitIdle();
-}
+WorkerThread::~WorkerThread() { WaitIdle(); }
 
 void WorkerThread::Start(std::function<void()> body) {
-  if (thread_.joinable()) {
-    pending_ = std::move(body);
+  if (thread_.joinable() || !pending_.empty()) {
+    pending_.push_back(std::move(body));
     return;
   }
   Launch(std::move(body));
 }
 
 void WorkerThread::Launch(std::function<void()> body) {
-  thread_ = std::thread([this, body = std::move(body)] {
+  try {
+    thread_ = std::thread([this, body] {
+      body();
+      // Posted: the join happens on the UI thread once the body is done.
+      QMetaObject::invokeMethod(this, &WorkerThread::Finished, Qt::QueuedConnection);
+    });
+  } catch (const std::system_error&) {
+    // No thread to be had: the run goes on here, where every service acts
+    // at once, so it still ends with its end message and the commands come
+    // back; the window only does not repaint meanwhile.
     body();
-    // Posted: the join happens on the UI thread once the body is done.
-    QMetaObject::invokeMethod(this, &WorkerThread::Finished, Qt::QueuedConnection);
-  });
+    LaunchNext();
+  }
+}
+
+void WorkerThread::LaunchNext() {
+  if (pending_.empty()) return;
+  std::function<void()> next = std::move(pending_.front());
+  pending_.pop_front();
+  Launch(std::move(next));
 }
 
 void WorkerThread::Finished() {
   thread_.join();
   emit Returned();
-  if (pending_) {
-    std::function<void()> next = std::move(pending_);
-    pending_ = nullptr;
-    Launch(std::move(next));
-  }
+  LaunchNext();
 }
 
 void WorkerThread::WaitIdle() {
-  while (thread_.joinable() || pending_) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+  while (thread_.joinable() || !pending_.empty()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
 }

@@ -3,9 +3,11 @@
 // returned; when it has not (runs go on briefly after their end message,
 // or sit in a box that follows it), the start waits for it without the
 // UI thread ever blocking on a thread that may be waiting for the UI.
-// Lives on the UI thread.
+// When no thread can be started the body runs on the UI thread, where the
+// run services act directly. Lives on the UI thread.
 #pragma once
 #include <QObject>
+#include <deque>
 #include <functional>
 #include <thread>
 
@@ -17,11 +19,11 @@ class WorkerThread : public QObject {
   ~WorkerThread() override;
 
   // Runs body on a new thread, now or as soon as the previous one has
-  // returned. At most one start waits; a later one replaces it.
+  // returned; starts that wait run in the order given.
   void Start(std::function<void()> body);
   // A worker thread exists (running, or returned but not yet joined).
   bool Running() const { return thread_.joinable(); }
-  bool StartPending() const { return static_cast<bool>(pending_); }
+  bool StartPending() const { return !pending_.empty(); }
   // Lets events through until no worker thread exists and no start waits.
   void WaitIdle();
 
@@ -32,7 +34,8 @@ class WorkerThread : public QObject {
  private:
   void Launch(std::function<void()> body);
   void Finished();
+  void LaunchNext();
 
   std::thread thread_;
-  std::function<void()> pending_;
+  std::deque<std::function<void()>> pending_;
 };
