@@ -410,7 +410,10 @@ class ArchiveState {
 
   // Writes the live records, the pending changes applied and the records
   // whose path no longer names their file left out, to a new file and
-  // renames it into place.
+  // renames it into place. The pending changes are not looked at (their
+  // files were there moments ago) until the next rewrite, which costs at
+  // most a batch more records and spares a run that records many new files
+  // most of the stats.
   bool Rewrite() {
     std::vector<Key> gone;
     size_t kept = 0;
@@ -423,9 +426,8 @@ class ArchiveState {
         ++kept;
     });
     std::vector<Record> cleared;
-    pending_.for_each([&](const Key& key, const Record& r) {
-      std::string_view path = pendingPaths_.Get(r.value.path);
-      if (r.kind == kKindCleared && (path.empty() || !NoLongerNames(path, key))) cleared.push_back(r);
+    pending_.for_each([&](const Key&, const Record& r) {
+      if (r.kind == kKindCleared) cleared.push_back(r);
     });
     const size_t records = kept + cleared.size();
 

@@ -215,8 +215,9 @@ TEST_F(ArchiveStateTest, RecordsOfRemovedTreesDoNotAccumulate) {
       ASSERT_EQ(rename((Root() + "/d/" + previous).c_str(), (Root() + "/gone/" + previous).c_str()), 0);
     }
   }
-  // At most twice the live records of a rewrite (two trees), plus a batch.
-  EXPECT_LE(Stored().size(), static_cast<size_t>(4 * kFiles + kFiles));
+  // A rewrite leaves the live records (two trees) and the batch it wrote;
+  // the file grows to twice that, plus a batch, before the next one.
+  EXPECT_LE(Stored().size(), static_cast<size_t>(2 * (2 * kFiles + kFiles) + kFiles));
   ResetArchiveStateCache();
   for (int i = 0; i < kFiles; ++i)
     EXPECT_EQ(Archive("t" + std::to_string(kRounds - 1) + "\\f" + std::to_string(i)), 0u) << i;
