@@ -213,14 +213,16 @@ class ArchiveState {
     batch_ = n == 0 ? kDefaultBatch : n;
   }
 
-  void SetRewrite(size_t n) {
+  void SetRewrite(size_t n, std::chrono::milliseconds ownWindow) {
     std::lock_guard<std::timed_mutex> lock(mutex_);
     rewriteAtLeast_ = n == 0 ? kDefaultRewrite : n;
+    ownWindow_ = ownWindow;
   }
 
  private:
   static constexpr size_t kDefaultBatch = 4096;
   static constexpr size_t kDefaultRewrite = 4096;
+  static constexpr std::chrono::milliseconds kDefaultOwnWindow{60000};
   static constexpr std::chrono::milliseconds kMaxPendingAge{1000};
 
   static void RegisterExitFlush();
@@ -239,6 +241,7 @@ class ArchiveState {
     device_ = inode_ = 0;
     version_ = 0;
     damaged_ = false;
+    onlyOwnSinceRewrite_ = false;
   }
 
   void ClearPending() {
@@ -291,11 +294,15 @@ class ArchiveState {
   // A file of the first version, a damaged one or none is written anew; so
   // is one that has grown to twice what its last rewrite left (or holds
   // twice as many records as files), which bounds what records of gone
-  // files can cost.
+  // files can cost. A run that rewrote the file a short while ago and has
+  // only added its own records since waits: checking what it has just
+  // recorded would only cost a stat per file (a later run, or this one
+  // later, checks them).
   bool RewriteDue(size_t adding) const {
     if (inode_ == 0 || damaged_ || version_ != 2) return true;
     size_t after = records_ + adding;
-    return after > rewriteAtLeast_ && (after > 2 * base_ || after > 2 * map_.size());
+    if (after <= rewriteAtLeast_ || (after <= 2 * base_ && after <= 2 * map_.size())) return false;
+    return !(onlyOwnSinceRewrite_ && std::chrono::steady_clock::now() - ownRewrite_ < ownWindow_);
   }
 
   // Follows the settings folder (tests move it); what is pending belongs
@@ -368,6 +375,7 @@ class ArchiveState {
         }
         Apply(r, path);
         ++records_;
+        onlyOwnSinceRewrite_ = false;  // another run wrote it
         at += used;
       }
       consumed_ += at;
@@ -481,6 +489,8 @@ class ArchiveState {
     records_ = base_ = map_.size();
     version_ = 2;
     damaged_ = false;
+    onlyOwnSinceRewrite_ = true;
+    ownRewrite_ = std::chrono::steady_clock::now();
     return true;
   }
 
@@ -505,6 +515,11 @@ class ArchiveState {
   std::chrono::steady_clock::time_point firstPending_;
   size_t batch_ = kDefaultBatch;
   size_t rewriteAtLeast_ = kDefaultRewrite;
+  std::chrono::milliseconds ownWindow_ = kDefaultOwnWindow;
+  // The file holds what this process's last rewrite (at ownRewrite_) wrote
+  // and its own appends since.
+  bool onlyOwnSinceRewrite_ = false;
+  std::chrono::steady_clock::time_point ownRewrite_;
   uint64_t consumed_ = 0;  // bytes of the file applied to map_
   size_t records_ = 0;
   size_t base_ = 0;  // records the last rewrite left
@@ -551,4 +566,6 @@ void ArchiveStateForget() { State().Forget(); }
 
 void SetArchiveBatchForTesting(size_t changes) { State().SetBatch(changes); }
 
-void SetArchiveRewriteForTesting(size_t records) { State().SetRewrite(records); }
+void SetArchiveRewriteForTesting(size_t records, int64_t ownMilliseconds) {
+  State().SetRewrite(records, std::chrono::milliseconds(ownMilliseconds));
+}

@@ -47,5 +47,7 @@ void ArchiveStateForget();
 // Tests: changes per batch (0: the default).
 void SetArchiveBatchForTesting(size_t changes);
 // Tests: the file is rewritten once it holds more than this many records
-// and twice as many as its last rewrite left (0: the default, 4096).
-void SetArchiveRewriteForTesting(size_t records);
+// and twice as many as its last rewrite left (0: the default, 4096), unless
+// this process rewrote it less than ownMilliseconds ago and has only added
+// its own records since.
+void SetArchiveRewriteForTesting(size_t records, int64_t ownMilliseconds = 60000);

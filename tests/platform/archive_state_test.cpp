@@ -160,7 +160,7 @@ TEST_F(ArchiveStateTest, ARewriteDropsRecordsWhosePathNoLongerNamesTheirFile) {
        },
        false},
   };
-  SetArchiveRewriteForTesting(1);
+  SetArchiveRewriteForTesting(1, 0);
   for (const Case& c : cases) {
     WriteFile(std::string("d/") + c.name, "abc");
     ASSERT_TRUE(SetFileAttributes(OnDrive(c.name).c_str(), 0)) << c.name;
@@ -194,33 +194,46 @@ TEST_F(ArchiveStateTest, ARewriteDropsRecordsWhosePathNoLongerNamesTheirFile) {
 }
 
 // Runs that each record a new tree and remove the one before (restores
-// into new folders) leave a state file bounded by what still exists. The
-// old trees are moved away rather than deleted, so that the file system
-// cannot give their inode numbers to the next tree.
+// into new folders) leave a state file bounded by what still exists: as
+// runs of their own, and within one long-lived process. The old trees are
+// moved away rather than deleted, so that the file system cannot give
+// their inode numbers to the next tree.
 TEST_F(ArchiveStateTest, RecordsOfRemovedTreesDoNotAccumulate) {
   const int kFiles = 40, kRounds = 20;
-  SetArchiveRewriteForTesting(50);
-  MakeDir("gone");
-  for (int round = 0; round < kRounds; ++round) {
-    const std::string dir = "t" + std::to_string(round);
-    MakeDir("d/" + dir);
-    for (int i = 0; i < kFiles; ++i) {
-      const std::string name = dir + "/f" + std::to_string(i);
-      WriteFile("d/" + name, std::to_string(round));
-      ASSERT_TRUE(SetFileAttributes(OnDrive(dir + "\\f" + std::to_string(i)).c_str(), 0));
+  struct Case {
+    const char* label;
+    bool runOfItsOwn;  // each round starts as a new process would
+    int64_t ownMilliseconds;
+  } cases[] = {{"a run each", true, 60000}, {"one process", false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ResetArchiveStateCache();
+    unlink(StatePath().c_str());
+    std::filesystem::remove_all(Root() + "/gone");
+    MakeDir("gone");
+    SetArchiveRewriteForTesting(50, c.ownMilliseconds);
+    for (int round = 0; round < kRounds; ++round) {
+      if (c.runOfItsOwn) ResetArchiveStateCache();
+      const std::string dir = "t" + std::to_string(round);
+      MakeDir("d/" + dir);
+      for (int i = 0; i < kFiles; ++i) {
+        WriteFile("d/" + dir + "/f" + std::to_string(i), std::to_string(round));
+        ASSERT_TRUE(SetFileAttributes(OnDrive(dir + "\\f" + std::to_string(i)).c_str(), 0));
+      }
+      ASSERT_TRUE(FlushArchiveState());
+      if (round > 0) {
+        const std::string previous = "t" + std::to_string(round - 1);
+        ASSERT_EQ(rename((Root() + "/d/" + previous).c_str(), (Root() + "/gone/" + previous).c_str()), 0);
+      }
     }
-    ASSERT_TRUE(FlushArchiveState());
-    if (round > 0) {
-      const std::string previous = "t" + std::to_string(round - 1);
-      ASSERT_EQ(rename((Root() + "/d/" + previous).c_str(), (Root() + "/gone/" + previous).c_str()), 0);
-    }
+    // A rewrite leaves the live records (two trees) and the batch it
+    // wrote; the file grows to twice that, plus a batch, before the next.
+    EXPECT_LE(Stored().size(), static_cast<size_t>(2 * (2 * kFiles + kFiles) + kFiles));
+    ResetArchiveStateCache();
+    for (int i = 0; i < kFiles; ++i)
+      EXPECT_EQ(Archive("t" + std::to_string(kRounds - 1) + "\\f" + std::to_string(i)), 0u) << i;
+    std::filesystem::remove_all(Root() + "/d/t" + std::to_string(kRounds - 1));
   }
-  // A rewrite leaves the live records (two trees) and the batch it wrote;
-  // the file grows to twice that, plus a batch, before the next one.
-  EXPECT_LE(Stored().size(), static_cast<size_t>(2 * (2 * kFiles + kFiles) + kFiles));
-  ResetArchiveStateCache();
-  for (int i = 0; i < kFiles; ++i)
-    EXPECT_EQ(Archive("t" + std::to_string(kRounds - 1) + "\\f" + std::to_string(i)), 0u) << i;
 }
 
 // A symbolic link planted as the lock file is not followed: the state is
