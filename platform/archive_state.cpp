@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -41,23 +42,45 @@ struct PathRef {
   size_t at() const { return static_cast<size_t>(bits >> 16); }
 };
 
-// The paths of many records in one string, so that a record costs no
-// allocation of its own. Replaced paths stay until the arena is rebuilt.
+// The paths of many records in blocks of 64 KiB, so that a record costs no
+// allocation of its own and growing never copies what is held. Replaced
+// paths stay until the arena is rebuilt.
 class Paths {
  public:
   PathRef Add(std::string_view path) {
-    PathRef ref{(static_cast<uint64_t>(bytes_.size()) << 16) | path.size()};
-    bytes_.append(path);
-    return ref;
+    if (blocks_.empty() || used_ + path.size() > kBlock) {
+      blocks_.push_back(std::make_unique<char[]>(kBlock));
+      used_ = 0;
+    }
+    const uint64_t at = (blocks_.size() - 1) * kBlock + used_;
+    std::memcpy(blocks_.back().get() + used_, path.data(), path.size());
+    used_ += path.size();
+    bytes_ += path.size();
+    return PathRef{(at << 16) | path.size()};
   }
-  std::string_view Get(const PathRef& ref) const { return std::string_view(bytes_).substr(ref.at(), ref.length()); }
-  size_t size() const { return bytes_.size(); }
-  void clear() { bytes_.clear(); }
-  void reserve(size_t n) { bytes_.reserve(n); }
-  void swap(Paths& other) { bytes_.swap(other.bytes_); }
+  std::string_view Get(const PathRef& ref) const {
+    if (ref.length() == 0) return {};
+    return std::string_view(blocks_[ref.at() / kBlock].get() + ref.at() % kBlock, ref.length());
+  }
+  size_t size() const { return bytes_; }
+  // Keeps one block for what comes next.
+  void clear() {
+    if (blocks_.size() > 1) blocks_.resize(1);
+    used_ = bytes_ = 0;
+  }
+  void swap(Paths& other) {
+    blocks_.swap(other.blocks_);
+    std::swap(used_, other.used_);
+    std::swap(bytes_, other.bytes_);
+  }
 
  private:
-  std::string bytes_;
+  static constexpr size_t kBlock = 1 << 16;
+  static_assert(kArchiveMaxPath <= kBlock, "a path fits a block");
+
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  size_t used_ = 0;   // of the last block
+  size_t bytes_ = 0;  // all paths added
 };
 
 struct Value {
@@ -346,7 +369,6 @@ class ArchiveState {
         base_ = static_cast<size_t>(GetU64(head + kMagicSize));
         consumed_ = kArchiveHeadSize;
         map_.reserve(static_cast<size_t>(fileSize / (kArchiveRecordFixedSize + 32)));
-        paths_.reserve(static_cast<size_t>(fileSize));
       } else {
         damaged_ = true;
         consumed_ = fileSize;
@@ -501,7 +523,6 @@ class ArchiveState {
     map_.for_each([&](const Key&, const Value& v) { live += v.path.length(); });
     if (paths_.size() <= 2 * live + (1u << 16)) return;
     Paths fresh;
-    fresh.reserve(live);
     map_.for_each_value([&](Value& v) { v.path = fresh.Add(paths_.Get(v.path)); });
     paths_.swap(fresh);
   }
