@@ -582,6 +582,10 @@ uint32_t GetTempFileName(const char* dir, const char* prefix, uint32_t unique, c
     if (name.size() > kMaxPath - 1) return 0;
     std::string host;
     if (!HostOf(name.c_str(), &host)) return 0;
+    if (int error = FileFaultFor(FileOperation::kOpen, host)) {
+      Fail(error);
+      return 0;
+    }
     int fd = open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd >= 0) {
       close(fd);

@@ -1,7 +1,8 @@
 // Failures on demand, for tests: the n-th open, write, flush, close or
 // rename of a file fails with a chosen error, optionally only for files
 // whose host path contains a given text. Set like the test clock; while no
-// fault is set, the file calls pay one relaxed load.
+// fault is set, the file calls pay one relaxed load. Opens are FileOpen and
+// the creation of a temporary file by GetTempFileName.
 #pragma once
 #include <cerrno>
 #include <string>

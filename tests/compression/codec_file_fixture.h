@@ -10,6 +10,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -104,7 +105,8 @@ class CodecFileFixture : public EngineTest {
     Put(VolumeName(volume), Bytes(all.begin() + static_cast<long>(at), all.end()));
     Put("out", {});
 
-    TestHost* host = host_ ? host_ : new TestHost;
+    std::unique_ptr<TestHost> own = host_ ? nullptr : std::make_unique<TestHost>();
+    TestHost* host = host_ ? host_ : own.get();
     for (int i = 0; i < volume; ++i) host->PressContinue();
     std::string setName = Win("SET");
     uint32_t flags = 0;
@@ -128,7 +130,6 @@ class CodecFileFixture : public EngineTest {
     FileClose(dst);
     if (IsOpenFile(s.file)) FileClose(s.file);
     ReadBuffered = 0;
-    if (!host_) delete host;
     *out = Get("out");
     return r;
   }

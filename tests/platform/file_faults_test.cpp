@@ -121,6 +121,14 @@ TEST_F(FileFaultsTest, AFailedRenameLeavesBothNamesAndAFailedOpenCreatesNothing)
   EXPECT_FALSE(IsOpenFile(Create("D:\\fresh")));
   EXPECT_EQ(LastError(), EMFILE);
   EXPECT_FALSE(FileExists("D:\\fresh"));
+  // A temporary file is opened too.
+  MakeDir("temp");
+  char name[kMaxPath];
+  AddFileFaultForTesting({FileOperation::kOpen, 1, ENOSPC, "/temp/", false});
+  EXPECT_EQ(GetTempFileName("D:\\temp", "TLBX", 0, name), 0u);
+  EXPECT_EQ(LastError(), ENOSPC);
+  EXPECT_TRUE(std::filesystem::is_empty(Root() + "/temp"));
+  EXPECT_NE(GetTempFileName("D:\\temp", "TLBX", 0, name), 0u);
   ClearFileFaultsForTesting();
   EXPECT_TRUE(FileReplace("D:\\from", "D:\\to"));
   EXPECT_EQ(ReadFile("to"), "new");
