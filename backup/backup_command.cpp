@@ -4,7 +4,8 @@
 
 #include "backup/backup_run.h"
 #include "backup/file_selection.h"
-#include "shell/message_table.h"
+#include "shell/message_ids.h"
+#include "shell/run_result.h"
 #include "shell/run_tally.h"
 
 int32_t PrepareBackupRun(Window window, BackupJob& job, BackupRunRecord& record) {
@@ -15,7 +16,7 @@ int32_t PrepareBackupRun(Window window, BackupJob& job, BackupRunRecord& record)
     msgbox(window, text, kBoxTitle, MB_ICONHAND);
     return kSourceMissing;
   }
-  waiton(window, msg(106));
+  waiton(window, msg(kMsgScanningTree));
   FreeSelectedFiles();
   int32_t directories = 0;
   int32_t files = 0;
@@ -30,14 +31,14 @@ int32_t PrepareBackupRun(Window window, BackupJob& job, BackupRunRecord& record)
     InfoOpen(window);
     SaveStatOpen(window);
   } else {
-    msgbox(window, msg(23), kBoxTitle, MB_ICONHAND);
+    msgbox(window, msg(kMsgNothingToBackUp), kBoxTitle, MB_ICONHAND);
   }
   return n;
 }
 
 int RunBackupCommand(Window window, BackupJob& job) {
   const int32_t n = PrepareBackupRun(window, job, TheBackupRunRecord);
-  if (n == kSourceMissing) return 2;
+  if (n == kSourceMissing) return kRunFailed;
   if (n < 1) return 0;
   return BackupWorker(&TheBackupRunRecord);
 }

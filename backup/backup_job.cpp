@@ -5,6 +5,7 @@
 #include "platform/code_page.h"
 #include "platform/le_bytes.h"
 #include "settings/settings.h"
+#include "shell/message_ids.h"
 
 BackupJob TheBackupJob{};
 BackupRunRecord TheBackupRunRecord{};
@@ -89,14 +90,14 @@ int CheckBackupJobFields(const char* saveSetName, const char* sourcePath, const 
   struct Check {
     const char* text;
     int field;
-    int message;
+    MessageId message;
   };
-  const Check checks[] = {{saveSetName, kSaveSetNameField, 2008},
-                          {sourcePath, kSourcePathField, 2009},
-                          {fileMask, kFileMaskField, 2010}};
+  const Check checks[] = {{saveSetName, kSaveSetNameField, kMsgNoSaveSetName},
+                          {sourcePath, kSourcePathField, kMsgNoSourcePath},
+                          {fileMask, kFileMaskField, kMsgNoFileMask}};
   for (const Check& c : checks) {
     if (c.text == nullptr || c.text[0] == '\0') {
-      if (message) *message = c.message;
+      if (message) *message = MessageNumber(c.message);
       return c.field;
     }
   }
@@ -108,7 +109,7 @@ int ValidateBackupJobFields(Window owner, const char* saveSetName, const char* s
                             const char* fileMask) {
   int message = 0;
   int field = CheckBackupJobFields(saveSetName, sourcePath, fileMask, &message);
-  if (field != 0) msgbox(owner, msg(message - 2000), kBoxTitle, MB_ICONEXCLAMATION);
+  if (field != 0) msgbox(owner, msg(static_cast<MessageId>(message)), kBoxTitle, MB_ICONEXCLAMATION);
   return field;
 }
 

@@ -15,25 +15,19 @@
 #include "savesets/save_set_writer.h"
 #include "settings/settings.h"
 #include "shell/format_thousands.h"
-#include "shell/message_table.h"
+#include "shell/message_ids.h"
+#include "shell/run_result.h"
 #include "shell/run_services.h"
 #include "shell/run_tally.h"
 #include "shell/scaled_progress.h"
 #include "shell/shorten_path.h"
+#include "shell/stat_fields.h"
 #include "shell/stop_question.h"
 
 namespace {
 
-constexpr int kFieldEntryCount = 602;
-constexpr int kFieldEntriesDone = 603;
-constexpr int kFieldVolumeFile = 604;
-constexpr int kFieldRemaining = 605;
-constexpr int kFieldPath = 606;
-constexpr int kFieldSize = 608;
-constexpr int kFieldRatio = 611;
-constexpr int kFieldActivity = 613;
 
-int NotTakenMessage(NotTakenReason reason) {
+MessageId NotTakenMessage(NotTakenReason reason) {
   switch (reason) {
     case NotTakenReason::kPathTooLong: return kMsgNameTooLong;
     case NotTakenReason::kNotRepresentable: return kMsgNameNotRepresentable;
@@ -77,7 +71,7 @@ bool AcquireBackupPrivileges(Window owner) {
     if (EnablePrivilege("SeBackupPrivilege") == 0) return true;
     DisablePrivilege("SeRestorePrivilege");
   }
-  msgbox(owner, msg(114), kBoxTitle, MB_ICONEXCLAMATION);
+  msgbox(owner, msg(kMsgNoBackupPrivilege), kBoxTitle, MB_ICONEXCLAMATION);
   return false;
 }
 
@@ -92,34 +86,34 @@ void ReleaseBackupPrivileges() {
 // volume was not opened or the scan failed.
 int OpenOrAppend(BackupRunRecord& r, SaveSet& s) {
   BackupJob& job = *r.job;
-  if (OpenVolume(r.owner, s, job.flags, 1, kPurposeBackup, job.saveSetName) != 1) return 2;
-  SaveStatText(kFieldVolumeFile, s.fileName);
-  SaveStatText(kFieldEntryCount, FormatThousands(static_cast<uint32_t>(r.entryCount)));
+  if (OpenVolume(r.owner, s, job.flags, 1, kPurposeBackup, job.saveSetName) != kRunOk) return kRunFailed;
+  SaveStatText(kSaveStatVolumeFile, s.fileName);
+  SaveStatText(kSaveStatEntryCount, FormatThousands(static_cast<uint32_t>(r.entryCount)));
   SaveStatEnableCancel(1);
   if (!(job.flags & BJ_APPEND)) {
     FileTruncateHere(s.file);
-    return 1;
+    return kRunOk;
   }
   int64_t end = 0;
-  if (FindSaveSetEnd(&end, r.owner, job.flags, job.saveSetName, s) != 1) return 2;
+  if (FindSaveSetEnd(&end, r.owner, job.flags, job.saveSetName, s) != kRunOk) return kRunFailed;
   if (end >= 0) {
     FileSeek(s.file, end, FILE_BEGIN);
   } else {
-    if (OpenVolume(r.owner, s, job.flags, s.volumeNumber - 1, kPurposeBackup, job.saveSetName) != 1)
-      return 2;
+    if (OpenVolume(r.owner, s, job.flags, s.volumeNumber - 1, kPurposeBackup, job.saveSetName) != kRunOk)
+      return kRunFailed;
     FileSeek(s.file, end, FILE_END);
   }
   DeductKeptBytes(s);
-  return 1;
+  return kRunOk;
 }
 
 // The header block of a new save set (BJ_APPEND is tested afresh: the scan
 // clears it on an empty volume 1), every entry of the list and the end
 // block. 1, or 2 after the failure's message.
 int WriteEntries(BackupRunRecord& r, SaveSet& s) {
-  if (!(r.job->flags & BJ_APPEND) && WriteHeaderBlock(0, s) != 1) {
-    msgbox(r.owner, msg(32), kBoxTitle, MB_ICONEXCLAMATION);
-    return 2;
+  if (!(r.job->flags & BJ_APPEND) && WriteHeaderBlock(0, s) != kRunOk) {
+    msgbox(r.owner, msg(kMsgHeaderWriteFailed), kBoxTitle, MB_ICONEXCLAMATION);
+    return kRunFailed;
   }
   int32_t filesWritten = 0;
   double ratioSum = 0.0;
@@ -128,18 +122,18 @@ int WriteEntries(BackupRunRecord& r, SaveSet& s) {
     SelectedFile* entry = SelectedFileAt(i);
     if (entry == nullptr) continue;
     if (entry->isDirectory) {
-      if (WriteDirBlock(entry->path.c_str(), WriterOf(r), s) != 1) return 2;
+      if (WriteDirBlock(entry->path.c_str(), WriterOf(r), s) != kRunOk) return kRunFailed;
       TallyDirectory();
       std::snprintf(text, sizeof text, "[%s]", entry->path.c_str());
       InfoLine(text);
       continue;
     }
-    SaveStatText(kFieldPath, ShortenPath(entry->path.c_str(), 44));
-    SaveStatText(kFieldSize, FormatThousands(entry->size));
-    SaveStatText(kFieldEntriesDone, FormatThousands(static_cast<uint32_t>(i)));
-    SaveStatText(kFieldRemaining, FormatThousands(s.remaining));
+    SaveStatText(kSaveStatPath, ShortenPath(entry->path.c_str(), 44));
+    SaveStatText(kSaveStatSize, FormatThousands(entry->size));
+    SaveStatText(kSaveStatEntriesDone, FormatThousands(static_cast<uint32_t>(i)));
+    SaveStatText(kSaveStatRemaining, FormatThousands(s.remaining));
     TallyEntryBegin(entry->size);
-    if (EncodeEntry(*entry, r, s) != 1) return 2;
+    if (EncodeEntry(*entry, r, s) != kRunOk) return kRunFailed;
     ++filesWritten;
     double ratio = 1.0;
     if (entry->size >= 1 && entry->size > entry->storedSize) {
@@ -147,7 +141,7 @@ int WriteEntries(BackupRunRecord& r, SaveSet& s) {
     }
     ratioSum += ratio;
     std::snprintf(text, sizeof text, "%4.1f", ratioSum / filesWritten * 100.0);
-    SaveStatText(kFieldRatio, text);
+    SaveStatText(kSaveStatRatio, text);
   }
   return WriteEndBlock(WriterOf(r), s);
 }
@@ -156,7 +150,7 @@ int WriteEntries(BackupRunRecord& r, SaveSet& s) {
 // either failed. Nothing to do when no volume is open.
 bool CloseLastVolume(Window owner, SaveSet& s) {
   if (!IsOpenFile(s.file)) return true;
-  waiton(owner, msg(76));
+  waiton(owner, msg(kMsgWritingCache));
   const bool flushed = FileFlush(s.file) == 0;
   const bool closed = FileClose(s.file) == 0;
   s.file = kInvalidFile;
@@ -175,35 +169,35 @@ int RunBackup(BackupRunRecord& r, bool recipe) {
   InfoLogOpen();
   const bool privileges = AcquireBackupPrivileges(owner);
   if (job.flags & BJ_FLUSH_REGISTRY) {
-    waiton(owner, msg(126));
+    waiton(owner, msg(kMsgWritingRegistry));
     FlushSystemCaches();
     waitoff();
   }
   if (!recipe) {
     SaveStatEnableCancel(0);
     InfoClear();
-    InfoLine(msg(44));
+    InfoLine(msg(kMsgBackupStarts));
   }
   ReportNamesNotTaken();
   s.file = kInvalidFile;
   ResetMediaState();
 
   int result = OpenOrAppend(r, s);
-  if (result == 1)
+  if (result == kRunOk)
     result = WriteEntries(r, s);
   else if (!recipe)
     PostMessageToMain(owner, UM_CLOSEINFO);
-  if (!CloseLastVolume(owner, s) && result == 1) {
-    msgbox(owner, msg(33), kBoxTitle, MB_ICONHAND);
-    result = 2;
+  if (!CloseLastVolume(owner, s) && result == kRunOk) {
+    msgbox(owner, msg(kMsgDataWriteFailed), kBoxTitle, MB_ICONHAND);
+    result = kRunFailed;
   }
   // Archive bits cleared in this run reach the state file in batches; what
   // is still pending is written now, so a later run sees every one of them.
-  if (!FlushArchiveState()) InfoLine(msg(61));
+  if (!FlushArchiveState()) InfoLine(msg(kMsgArchiveBitLocked));
   if (!recipe) {
     // The completion line waits until the last volume is safely closed.
-    if (result == 1) InfoLine(msg(38));
-    if (result != 1) msgbox(owner, msg(27), kBoxTitle, MB_ICONINFORMATION);
+    if (result == kRunOk) InfoLine(msg(kMsgRunDone));
+    if (result != kRunOk) msgbox(owner, msg(kMsgRunInterrupted), kBoxTitle, MB_ICONINFORMATION);
   }
   if (privileges) ReleaseBackupPrivileges();
   if (!recipe) InfoEnableClose(1);
@@ -222,24 +216,24 @@ int FindSaveSetEnd(int64_t* end, Window owner, uint32_t& flags, const char* save
                    SaveSet& s) {
   FileSeek(s.file, 0, FILE_BEGIN);
   const int64_t size = FileSize(s.file);
-  if (size < 0) return 2;
+  if (size < 0) return kRunFailed;
   if (size == 0) {
     flags &= ~BJ_APPEND;
     *end = 0;
-    return 1;
+    return kRunOk;
   }
-  SaveStatText(kFieldActivity, msg(64));
+  SaveStatText(kSaveStatActivity, msg(kMsgSeekingEnd));
   ScaledProgress(SaveStatProgress, FileTell(s.file), size);
 
   const SaveSetSource src{owner, &flags, saveSetName, &s};
-  if (ReadHeaderBlock(kPurposeBackup, src) != 1) return 2;
+  if (ReadHeaderBlock(kPurposeBackup, src) != kRunOk) return kRunFailed;
   SaveSetBlock block;
   for (;;) {
     switch (ReadNextBlock(kPurposeBackup, &block, src)) {
       case BlockKind::kFile: {
-        if (SaveSetSkip(kPurposeBackup, block.info.dataSize, src) != 1) return 2;
+        if (SaveSetSkip(kPurposeBackup, block.info.dataSize, src) != kRunOk) return kRunFailed;
         uint8_t code[2];
-        if (SaveSetRead(kPurposeBackup, code, 2, src) != 2) return 2;
+        if (SaveSetRead(kPurposeBackup, code, 2, src) != 2) return kRunFailed;
         break;
       }
       case BlockKind::kDirectory:
@@ -248,15 +242,15 @@ int FindSaveSetEnd(int64_t* end, Window owner, uint32_t& flags, const char* save
         *end = block.position - kBlockHeadSize;
         const int64_t endSize = FileSize(s.file);
         ScaledProgress(SaveStatProgress, endSize, endSize);
-        return 1;
+        return kRunOk;
       }
       case BlockKind::kDamaged:
         ShowDamagedBlock(owner, block);
-        return 2;
+        return kRunFailed;
       case BlockKind::kReadFailed:
-        return 2;
+        return kRunFailed;
     }
-    if (UserStops(StatDialog::kSave, owner, 35)) return 2;
+    if (UserStops(StatDialog::kSave, owner, kMsgStopBackup)) return kRunFailed;
     ScaledProgress(SaveStatProgress, FileTell(s.file), FileSize(s.file));
   }
 }

@@ -12,10 +12,12 @@
 #include "platform/owned_file.h"
 #include "savesets/save_set_writer.h"
 #include "settings/settings.h"
-#include "shell/message_table.h"
+#include "shell/message_ids.h"
+#include "shell/run_result.h"
 #include "shell/run_services.h"
 #include "shell/run_tally.h"
 #include "shell/scaled_progress.h"
+#include "shell/stat_fields.h"
 
 namespace {
 
@@ -23,7 +25,6 @@ namespace {
 // save set.
 uint8_t CopyBuffer[kCopyPieceSize];
 
-constexpr int kFieldActivity = 613;
 
 // The temporary file of one entry: created only when compression is tried,
 // deleted when the entry is done, whichever way it ends.
@@ -49,7 +50,7 @@ class TempFile {
   bool created_ = false;
 };
 
-void LineWithName(int message, const char* path) {
+void LineWithName(MessageId message, const char* path) {
   char line[1024];
   std::snprintf(line, sizeof line, msg(message), path);
   InfoLine(line);
@@ -98,16 +99,16 @@ void MakeFileInfo(FileInfo* info, uint16_t method, uint32_t dataSize, const Sele
 int CopyEntryData(FileHandle f, uint32_t n, BackupRunRecord& run, SaveSet& s, uint32_t* missing) {
   const WriterContext w = WriterOf(run);
   CheckCodeReset();
-  SaveStatText(kFieldActivity, msg(62));
+  SaveStatText(kSaveStatActivity, msg(kMsgCopying));
   ScaledProgress(SaveStatProgress, 0, n);
   uint32_t absent = 0;
   uint32_t done = 0;
   while (n - done >= kCopyPieceSize) {
     absent += ReadPiece(f, kCopyPieceSize);
     CheckCodeUpdateBlock(CopyBuffer, kCopyPieceSize);
-    if (SaveSetWrite(CopyBuffer, kCopyPieceSize, w, s) != 1) {
+    if (SaveSetWrite(CopyBuffer, kCopyPieceSize, w, s) != kRunOk) {
       if (missing != nullptr) *missing = absent;
-      return 2;
+      return kRunFailed;
     }
     done += kCopyPieceSize;
     ScaledProgress(SaveStatProgress, done, n);
@@ -116,15 +117,15 @@ int CopyEntryData(FileHandle f, uint32_t n, BackupRunRecord& run, SaveSet& s, ui
   if (rest != 0) {
     absent += ReadPiece(f, rest);
     CheckCodeUpdateBlock(CopyBuffer, rest);
-    if (SaveSetWrite(CopyBuffer, rest, w, s) != 1) {
+    if (SaveSetWrite(CopyBuffer, rest, w, s) != kRunOk) {
       if (missing != nullptr) *missing = absent;
-      return 2;
+      return kRunFailed;
     }
   }
   if (missing != nullptr) *missing = absent;
-  SaveStatText(kFieldActivity, "");
+  SaveStatText(kSaveStatActivity, "");
   SaveStatProgress(0, 0);
-  return 1;
+  return kRunOk;
 }
 
 namespace {
@@ -143,11 +144,11 @@ int TryCompression(SelectedFile& entry, const BackupRunRecord& run, FileHandle s
                         FILE_FLAG_SEQUENTIAL_SCAN));
   if (!packed.IsOpen()) return 0;
   const bool speed = (job.flags & BJ_SPEED_PRIORITY) != 0;
-  SaveStatText(kFieldActivity, msg(63));
+  SaveStatText(kSaveStatActivity, msg(kMsgCompressing));
   const int64_t r =
       speed ? DictEncode(run.owner, source, entry.size, packed.get(), kEncodeProgressStep)
             : LzssEncode(run.owner, source, entry.size, packed.get(), kEncodeProgressStep);
-  SaveStatText(kFieldActivity, "");
+  SaveStatText(kSaveStatActivity, "");
   if (r == -2) return -2;
   if (r < 0 || static_cast<uint32_t>(r) >= entry.size) {
     FileSeek(source, 0, FILE_BEGIN);
@@ -170,7 +171,7 @@ int TryCompression(SelectedFile& entry, const BackupRunRecord& run, FileHandle s
 void ClearArchiveBit(const SelectedFile& entry, FileHandle openSource) {
   if (IsOpenFile(openSource)) {
     if (FileClearArchiveIfUnchanged(openSource, entry.size, entry.lastWriteTime) < 0)
-      InfoLine(msg(61));
+      InfoLine(msg(kMsgArchiveBitLocked));
     return;
   }
   const char* path = entry.path.c_str();
@@ -178,7 +179,7 @@ void ClearArchiveBit(const SelectedFile& entry, FileHandle openSource) {
   // A bit already clear needs no write (most files of a repeated full backup).
   if (a != kInvalidFileAttributes && (a & FILE_ATTRIBUTE_ARCHIVE) != 0 &&
       !SetFileAttributes(path, a & ~FILE_ATTRIBUTE_ARCHIVE)) {
-    InfoLine(msg(61));
+    InfoLine(msg(kMsgArchiveBitLocked));
   }
 }
 
@@ -189,9 +190,9 @@ int WriteEntry(SelectedFile& entry, uint16_t method, FileHandle data, BackupRunR
   const uint32_t dataSize = method == kMethodStored ? entry.size : entry.storedSize;
   FileInfo info;
   MakeFileInfo(&info, method, dataSize, entry);
-  if (WriteFileBlock(entry.path.c_str(), info, w, s) != 1) return 2;
+  if (WriteFileBlock(entry.path.c_str(), info, w, s) != kRunOk) return kRunFailed;
   if (IndexListAutoGen && IndexListAppendHere(entry.path.c_str(), s, info) == nullptr) {
-    msgbox(run.owner, msg(96), kBoxTitle, MB_ICONEXCLAMATION);
+    msgbox(run.owner, msg(kMsgIndexIncomplete), kBoxTitle, MB_ICONEXCLAMATION);
     IndexListAutoGen = 0;
   }
   const int result = CopyEntryData(data, dataSize, run, s, missing);
@@ -199,7 +200,7 @@ int WriteEntry(SelectedFile& entry, uint16_t method, FileHandle data, BackupRunR
     LineWithName(kMsgSourceShrank, entry.path.c_str());
     CountShortfall(Shortfall::kIncomplete);
   }
-  if (result != 1) return 2;
+  if (result != kRunOk) return kRunFailed;
   const uint16_t code = CheckCodeValue();
   const uint8_t bytes[2] = {static_cast<uint8_t>(code), static_cast<uint8_t>(code >> 8)};
   return SaveSetWrite(bytes, 2, w, s);
@@ -216,16 +217,16 @@ int EncodeEntry(SelectedFile& entry, BackupRunRecord& run, SaveSet& s) {
                             FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN));
   if (!source.IsOpen()) {
     if (job.flags & BJ_IGNORE_OPEN_ERRORS) {
-      LineWithName(34, path);
+      LineWithName(kMsgSourceOpenFailed, path);
       CountShortfall(Shortfall::kUnreadable);
       TallyEntryEnd(0, 0, 0, 0);
-      return 1;
+      return kRunOk;
     }
     char text[1024];
-    std::snprintf(text, sizeof text, msg(37), path);
+    std::snprintf(text, sizeof text, msg(kMsgFileOpenFailed), path);
     msgbox(run.owner, text, kBoxTitle, MB_ICONHAND);
-    InfoLine(msg(36));
-    return 2;
+    InfoLine(msg(kMsgRunStopped));
+    return kRunFailed;
   }
   InfoLine(path);
 
@@ -238,8 +239,8 @@ int EncodeEntry(SelectedFile& entry, BackupRunRecord& run, SaveSet& s) {
   // data always match the size its FileInfo announces.
   const int compressed = TryCompression(entry, run, source.get(), temp, packed, &method);
   if (compressed == -2) {
-    InfoLine(msg(36));
-    return 2;
+    InfoLine(msg(kMsgRunStopped));
+    return kRunFailed;
   }
   // A file that changed while it was read keeps its archive bit, so the
   // next differential backup takes it again. A compressed source is judged
@@ -255,9 +256,9 @@ int EncodeEntry(SelectedFile& entry, BackupRunRecord& run, SaveSet& s) {
   if (compressed != 1) unchanged = missing == 0;
   // Cleared only when the file still has the size and time it was listed
   // with; a stored source is still open and its bit is cleared through it.
-  if (result == 1 && unchanged) ClearArchiveBit(entry, source.get());
-  if (result != 1) InfoLine(msg(36));
-  if (result == 1) {
+  if (result == kRunOk && unchanged) ClearArchiveBit(entry, source.get());
+  if (result != kRunOk) InfoLine(msg(kMsgRunStopped));
+  if (result == kRunOk) {
     const int64_t stored = compressed == 1 ? entry.storedSize : entry.size;
     TallyEntryEnd(entry.size, stored, stored, entry.size);
   }

@@ -8,11 +8,12 @@
 #include "platform/code_page.h"
 #include "platform/path.h"
 #include "platform/types.h"
+#include "shell/message_ids.h"
 
 namespace {
 
-void ShowWarning(Window owner, int message) {
-  msgbox(owner, msg(message - 2000), kBoxTitle, MB_ICONEXCLAMATION);
+void ShowWarning(Window owner, MessageId message) {
+  msgbox(owner, msg(message), kBoxTitle, MB_ICONEXCLAMATION);
 }
 
 bool IsPathKind(uint16_t kind) { return kind == XR_SAVE_PATH || kind == XR_COMPRESS_PATH; }
@@ -46,21 +47,21 @@ bool ExclusionRuleTextFor(uint16_t kind, const char* typed, std::string* text) {
 
 int AddExclusionRuleFromText(Window owner, uint16_t kind, const char* typed, uint32_t subtree) {
   if (typed == nullptr || typed[0] == '\0') {
-    ShowWarning(owner, 2021);
-    return 2021;
+    ShowWarning(owner, kMsgNoData);
+    return MessageNumber(kMsgNoData);
   }
   std::string text;
   if (!ExclusionRuleTextFor(kind, typed, &text)) {
-    ShowWarning(owner, 2021);
-    return 2021;
+    ShowWarning(owner, kMsgNoData);
+    return MessageNumber(kMsgNoData);
   }
   if (FindExclusionRuleText(text.c_str())) {
-    ShowWarning(owner, 2022);
-    return 2022;
+    ShowWarning(owner, kMsgDataExists);
+    return MessageNumber(kMsgDataExists);
   }
   if (AddExclusionRule(kind, text.c_str(), IsPathKind(kind) ? subtree : 0) != 0) {
-    ShowWarning(owner, 2020);
-    return 2020;
+    ShowWarning(owner, kMsgWorkingSetLow);
+    return MessageNumber(kMsgWorkingSetLow);
   }
   return 0;
 }
@@ -78,10 +79,10 @@ std::vector<std::string> ExclusionRuleEntries(uint16_t kind) {
 
 int ExclusionDialogTitleMessage(uint16_t kind) {
   switch (kind) {
-    case XR_SAVE_PATH: return 2015;
-    case XR_COMPRESS_PATH: return 2014;
-    case XR_SAVE_EXT: return 2017;
-    case XR_COMPRESS_EXT: return 2016;
+    case XR_SAVE_PATH: return MessageNumber(kMsgTitleNoSavePaths);
+    case XR_COMPRESS_PATH: return MessageNumber(kMsgTitleNoCompressPaths);
+    case XR_SAVE_EXT: return MessageNumber(kMsgTitleNoSaveExtensions);
+    case XR_COMPRESS_EXT: return MessageNumber(kMsgTitleNoCompressExtensions);
     default: return 0;
   }
 }

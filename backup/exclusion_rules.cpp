@@ -3,6 +3,7 @@
 #include <new>
 
 #include "platform/code_page.h"
+#include "shell/file_results.h"
 
 ExclusionRules ExclusionRuleList;
 int32_t CompressSizeUpper = 0;
@@ -44,7 +45,7 @@ int AddExclusionRule(uint16_t kind, const char* text, uint32_t subtree) {
   try {
     ExclusionRuleList.rules.push_back(ExclusionRule{kind, subtree != 0 ? 1u : 0u, text});
   } catch (const std::bad_alloc&) {
-    return 8;
+    return kOutOfMemory;
   }
   return 0;
 }

@@ -11,6 +11,7 @@
 #include "platform/le_bytes.h"
 #include "platform/system.h"
 #include "platform/write_replacing.h"
+#include "shell/message_ids.h"
 
 namespace {
 
@@ -72,44 +73,44 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
   out.insert(out.end(), bytes, bytes + 4);
 }
 
-void ShowError(Window owner, int message) {
-  msgbox(owner, msg(message - 2000), kBoxTitle, MB_ICONHAND);
+void ShowError(Window owner, MessageId message) {
+  msgbox(owner, msg(message), kBoxTitle, MB_ICONHAND);
 }
 
-// 0 when the file was read to its end, else the message to show.
-int ReadRules(FileHandle f) {
+// kMsgNone when the file was read to its end, else the message to show.
+MessageId ReadRules(FileHandle f) {
   auto reader = std::make_unique<FieldReader>(f);
   uint8_t word[4];
-  if (ReadField(*reader, word, 4) != Field::kWhole) return 2058;
+  if (ReadField(*reader, word, 4) != Field::kWhole) return kMsgSettingsDamaged;
   CompressSizeUpper = static_cast<int32_t>(GetU32(word));
-  if (ReadField(*reader, word, 4) != Field::kWhole) return 2058;
+  if (ReadField(*reader, word, 4) != Field::kWhole) return kMsgSettingsDamaged;
   CompressSizeLower = static_cast<int32_t>(GetU32(word));
 
   char text[kMaxTextLength];
   for (;;) {
     uint8_t kind[2];
     Field r = ReadField(*reader, kind, 2);
-    if (r == Field::kEnded) return 0;
-    if (r == Field::kDamaged) return 2058;
+    if (r == Field::kEnded) return kMsgNone;
+    if (r == Field::kDamaged) return kMsgSettingsDamaged;
     uint8_t subtree[4];
     r = ReadField(*reader, subtree, 4);
-    if (r == Field::kEnded) return 0;
-    if (r == Field::kDamaged) return 2058;
+    if (r == Field::kEnded) return kMsgNone;
+    if (r == Field::kDamaged) return kMsgSettingsDamaged;
     uint8_t length[4];
     r = ReadField(*reader, length, 4);
-    if (r == Field::kEnded) return 0;
-    if (r == Field::kDamaged) return 2058;
+    if (r == Field::kEnded) return kMsgNone;
+    if (r == Field::kDamaged) return kMsgSettingsDamaged;
     uint32_t n = GetU32(length);
-    if (n == 0) return 0;
-    if (n > kMaxTextLength) return 2058;
+    if (n == 0) return kMsgNone;
+    if (n > kMaxTextLength) return kMsgSettingsDamaged;
     r = ReadField(*reader, text, n);
-    if (r == Field::kEnded) return 0;
-    if (r == Field::kDamaged) return 2058;
+    if (r == Field::kEnded) return kMsgNone;
+    if (r == Field::kDamaged) return kMsgSettingsDamaged;
     text[n - 1] = '\0';
     uint16_t k = static_cast<uint16_t>(kind[0] | (kind[1] << 8));
     // A kind no dialog knows belongs to another version of the file.
-    if (k > XR_COMPRESS_EXT) return 2058;
-    if (AddExclusionRule(k, text, GetU32(subtree) != 0 ? 1 : 0) != 0) return 2059;
+    if (k > XR_COMPRESS_EXT) return kMsgSettingsDamaged;
+    if (AddExclusionRule(k, text, GetU32(subtree) != 0 ? 1 : 0) != 0) return kMsgSettingsOutOfMemory;
   }
 }
 
@@ -130,9 +131,9 @@ void LoadExclusionSettings(Window owner) {
   FileHandle f = FileOpen(path.c_str(), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, 0);
   if (!IsOpenFile(f)) return;
   FreeExclusionRules();
-  int message = ReadRules(f);
+  MessageId message = ReadRules(f);
   FileClose(f);
-  if (message != 0) ShowError(owner, message);
+  if (message != kMsgNone) ShowError(owner, message);
 }
 
 bool SaveExclusionSettings(Window owner) {
@@ -153,9 +154,9 @@ bool SaveExclusionSettings(Window owner) {
     return FileWriteAll(f, bytes.data(), static_cast<uint32_t>(bytes.size()));
   });
   if (r != ReplaceResult::kDone) {
-    ShowError(owner, r == ReplaceResult::kWriteFailed ? 2026 : 2060);
+    ShowError(owner, r == ReplaceResult::kWriteFailed ? kMsgSettingsSaveFailed : kMsgSettingsCannotOpen);
     return false;
   }
-  msgbox(owner, msg(24), kBoxTitle, MB_ICONINFORMATION);
+  msgbox(owner, msg(kMsgSettingsSaved), kBoxTitle, MB_ICONINFORMATION);
   return true;
 }

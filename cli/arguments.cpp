@@ -11,7 +11,7 @@
 #include "platform/path.h"
 #include "platform/typed_text.h"
 #include "platform/types.h"
-#include "shell/message_table.h"
+#include "shell/message_ids.h"
 
 namespace {
 
@@ -103,7 +103,7 @@ std::string Arguments::Problem() const {
   return "";
 }
 
-void ReportWithName(int message, const std::string& name) {
+void ReportWithName(MessageId message, const std::string& name) {
   fprintf(stderr, "tlbx: %s\n", TerminalHost::MessageWithName(message, name).c_str());
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/message_ids.h"
+
 class Arguments {
  public:
   // The words after the command. Options that take a value are known by
@@ -40,7 +42,7 @@ class Arguments {
 bool IsValuedOption(const std::string& name);
 
 // "tlbx: " and message n with the name for its "%s", on stderr.
-void ReportWithName(int message, const std::string& name);
+void ReportWithName(MessageId message, const std::string& name);
 
 // A typed text in the ANSI code page; false (with message 2147 naming it
 // on stderr) when the code page cannot hold it.

@@ -8,6 +8,7 @@
 #include "platform/drives.h"
 #include "settings/settings.h"
 #include "shell/make_path.h"
+#include "shell/message_ids.h"
 #include "shell/run_tally.h"
 
 int BackupSubcommand(Arguments& args, TerminalHost& host) {
@@ -45,7 +46,7 @@ int BackupSubcommand(Arguments& args, TerminalHost& host) {
   host.EndRun();
   int status = StatusOfRun(result, 0);
   if (result == 1 && wantIndex && IndexListSave(indexPath) != kIndexOk) {
-    fprintf(stderr, "tlbx: %s\n", TerminalHost::ForTerminal(msg(33)).c_str());
+    fprintf(stderr, "tlbx: %s\n", TerminalHost::ForTerminal(msg(kMsgDataWriteFailed)).c_str());
     return kExitFailed;
   }
   return status;

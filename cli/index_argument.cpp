@@ -4,7 +4,7 @@
 #include "inspect/index_list.h"
 #include "platform/file.h"
 #include "platform/types.h"
-#include "shell/message_table.h"
+#include "shell/message_ids.h"
 
 namespace {
 

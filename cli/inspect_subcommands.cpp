@@ -15,6 +15,7 @@
 #include "inspect/view_test_run.h"
 #include "platform/code_page.h"
 #include "platform/path.h"
+#include "shell/message_ids.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ int Inspect(Arguments& args, TerminalHost& host, const char* name, bool test) {
   if (leftover >= 0) return leftover;
   const std::vector<std::string>& words = args.Positionals();
   if (words.size() != 1) return UsageError(name, "SAVESET is needed");
-  if (!PrepareJob(words[0], msg(test ? 40 : 39), host)) return kExitUsage;
+  if (!PrepareJob(words[0], msg(test ? kMsgTitleTest : kMsgTitleView), host)) return kExitUsage;
   host.BeginRun(VolumeBytes(TheViewTestJob.saveSetName));
   int result = test ? TestWorker(&TheViewTestRunRecord) : ViewWorker(&TheViewTestRunRecord);
   host.EndRun();
@@ -57,7 +58,7 @@ int IndexSubcommand(Arguments& args, TerminalHost& host) {
     char path[kMaxPath];
     if (!WindowsPathArgument(words[2], path)) return kExitUsage;
     if (!OutputFolderExists(path, words[2])) return kExitUsage;
-    if (!PrepareJob(words[1], msg(65), host)) return kExitUsage;
+    if (!PrepareJob(words[1], msg(kMsgTitleIndexCreate), host)) return kExitUsage;
     if (ConfirmIndexListReplace(nullptr) != 1) return kExitFailed;
     PrepareCreateIndexRun(nullptr, TheViewTestJob);
     host.BeginRun(VolumeBytes(TheViewTestJob.saveSetName));
@@ -65,7 +66,7 @@ int IndexSubcommand(Arguments& args, TerminalHost& host) {
     host.EndRun();
     if (result != 1) return kExitFailed;
     if (IndexListSave(path) != kIndexOk) {
-      fprintf(stderr, "tlbx: %s: %s\n", words[2].c_str(), TerminalHost::ForTerminal(msg(33)).c_str());
+      fprintf(stderr, "tlbx: %s: %s\n", words[2].c_str(), TerminalHost::ForTerminal(msg(kMsgDataWriteFailed)).c_str());
       return kExitFailed;
     }
     return StatusOfRun(result, 0);
@@ -77,7 +78,7 @@ int IndexSubcommand(Arguments& args, TerminalHost& host) {
     if (!WindowsPathArgument(words[2], out)) return kExitUsage;
     if (!OutputFolderExists(out, words[2])) return kExitUsage;
     if (IndexListExportText(out) != kIndexOk) {
-      fprintf(stderr, "tlbx: %s: %s\n", words[2].c_str(), TerminalHost::ForTerminal(msg(33)).c_str());
+      fprintf(stderr, "tlbx: %s: %s\n", words[2].c_str(), TerminalHost::ForTerminal(msg(kMsgDataWriteFailed)).c_str());
       return kExitFailed;
     }
     return kExitOk;

@@ -16,6 +16,7 @@
 #include "platform/system.h"
 #include "settings/config_file.h"
 #include "shell/code_page_check.h"
+#include "shell/message_ids.h"
 #include "shell/message_table.h"
 #include "shell/string_resources.h"
 

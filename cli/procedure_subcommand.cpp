@@ -9,6 +9,7 @@
 #include "procedures/procedure_file.h"
 #include "procedures/procedure_run.h"
 #include "procedures/recipe.h"
+#include "shell/message_ids.h"
 
 namespace {
 
@@ -17,13 +18,13 @@ namespace {
 int Load(const char* path, const std::string& word) {
   if (!InputFileExists(path, word)) return kExitUsage;
   if (LoadProcedure(path) == kProcedureOk) return kExitOk;
-  fprintf(stderr, "tlbx: %s: %s\n", word.c_str(), TerminalHost::ForTerminal(msg(89)).c_str());
+  fprintf(stderr, "tlbx: %s: %s\n", word.c_str(), TerminalHost::ForTerminal(msg(kMsgProcedureLoadFailed)).c_str());
   return kExitFailed;
 }
 
 int Save(const char* path, const std::string& word) {
   if (SaveProcedure(path) == kProcedureOk) return kExitOk;
-  fprintf(stderr, "tlbx: %s: %s\n", word.c_str(), TerminalHost::ForTerminal(msg(33)).c_str());
+  fprintf(stderr, "tlbx: %s: %s\n", word.c_str(), TerminalHost::ForTerminal(msg(kMsgDataWriteFailed)).c_str());
   return kExitFailed;
 }
 

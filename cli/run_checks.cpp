@@ -6,7 +6,7 @@
 #include "cli/commands.h"
 #include "platform/drives.h"
 #include "platform/path.h"
-#include "shell/message_table.h"
+#include "shell/message_ids.h"
 #include "shell/run_tally.h"
 
 int StatusOfRun(int result, int32_t mismatches) {
@@ -64,7 +64,7 @@ bool SaveSetPresent(const char* saveSetName, const std::string& word, const Term
   std::string hostName;
   struct stat st;
   if (ToHostPath(name, &hostName) && stat(hostName.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return true;
-  fprintf(stderr, "tlbx: %s: %s\n", TerminalHost::ForTerminal(msg(30)).c_str(),
+  fprintf(stderr, "tlbx: %s: %s\n", TerminalHost::ForTerminal(msg(kMsgSaveSetNotFound)).c_str(),
           hostName.empty() ? word.c_str() : hostName.c_str());
   return false;
 }

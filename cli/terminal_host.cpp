@@ -20,7 +20,7 @@
 #include "savesets/media_dialog.h"
 #include "savesets/media_dialog_text_view.h"
 #include "settings/log_file.h"
-#include "shell/message_table.h"
+#include "shell/message_ids.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ bool TerminalIsShiftJis() {
 }
 
 bool IsStopQuestion(const char* text) {
-  for (int n : {35, 111, 49, 50}) {
+  for (MessageId n : {kMsgStopBackup, kMsgStopRestore, kMsgStopTest, kMsgStopView}) {
     if (strcmp(text, msg(n)) == 0) return true;
   }
   return false;
@@ -78,7 +78,7 @@ std::string TerminalHost::ForTerminal(const char* ansi) {
   return AnsiToUtf8Lossy(ansi);
 }
 
-std::string TerminalHost::MessageWithName(int n, const std::string& name) {
+std::string TerminalHost::MessageWithName(MessageId n, const std::string& name) {
   char line[2048];
   std::snprintf(line, sizeof line, ForTerminal(msg(n)).c_str(), name.c_str());
   return line;

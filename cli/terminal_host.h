@@ -10,6 +10,7 @@
 #include <string>
 
 #include "cli/progress_line.h"
+#include "shell/message_ids.h"
 #include "shell/run_services.h"
 
 enum class Answer { kAsk, kYes, kNo };
@@ -52,7 +53,7 @@ class TerminalHost : public RunHost {
   static bool TerminalTextToAnsi(const std::string& typed, std::string* ansi);
   // Message n ("%s" for a name given in the terminal's encoding) in the
   // terminal's encoding.
-  static std::string MessageWithName(int n, const std::string& name);
+  static std::string MessageWithName(MessageId n, const std::string& name);
 
  private:
   bool AskYesNo(const std::string& question);

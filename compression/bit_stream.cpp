@@ -1,4 +1,5 @@
 #include "compression/bit_stream.h"
+#include "shell/file_results.h"
 
 BitWriterState BitWriter{0, 8, 0};
 BitReaderState BitReader{0, 0, INT64_MAX};
@@ -14,7 +15,7 @@ int PutFlagBit(FileHandle out, int bit) { return PutBitsInline(out, 1, bit ? 1u 
 int FinishBits(FileHandle out) {
   BitWriterState& w = BitWriter;
   if (w.freeBits >= 8) return 0;
-  if (OutByte(out, w.current) != 0) return kWriteFailed;
+  if (OutByte(out, w.current) != 0) return kFileWriteFailed;
   ++w.bytesEmitted;
   w.current = 0;
   w.freeBits = 8;

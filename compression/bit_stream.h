@@ -15,6 +15,7 @@
 #include "platform/file.h"
 #include "savesets/save_set.h"
 #include "savesets/save_set_reader.h"
+#include "shell/file_results.h"
 
 struct BitWriterState {
   uint8_t current;        // bits collected so far, from bit 7 downward
@@ -53,7 +54,7 @@ inline int PutBitsInline(FileHandle out, int count, uint32_t value) {
   while (count >= w.freeBits) {
     count -= w.freeBits;
     uint32_t top = (value >> count) & ((1u << w.freeBits) - 1);
-    if (OutByte(out, w.current | static_cast<uint8_t>(top)) != 0) return kWriteFailed;
+    if (OutByte(out, w.current | static_cast<uint8_t>(top)) != 0) return kFileWriteFailed;
     ++w.bytesEmitted;
     w.current = 0;
     w.freeBits = 8;

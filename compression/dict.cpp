@@ -9,6 +9,7 @@
 #include "compression/output_buffer.h"
 #include "savesets/input_buffer.h"
 #include "savesets/save_set_reader.h"
+#include "shell/message_ids.h"
 #include "shell/scaled_progress.h"
 #include "shell/stop_question.h"
 
@@ -54,13 +55,13 @@ struct FileWriter {
 struct SaveStatRun {
   Window owner;
   void Progress(int64_t done, int64_t total) { ScaledProgress(SaveStatProgress, done, total); }
-  bool Stop() { return UserStops(StatDialog::kSave, owner, 35); }
+  bool Stop() { return UserStops(StatDialog::kSave, owner, kMsgStopBackup); }
 };
 
 struct LoadStatRun {
   Window owner;
   void Progress(int64_t done, int64_t total) { ScaledProgress(LoadStatProgress, done, total); }
-  bool Stop() { return UserStops(StatDialog::kLoad, owner, 111); }
+  bool Stop() { return UserStops(StatDialog::kLoad, owner, kMsgStopRestore); }
 };
 
 // The bit reader on the save set.

@@ -9,6 +9,7 @@
 #include "compression/output_buffer.h"
 #include "savesets/input_buffer.h"
 #include "savesets/save_set_reader.h"
+#include "shell/message_ids.h"
 #include "shell/scaled_progress.h"
 #include "shell/stop_question.h"
 
@@ -20,13 +21,13 @@ namespace {
 struct BackupRun {
   Window owner;
   void Progress(uint32_t done, uint32_t total) { ScaledProgress(SaveStatProgress, done, total); }
-  bool Stop() { return UserStops(StatDialog::kSave, owner, 35); }
+  bool Stop() { return UserStops(StatDialog::kSave, owner, kMsgStopBackup); }
 };
 
 struct RestoreRun {
   Window owner;
   void Progress(uint32_t done, uint32_t total) { ScaledProgress(LoadStatProgress, done, total); }
-  bool Stop() { return UserStops(StatDialog::kLoad, owner, 111); }
+  bool Stop() { return UserStops(StatDialog::kLoad, owner, kMsgStopRestore); }
 };
 
 // Exactly `remaining` bytes of the source file; zero bytes once it ends early.

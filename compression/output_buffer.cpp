@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "shell/file_results.h"
+
 OutputBufferState OutputBuffer;
 
 void OutReset() { OutputBuffer.fill = 0; }
@@ -10,7 +12,7 @@ int OutFlush(FileHandle f) {
   OutputBufferState& o = OutputBuffer;
   if (o.fill <= 0) return 0;
   int32_t written = FileWrite(f, o.buffer, static_cast<uint32_t>(o.fill));
-  if (written != o.fill) return kWriteFailed;
+  if (written != o.fill) return kFileWriteFailed;
   o.fill = 0;
   return 0;
 }
@@ -19,7 +21,7 @@ int OutByte(FileHandle f, int byte) {
   OutputBufferState& o = OutputBuffer;
   // A buffer left full by a failed flush takes nothing more until it is
   // written.
-  if (o.fill >= kOutputBufferSize && OutFlush(f) != 0) return kWriteFailed;
+  if (o.fill >= kOutputBufferSize && OutFlush(f) != 0) return kFileWriteFailed;
   o.buffer[o.fill++] = static_cast<uint8_t>(byte);
   if (o.fill == kOutputBufferSize) return OutFlush(f);
   return 0;

@@ -10,7 +10,6 @@
 #include "platform/file.h"
 
 constexpr int32_t kOutputBufferSize = 524288;
-constexpr int kWriteFailed = 1013;
 
 struct OutputBufferState {
   uint8_t buffer[kOutputBufferSize];

@@ -9,8 +9,11 @@
 #include "savesets/input_buffer.h"
 #include "savesets/media_volume.h"
 #include "savesets/save_set_reader.h"
+#include "shell/message_ids.h"
+#include "shell/run_result.h"
 #include "shell/run_services.h"
 #include "shell/run_tally.h"
+#include "shell/stat_fields.h"
 #include "shell/stop_question.h"
 #include "shell/shorten_path.h"
 
@@ -22,14 +25,14 @@ int CreateIndexEntries(const SaveSetSource& src) {
     const BlockKind kind = ReadNextBlock(kPurposeIndex, &block, src);
     switch (kind) {
       case BlockKind::kFile: {
-        VtStatText(770, ShortenPath(block.name, 46));
+        VtStatText(kVtStatFile, ShortenPath(block.name, 46));
         if (!IndexListAppendHere(block.name, s, block.info)) {
-          msgbox(src.owner, msg(66), kBoxTitle, MB_ICONHAND);
-          return 2;
+          msgbox(src.owner, msg(kMsgIndexOutOfMemory), kBoxTitle, MB_ICONHAND);
+          return kRunFailed;
         }
-        if (SaveSetSkip(kPurposeIndex, block.info.dataSize, src) != 1) return 2;
+        if (SaveSetSkip(kPurposeIndex, block.info.dataSize, src) != kRunOk) return kRunFailed;
         uint16_t code;
-        if (!ReadStoredCode(kPurposeIndex, src, &code)) return 2;
+        if (!ReadStoredCode(kPurposeIndex, src, &code)) return kRunFailed;
         TallyEntryEnd(block.info.dataSize, 0, block.info.dataSize, block.info.size);
         break;
       }
@@ -38,16 +41,16 @@ int CreateIndexEntries(const SaveSetSource& src) {
         break;
       case BlockKind::kEnd:
         VolumeProgress(s);
-        return 1;
+        return kRunOk;
       case BlockKind::kDamaged:
         ShowDamagedBlock(src.owner, block);
-        return 2;
+        return kRunFailed;
       case BlockKind::kReadFailed:
-        if (!FileEntryCut(kind, block)) return 2;
+        if (!FileEntryCut(kind, block)) return kRunFailed;
         break;
     }
     VolumeProgress(s);
-    if (UserStops(StatDialog::kVt, src.owner, 50)) return 2;
+    if (UserStops(StatDialog::kVt, src.owner, kMsgStopView)) return kRunFailed;
   }
 }
 
@@ -63,11 +66,11 @@ int CreateIndexWorker(ViewTestRunRecord* runRecord) {
 
   SaveSet& s = InspectSaveSet;
   s.file = 0;
-  int result = 2;
-  if (OpenVolume(run.owner, s, job.flags, 1, kPurposeIndex, job.saveSetName) == 1) {
+  int result = kRunFailed;
+  if (OpenVolume(run.owner, s, job.flags, 1, kPurposeIndex, job.saveSetName) == kRunOk) {
     const SaveSetSource src{run.owner, &job.flags, job.saveSetName, &s};
-    if (ReadHeaderBlock(kPurposeIndex, src) != 1)
-      msgbox(run.owner, msg(41), kBoxTitle, MB_ICONHAND);
+    if (ReadHeaderBlock(kPurposeIndex, src) != kRunOk)
+      msgbox(run.owner, msg(kMsgBadHeader), kBoxTitle, MB_ICONHAND);
     else
       result = CreateIndexEntries(src);
     if (IsOpenFile(s.file)) FileClose(s.file);
@@ -75,9 +78,9 @@ int CreateIndexWorker(ViewTestRunRecord* runRecord) {
   }
   SendMessageToMain(run.owner, UM_ENABLECOMMANDS, 1);
   SendMessageToMain(run.owner, UM_INSPECTEND);
-  if (result == 1)
-    msgbox(run.owner, msg(68), kBoxTitle, MB_ICONINFORMATION);
+  if (result == kRunOk)
+    msgbox(run.owner, msg(kMsgIndexCreated), kBoxTitle, MB_ICONINFORMATION);
   else
-    msgbox(run.owner, msg(80), kBoxTitle, MB_ICONEXCLAMATION);
+    msgbox(run.owner, msg(kMsgIndexInterrupted), kBoxTitle, MB_ICONEXCLAMATION);
   return result;
 }

@@ -6,6 +6,7 @@
 #include "platform/le_bytes.h"
 #include "platform/write_replacing.h"
 #include "platform/file.h"
+#include "shell/file_results.h"
 
 static_assert(2 + kMaxPath == kIndexHeaderSize);
 static_assert(4 + 4 + 4 + 4 + kMaxPath + 4 + 4 + 4 + 8 + 2 + 2 == kIndexRecordSize);
@@ -77,13 +78,13 @@ int IndexListSave(const char* path) { return IndexFileResult(WriteFileReplacing(
 
 int IndexListLoad(const char* path) {
   FileHandle f = FileOpen(path, GENERIC_READ, 0, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN);
-  if (!IsOpenFile(f)) return kIndexCannotOpen;
+  if (!IsOpenFile(f)) return kFileCannotOpen;
 
   IndexList loaded{};
   uint8_t header[kIndexHeaderSize] = {};
   int result = kIndexOk;
   int32_t got = FileRead(f, header, sizeof header);
-  if (got < 0) result = kIndexReadFailed;
+  if (got < 0) result = kFileReadFailed;
   if (result == kIndexOk) DecodeIndexHeader(header, &loaded.header);
 
   static uint8_t block[kRecordsPerWrite * kIndexRecordSize];
@@ -91,7 +92,7 @@ int IndexListLoad(const char* path) {
   while (result == kIndexOk && got == kIndexHeaderSize) {
     int32_t n = FileRead(f, block, sizeof block);
     if (n < 0) {
-      result = kIndexReadFailed;
+      result = kFileReadFailed;
       break;
     }
     if (n == 0) break;
@@ -99,7 +100,7 @@ int IndexListLoad(const char* path) {
     for (int32_t i = 0; i < whole; ++i) {
       std::unique_ptr<IndexEntry> e(new (std::nothrow) IndexEntry);
       if (!e) {
-        result = kIndexNoMemory;
+        result = kOutOfMemory;
         break;
       }
       DecodeIndexRecord(block + i * kIndexRecordSize, e.get());
@@ -111,7 +112,7 @@ int IndexListLoad(const char* path) {
       loaded.tail = added;
       ++loaded.count;
     }
-    if (result == kIndexOk && n % kIndexRecordSize != 0) result = kIndexReadFailed;
+    if (result == kIndexOk && n % kIndexRecordSize != 0) result = kFileReadFailed;
     if (n < static_cast<int32_t>(sizeof block)) break;
   }
   FileClose(f);

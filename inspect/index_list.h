@@ -12,6 +12,7 @@
 #include "platform/write_replacing.h"
 #include "savesets/file_info.h"
 #include "savesets/save_set.h"
+#include "shell/file_results.h"
 
 constexpr uint16_t kIndexListVersion = 0x0200;
 constexpr int kIndexHeaderSize = 262;
@@ -19,20 +20,16 @@ constexpr int kIndexRecordSize = 300;
 
 // Results of the file operations.
 constexpr int kIndexOk = 0;
-constexpr int kIndexCannotOpen = 1011;
-constexpr int kIndexWriteFailed = 1013;
-constexpr int kIndexReadFailed = 153;
-constexpr int kIndexNoMemory = 8;
 
 // A save through a temporary file as one of these results.
 inline int IndexFileResult(ReplaceResult r) {
   switch (r) {
     case ReplaceResult::kDone: return kIndexOk;
-    case ReplaceResult::kWriteFailed: return kIndexWriteFailed;
+    case ReplaceResult::kWriteFailed: return kFileWriteFailed;
     case ReplaceResult::kCannotCreate:
     case ReplaceResult::kCannotReplace: break;
   }
-  return kIndexCannotOpen;
+  return kFileCannotOpen;
 }
 
 struct IndexListHeader {

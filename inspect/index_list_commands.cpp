@@ -3,10 +3,12 @@
 #include <cstdio>
 
 #include "inspect/index_list.h"
+#include "shell/message_ids.h"
+#include "shell/stat_fields.h"
 
 int ConfirmIndexListReplace(Window owner) {
   if (!IndexListExists()) return 1;
-  if (msgbox(owner, msg(67), kBoxTitle, MB_YESNO | MB_ICONQUESTION) != IDYES) return 0;
+  if (msgbox(owner, msg(kMsgAskReplaceIndex), kBoxTitle, MB_YESNO | MB_ICONQUESTION) != IDYES) return 0;
   IndexListClear();
   return 1;
 }
@@ -17,14 +19,14 @@ void PrepareCreateIndexRun(Window owner, ViewTestJob& job) {
   TheViewTestRunRecord.job = &job;
   TheViewTestRunRecord.mismatches = 0;
   VtStatOpen(owner);
-  VtStatText(0, msg(65));
+  VtStatText(kVtStatTitle, msg(kMsgTitleIndexCreate));
 }
 
 int IndexListCommandAvailable(Window owner, int command) {
   const bool needsList =
       command == kCmdIndexExport || command == kCmdIndexEditLink || command == kCmdIndexSave;
   if (needsList && !IndexListExists()) {
-    msgbox(owner, msg(69), kBoxTitle, MB_ICONHAND);
+    msgbox(owner, msg(kMsgNoIndexList), kBoxTitle, MB_ICONHAND);
     return 0;
   }
   return 1;
@@ -44,9 +46,9 @@ namespace {
 
 int Report(Window owner, int result) {
   if (result == 0)
-    msgbox(owner, msg(38), kBoxTitle, MB_ICONINFORMATION);
+    msgbox(owner, msg(kMsgRunDone), kBoxTitle, MB_ICONINFORMATION);
   else
-    msgbox(owner, msg(33), kBoxTitle, MB_ICONHAND);
+    msgbox(owner, msg(kMsgDataWriteFailed), kBoxTitle, MB_ICONHAND);
   return result;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/file_time.h"
 #include "platform/write_replacing.h"
 #include "shell/format_thousands.h"
+#include "shell/message_ids.h"
 #include "shell/run_services.h"
 
 namespace {
@@ -42,13 +43,13 @@ void AppendEntry(const IndexEntry& e, std::string& text) {
 bool WriteExport(FileHandle f) {
   std::string text;
   char header[kMaxPath + 256];
-  std::snprintf(header, sizeof header, msg(73), TheIndexList.header.linkedSaveSetName);
+  std::snprintf(header, sizeof header, msg(kMsgIndexExportHead), TheIndexList.header.linkedSaveSetName);
   text += header;
   for (const IndexEntry* e = TheIndexList.head.get(); e; e = e->next.get()) {
     AppendEntry(*e, text);
     if (text.size() >= kWriteAt && !Write(f, text)) return false;
   }
-  text += msg(74);
+  text += msg(kMsgIndexExportTail);
   return Write(f, text);
 }
 

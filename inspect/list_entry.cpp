@@ -5,9 +5,10 @@
 #include "shell/format_thousands.h"
 #include "shell/shorten_path.h"
 #include "shell/run_services.h"
+#include "shell/stat_fields.h"
 
 void ListEntry(const char* name, const FileInfo& info, uint16_t storedCode) {
-  VtStatText(770, ShortenPath(name, 44));
+  VtStatText(kVtStatFile, ShortenPath(name, 44));
   InfoLine(name);
   const double ratio = info.size == 0 ? 100.0
                                       : static_cast<double>(info.dataSize) /

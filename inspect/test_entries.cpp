@@ -3,12 +3,15 @@
 #include "compression/check_code.h"
 #include "inspect/ansi_text.h"
 #include "inspect/inspect_run_common.h"
+#include "shell/message_ids.h"
+#include "shell/run_result.h"
 #include "shell/scaled_progress.h"
 #include "inspect/view_test_run.h"
 #include "savesets/block_reader.h"
 #include "savesets/save_set_reader.h"
 #include "shell/run_services.h"
 #include "shell/run_tally.h"
+#include "shell/stat_fields.h"
 #include "shell/stop_question.h"
 #include "shell/shorten_path.h"
 
@@ -25,12 +28,12 @@ uint8_t Chunk[kProgressEvery];
 int TestEntryData(uint32_t n, uint16_t* code, const SaveSetSource& src) {
   ScaledProgress(VtStatProgress, 0, n);
   CheckCodeReset();
-  int result = 1;
+  int result = kRunOk;
   for (uint32_t i = 0; i < n;) {
-    if (UserStops(StatDialog::kVt, src.owner, 49)) return 2;
+    if (UserStops(StatDialog::kVt, src.owner, kMsgStopTest)) return kRunFailed;
     const int b = SaveSetByte(kPurposeTest, src);
     if (b < 0) {
-      result = 2;
+      result = kRunFailed;
       break;
     }
     CheckCodeUpdate(b);
@@ -38,10 +41,10 @@ int TestEntryData(uint32_t n, uint16_t* code, const SaveSetSource& src) {
     ++i;
     const uint32_t rest = n - i < kProgressEvery - 1 ? n - i : kProgressEvery - 1;
     if (rest == 0) continue;
-    if (UserStops(StatDialog::kVt, src.owner, 49)) return 2;
+    if (UserStops(StatDialog::kVt, src.owner, kMsgStopTest)) return kRunFailed;
     if (SaveSetRead(kPurposeTest, Chunk, static_cast<int32_t>(rest), src) !=
         static_cast<int32_t>(rest)) {
-      result = 2;
+      result = kRunFailed;
       break;
     }
     CheckCodeUpdateBlock(Chunk, rest);
@@ -60,18 +63,18 @@ int TestEntries(const SaveSetSource& src, ViewTestRunRecord& run) {
     switch (kind) {
       case BlockKind::kFile: {
         const char* name = block.name;
-        VtStatText(770, ShortenPath(name, 44));
-        std::snprintf(line, sizeof line, msg(117), name);
+        VtStatText(kVtStatFile, ShortenPath(name, 44));
+        std::snprintf(line, sizeof line, msg(kMsgTesting), name);
         InfoLine(line);
         uint16_t computed = 0;
         TallyEntryBegin(block.info.dataSize);
-        if (TestEntryData(block.info.dataSize, &computed, src) == 2) return 2;
+        if (TestEntryData(block.info.dataSize, &computed, src) == kRunFailed) return kRunFailed;
         TallyEntryEnd(block.info.dataSize, 0, block.info.dataSize, block.info.size);
         uint16_t stored;
-        if (!ReadStoredCode(kPurposeTest, src, &stored)) return 2;
+        if (!ReadStoredCode(kPurposeTest, src, &stored)) return kRunFailed;
         if (stored != computed) ++run.mismatches;
         std::snprintf(line, sizeof line, AnsiText("%s → %s"), name,
-                      msg(stored == computed ? 46 : 45));
+                      msg(stored == computed ? kMsgCheckCodeOk : kMsgCheckCodeMismatch));
         InfoLine(line);
         break;
       }
@@ -81,12 +84,12 @@ int TestEntries(const SaveSetSource& src, ViewTestRunRecord& run) {
         TallyDirectory();
         break;
       case BlockKind::kEnd:
-        return 1;
+        return kRunOk;
       case BlockKind::kDamaged:
         ShowDamagedBlock(src.owner, block);
-        return 2;
+        return kRunFailed;
       case BlockKind::kReadFailed:
-        if (!FileEntryCut(kind, block)) return 2;
+        if (!FileEntryCut(kind, block)) return kRunFailed;
         break;
     }
   }

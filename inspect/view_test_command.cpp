@@ -1,9 +1,13 @@
 #include "inspect/view_test_command.h"
 
 #include "inspect/view_test_run.h"
+#include "shell/message_ids.h"
+#include "shell/stat_fields.h"
 
 namespace {
-int TitleMessage(InspectCommand command) { return command == InspectCommand::kView ? 39 : 40; }
+MessageId TitleMessage(InspectCommand command) {
+  return command == InspectCommand::kView ? kMsgTitleView : kMsgTitleTest;
+}
 }  // namespace
 
 void SetViewTestTitle(InspectCommand command, ViewTestJob& job) {
@@ -18,6 +22,6 @@ ViewTestWorkerFunction PrepareViewTestRun(Window window, InspectCommand command,
   record.mismatches = 0;
   InfoOpen(window);
   VtStatOpen(window);
-  VtStatText(0, msg(TitleMessage(command)));
+  VtStatText(kVtStatTitle, msg(TitleMessage(command)));
   return command == InspectCommand::kView ? ViewWorker : TestWorker;
 }

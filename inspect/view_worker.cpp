@@ -1,6 +1,8 @@
 #include <cstdio>
 
 #include "inspect/inspect_run_common.h"
+#include "shell/message_ids.h"
+#include "shell/run_result.h"
 #include "shell/scaled_progress.h"
 #include "inspect/view_test_run.h"
 #include "platform/file.h"
@@ -21,26 +23,26 @@ int InspectRun(ViewTestRunRecord& run, bool test) {
   ResetRunTally();
   InfoLogOpen();
   InfoClear();
-  InfoLine(msg(test ? 47 : 43));
+  InfoLine(msg(test ? kMsgTestStarts : kMsgViewStarts));
   ReadBuffered = test ? 1 : 0;
   SaveSet& s = InspectSaveSet;
   s.file = 0;
   ResetMediaState();
   const uint32_t purpose = test ? kPurposeTest : kPurposeView;
-  int result = OpenVolume(run.owner, s, job.flags, 1, purpose, job.saveSetName) == 1 ? 1 : 2;
-  if (result == 1) {
+  int result = OpenVolume(run.owner, s, job.flags, 1, purpose, job.saveSetName) == kRunOk ? 1 : 2;
+  if (result == kRunOk) {
     if (test) SrcReset();
     const SaveSetSource src{run.owner, &job.flags, job.saveSetName, &s};
-    if (ReadHeaderBlock(purpose, src) == 1) {
+    if (ReadHeaderBlock(purpose, src) == kRunOk) {
       result = test ? TestEntries(src, run) : ViewEntries(src);
     } else {
-      msgbox(run.owner, msg(41), kBoxTitle, MB_ICONHAND);
-      result = 2;
+      msgbox(run.owner, msg(kMsgBadHeader), kBoxTitle, MB_ICONHAND);
+      result = kRunFailed;
     }
     if (IsOpenFile(s.file)) FileClose(s.file);
     s.file = 0;
   }
-  InfoLine(msg(result == 1 ? 38 : 36));
+  InfoLine(msg(result == kRunOk ? kMsgRunDone : kMsgRunStopped));
   SendMessageToMain(run.owner, UM_ENABLECOMMANDS, 1);
   SendMessageToMain(run.owner, UM_INSPECTEND);
   InfoEnableClose(1);
@@ -63,9 +65,9 @@ int ViewEntries(const SaveSetSource& src) {
     const BlockKind kind = ReadNextBlock(kPurposeView, &block, src);
     switch (kind) {
       case BlockKind::kFile: {
-        if (SaveSetSkip(kPurposeView, block.info.dataSize, src) != 1) return 2;
+        if (SaveSetSkip(kPurposeView, block.info.dataSize, src) != kRunOk) return kRunFailed;
         uint16_t code;
-        if (!ReadStoredCode(kPurposeView, src, &code)) return 2;
+        if (!ReadStoredCode(kPurposeView, src, &code)) return kRunFailed;
         ListEntry(block.name, block.info, code);
         TallyEntryEnd(block.info.dataSize, 0, block.info.dataSize, block.info.size);
         break;
@@ -80,15 +82,15 @@ int ViewEntries(const SaveSetSource& src) {
           const int64_t size = FileSize(s.file);
           if (size >= 0) ScaledProgress(VtStatProgress, size, size);
         }
-        return 1;
+        return kRunOk;
       case BlockKind::kDamaged:
         ShowDamagedBlock(src.owner, block);
-        return 2;
+        return kRunFailed;
       case BlockKind::kReadFailed:
-        if (!FileEntryCut(kind, block)) return 2;
+        if (!FileEntryCut(kind, block)) return kRunFailed;
         break;
     }
-    if (UserStops(StatDialog::kVt, src.owner, 50)) return 2;
+    if (UserStops(StatDialog::kVt, src.owner, kMsgStopView)) return kRunFailed;
     VolumeProgress(s);
   }
 }

@@ -4,10 +4,11 @@
 
 #include "platform/code_page.h"
 #include "procedures/procedure_file.h"
+#include "shell/message_ids.h"
 
 int StoreRecipeTitle(Window owner, Recipe& recipe, const char* text) {
   if (text == nullptr || text[0] == '\0') {
-    msgbox(owner, msg(84), kBoxTitle, MB_ICONEXCLAMATION);
+    msgbox(owner, msg(kMsgNoRecipeTitle), kBoxTitle, MB_ICONEXCLAMATION);
     return 2;
   }
   size_t n = 0;
@@ -23,7 +24,7 @@ int StoreRecipeTitle(Window owner, Recipe& recipe, const char* text) {
 
 int ProcedureSavable(Window owner) {
   if (!RecipeList.empty()) return 1;
-  msgbox(owner, msg(86), kBoxTitle, MB_ICONHAND);
+  msgbox(owner, msg(kMsgNoProcedure), kBoxTitle, MB_ICONHAND);
   return 0;
 }
 
@@ -31,9 +32,9 @@ namespace {
 
 int EndMessage(Window owner, int result) {
   if (result == 0) {
-    msgbox(owner, msg(38), kBoxTitle, MB_ICONINFORMATION);
+    msgbox(owner, msg(kMsgRunDone), kBoxTitle, MB_ICONINFORMATION);
   } else {
-    msgbox(owner, msg(89), kBoxTitle, MB_ICONHAND);
+    msgbox(owner, msg(kMsgProcedureLoadFailed), kBoxTitle, MB_ICONHAND);
   }
   return result;
 }

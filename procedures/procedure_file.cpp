@@ -7,6 +7,7 @@
 #include "platform/path.h"
 #include "platform/write_replacing.h"
 #include "procedures/recipe.h"
+#include "shell/file_results.h"
 
 int SaveProcedure(const char* path) {
   const ReplaceResult r = WriteFileReplacing(path, [](FileHandle f) {
@@ -20,13 +21,13 @@ int SaveProcedure(const char* path) {
     }
     return ok;
   });
-  if (r == ReplaceResult::kCannotCreate) return kProcedureCannotOpen;
-  return r == ReplaceResult::kDone ? kProcedureOk : kProcedureWriteFailed;
+  if (r == ReplaceResult::kCannotCreate) return kFileCannotOpen;
+  return r == ReplaceResult::kDone ? kProcedureOk : kFileWriteFailed;
 }
 
 int LoadProcedure(const char* path) {
   FileHandle f = FileOpen(path, GENERIC_READ, 0, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN);
-  if (!IsOpenFile(f)) return kProcedureCannotOpen;
+  if (!IsOpenFile(f)) return kFileCannotOpen;
 
   RecipeListType old = std::move(RecipeList);
   const uint32_t oldQuit = QuitAfterProcedure;
@@ -44,16 +45,16 @@ int LoadProcedure(const char* path) {
       got = FileRead(f, record, kRecipeSize);
       if (got == 0) break;
       if (got != static_cast<int32_t>(kRecipeSize)) {
-        result = kProcedureDamaged;
+        result = kFileReadFailed;
         break;
       }
       if (AddRecipeCopy(record) != 0) {
-        result = kProcedureNoMemory;
+        result = kOutOfMemory;
         break;
       }
     }
   } else if (got != 0) {
-    result = kProcedureDamaged;  // a failed read, or 1 to 3 bytes
+    result = kFileReadFailed;  // a failed read, or 1 to 3 bytes
   }
   FileClose(f);
 

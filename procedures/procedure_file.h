@@ -3,10 +3,6 @@
 #pragma once
 
 constexpr int kProcedureOk = 0;
-constexpr int kProcedureCannotOpen = 1011;
-constexpr int kProcedureWriteFailed = 1013;
-constexpr int kProcedureDamaged = 153;
-constexpr int kProcedureNoMemory = 8;
 
 // Writes the recipe list and the quit flag to a temporary file in the
 // target's folder and renames it over the old file, so a failed save leaves

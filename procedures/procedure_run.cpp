@@ -5,12 +5,13 @@
 #include "backup/backup_run.h"
 #include "backup/file_selection.h"
 #include "procedures/recipe.h"
-#include "shell/message_table.h"
+#include "shell/message_ids.h"
+#include "shell/run_result.h"
 #include "shell/run_tally.h"
 
 namespace {
 
-void LineWithTitle(int message, const char* title) {
+void LineWithTitle(MessageId message, const char* title) {
   char line[512];
   std::snprintf(line, sizeof line, msg(message), title);
   InfoLine(line);
@@ -19,16 +20,16 @@ void LineWithTitle(int message, const char* title) {
 }  // namespace
 
 int ProcedureWorker(Window main) {
-  int result = 1;
+  int result = kRunOk;
   char line[512];
   for (Recipe& recipe : RecipeList) {
-    LineWithTitle(92, recipe.title);
-    InfoLine(msg(90));
+    LineWithTitle(kMsgRecipeStarts, recipe.title);
+    InfoLine(msg(kMsgSelectingFiles));
     // A recipe whose source has gone fails; the others still run.
     if (!SourceIsDirectory(recipe.job.sourcePath)) {
       std::snprintf(line, sizeof line, msg(kMsgSourceMissing), recipe.job.sourcePath);
       InfoLine(line);
-      result = 2;
+      result = kRunFailed;
       continue;
     }
     FreeSelectedFiles();
@@ -36,19 +37,19 @@ int ProcedureWorker(Window main) {
     int32_t files = 0;
     const int32_t n = SelectFiles(recipe.job, &directories, &files);
     if (n < 1) {
-      InfoLine(msg(23));
+      InfoLine(msg(kMsgNothingToBackUp));
       continue;
     }
-    std::snprintf(line, sizeof line, msg(91), static_cast<int>(n));
+    std::snprintf(line, sizeof line, msg(kMsgFilesSelected), static_cast<int>(n));
     InfoLine(line);
     PlanRunTally(n, SelectedBytes(SelectedFileList));
     BackupRunRecord record{main, n, &recipe.job};
-    if (RecipeBackup(&record) == 1) {
-      LineWithTitle(93, recipe.title);
+    if (RecipeBackup(&record) == kRunOk) {
+      LineWithTitle(kMsgRecipeDone, recipe.title);
       continue;
     }
-    msgbox(main, msg(27), kBoxTitle, MB_ICONHAND);
-    result = 2;
+    msgbox(main, msg(kMsgRunInterrupted), kBoxTitle, MB_ICONHAND);
+    result = kRunFailed;
     break;
   }
   PostMessageToMain(main, UM_PROCEDUREEND);
@@ -61,7 +62,7 @@ void BeginProcedureRun(Window main) {
   SaveStatOpen(main);
   SaveStatEnableCancel(0);
   InfoClear();
-  InfoLine(msg(44));
+  InfoLine(msg(kMsgBackupStarts));
 }
 
 int EndProcedureRun() {

@@ -1,11 +1,14 @@
 #include "compression/check_code.h"
 #include "compression/output_buffer.h"
 #include "inspect/ansi_text.h"
+#include "shell/message_ids.h"
+#include "shell/run_result.h"
 #include "shell/scaled_progress.h"
 #include "restore/restore_entry.h"
 #include "savesets/save_set_reader.h"
 #include "shell/run_services.h"
 #include "shell/scaled_progress.h"
+#include "shell/stat_fields.h"
 #include "shell/stop_question.h"
 
 namespace {
@@ -21,27 +24,27 @@ namespace {
 // copying, the pieces go into the check code and to the output file.
 int ReadStoredPieces(const char* activity, bool copy, FileHandle out, uint32_t dataSize,
                      const SaveSetSource& src) {
-  LoadStatText(638, activity);
+  LoadStatText(kLoadStatActivity, activity);
   ScaledProgress(LoadStatProgress, 0, dataSize);
   uint32_t done = 0;
   for (uint32_t left = dataSize; left > 0;) {
     uint32_t n = left < kPiece ? left : kPiece;
     // The question comes before each whole piece only, as the last, partial
     // piece is read without one.
-    if (n == kPiece && UserStops(StatDialog::kLoad, src.owner, 111)) return 2;
+    if (n == kPiece && UserStops(StatDialog::kLoad, src.owner, kMsgStopRestore)) return kRunFailed;
     if (SaveSetRead(kPurposeRestore, Piece, static_cast<int32_t>(n), src) != static_cast<int32_t>(n))
-      return 2;
+      return kRunFailed;
     if (copy) {
       CheckCodeUpdateBlock(Piece, n);
-      if (OutBytes(out, Piece, static_cast<int32_t>(n)) != static_cast<int32_t>(n)) return 2;
+      if (OutBytes(out, Piece, static_cast<int32_t>(n)) != static_cast<int32_t>(n)) return kRunFailed;
     }
     done += n;
     left -= n;
     if (n == kPiece) ScaledProgress(LoadStatProgress, done, dataSize);
   }
-  LoadStatText(638, "");
+  LoadStatText(kLoadStatActivity, "");
   ScaledProgress(LoadStatProgress, dataSize, dataSize);
-  return 1;
+  return kRunOk;
 }
 
 }  // namespace

@@ -4,11 +4,14 @@
 #include "savesets/input_buffer.h"
 #include "savesets/media_volume.h"
 #include "savesets/save_set_reader.h"
+#include "shell/message_ids.h"
+#include "shell/run_result.h"
 #include "shell/run_services.h"
 #include "shell/run_tally.h"
+#include "shell/stat_fields.h"
 
 void EndRestoreRun(RestoreRunRecord& run, int result) {
-  InfoLine(msg(result == 1 ? 38 : 36));
+  InfoLine(msg(result == kRunOk ? kMsgRunDone : kMsgRunStopped));
   SendMessageToMain(run.owner, UM_ENABLECOMMANDS, 1);
   SendMessageToMain(run.owner, UM_RESTOREEND);
   InfoEnableClose(1);
@@ -27,21 +30,21 @@ int FullRestoreWorker(RestoreRunRecord* runRecord) {
   const bool privileges = AcquireRestorePrivileges(run.owner);
   LoadStatEnableCancel(0);
   InfoClear();
-  InfoLine(msg(95));
+  InfoLine(msg(kMsgRestoreStarts));
   ResetDestinationCache();
 
   SaveSet& s = RestoreSaveSet;
   s.file = 0;
   ResetMediaState();
-  int result = 2;
-  if (OpenVolume(run.owner, s, job.flags, 1, kPurposeRestore, job.saveSetName) == 1) {
+  int result = kRunFailed;
+  if (OpenVolume(run.owner, s, job.flags, 1, kPurposeRestore, job.saveSetName) == kRunOk) {
     LoadStatEnableCancel(1);
     const SaveSetSource src{run.owner, &job.flags, job.saveSetName, &s};
-    if (ReadHeaderBlock(kPurposeRestore, src) != 1) {
-      msgbox(run.owner, msg(41), kBoxTitle, MB_ICONHAND);
+    if (ReadHeaderBlock(kPurposeRestore, src) != kRunOk) {
+      msgbox(run.owner, msg(kMsgBadHeader), kBoxTitle, MB_ICONHAND);
     } else {
-      LoadStatText(631, job.restorePath);
-      LoadStatText(632, job.saveSetName);
+      LoadStatText(kLoadStatRestorePath, job.restorePath);
+      LoadStatText(kLoadStatSaveSet, job.saveSetName);
       result = RestoreEntries(src, run);
     }
     if (IsOpenFile(s.file)) FileClose(s.file);

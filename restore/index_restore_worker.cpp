@@ -5,8 +5,11 @@
 #include "restore/restore_run.h"
 #include "savesets/input_buffer.h"
 #include "savesets/media_volume.h"
+#include "shell/message_ids.h"
+#include "shell/run_result.h"
 #include "shell/run_services.h"
 #include "shell/run_tally.h"
+#include "shell/stat_fields.h"
 
 namespace {
 
@@ -19,10 +22,10 @@ void CloseVolume(SaveSet& s) {
 int RestoreIndexEntry(const IndexEntry& e, RestoreRunRecord& run, SaveSet& s) {
   RestoreJob& job = *run.job;
   if (e.volume == 0) return kEntryFailed;
-  if (OpenVolume(run.owner, s, job.flags, e.volume, kPurposeRestore, job.saveSetName) != 1)
+  if (OpenVolume(run.owner, s, job.flags, e.volume, kPurposeRestore, job.saveSetName) != kRunOk)
     return kEntryFailed;
-  LoadStatText(631, job.restorePath);
-  LoadStatText(632, job.saveSetName);
+  LoadStatText(kLoadStatRestorePath, job.restorePath);
+  LoadStatText(kLoadStatSaveSet, job.saveSetName);
   // A position the volume does not hold belongs to another save set or a
   // damaged index file; no seek goes there.
   const int64_t size = FileSize(s.file);
@@ -55,7 +58,7 @@ int IndexRestoreWorker(RestoreRunRecord* runRecord) {
   const bool privileges = AcquireRestorePrivileges(run.owner);
   LoadStatEnableCancel(0);
   InfoClear();
-  InfoLine(msg(94));
+  InfoLine(msg(kMsgIndexRestoreStarts));
   ResetDestinationCache();
   SaveSet& s = RestoreSaveSet;
   s.file = 0;

@@ -7,7 +7,7 @@
 #include "platform/path.h"
 #include "platform/types.h"
 #include "shell/make_path.h"
-#include "shell/message_table.h"
+#include "shell/message_ids.h"
 
 const char* StoredNameRemainder(const char* storedName) {
   return std::strlen(storedName) > 3 ? storedName + 3 : "";
@@ -65,7 +65,7 @@ bool IsInside(const std::string& inner, const std::string& outer) {
 
 void ResetDestinationCache() { Cache = DestinationCache{}; }
 
-int CheckRestoreDestination(const char* restorePath, const std::string& destination,
+MessageId CheckRestoreDestination(const char* restorePath, const std::string& destination,
                             bool isDirectory) {
   std::string root;
   std::string dest;
@@ -81,13 +81,13 @@ int CheckRestoreDestination(const char* restorePath, const std::string& destinat
     if (!slash) return kMsgRestoreOutside;
     directory.resize(static_cast<size_t>(slash - dest.c_str()));
   }
-  if (Cache.root == root && Cache.directory == directory) return 0;
+  if (Cache.root == root && Cache.directory == directory) return kMsgNone;
 
   // Symbolic links of directories already on the way are followed here.
   if (!DirectoryResolvesInside(directory.c_str(), root.c_str())) return kMsgRestoreOutside;
   Cache.root = root;
   Cache.directory = directory;
-  return 0;
+  return kMsgNone;
 }
 
 DestinationKind DestinationKindOf(const char* windowsPath) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "shell/message_ids.h"
+
 // The stored name from its fourth character (drive letter, colon and
 // backslash dropped); empty for a name of three bytes or fewer ("C:").
 const char* StoredNameRemainder(const char* storedName);
@@ -17,13 +19,13 @@ std::string JoinRestorePath(const char* restorePath, const char* tail);
 // separator.
 bool HasDotDotComponent(const char* text);
 
-// Refusal reasons (message numbers of the information lines), 0 = allowed.
+// Refusal reasons (the information lines' messages), kMsgNone = allowed.
 // The destination is resolved lexically and then on the host, following
 // symbolic links of the directories that exist; it must lie inside the
 // restore path. isDirectory: the destination itself is a directory to be
 // made (it may equal the restore path).
-int CheckRestoreDestination(const char* restorePath, const std::string& destination,
-                            bool isDirectory);
+MessageId CheckRestoreDestination(const char* restorePath, const std::string& destination,
+                                  bool isDirectory);
 
 // Forgets the directories already checked and made (a new run starts).
 void ResetDestinationCache();

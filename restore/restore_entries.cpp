@@ -9,7 +9,8 @@
 #include "savesets/block_reader.h"
 #include "savesets/save_set_reader.h"
 #include "shell/make_path.h"
-#include "shell/message_table.h"
+#include "shell/message_ids.h"
+#include "shell/run_result.h"
 #include "shell/run_services.h"
 #include "shell/run_tally.h"
 
@@ -26,11 +27,11 @@ void RestoreDirectory(const char* name, const RestoreJob& job) {
   if (!(job.flags & RJ_MAKE_DIRECTORIES) || (job.flags & RJ_NO_DIRECTORIES)) return;
   const char* tail = StoredNameRemainder(name);
   const std::string destination = JoinRestorePath(job.restorePath, tail);
-  int refusal = HasDotDotComponent(tail) ? kMsgRestoreDotDot : 0;
-  if (!refusal && destination.size() < kMaxPath)
+  MessageId refusal = HasDotDotComponent(tail) ? kMsgRestoreDotDot : kMsgNone;
+  if (refusal == kMsgNone && destination.size() < kMaxPath)
     refusal = CheckRestoreDestination(job.restorePath, destination, true);
   char line[1024];
-  if (refusal) {
+  if (refusal != kMsgNone) {
     std::snprintf(line, sizeof line, msg(refusal), name);
     InfoLine(line);
     return;
@@ -41,7 +42,7 @@ void RestoreDirectory(const char* name, const RestoreJob& job) {
     InfoLine(line);
   } else {
     InfoLine(line);
-    InfoLine(msg(121));
+    InfoLine(msg(kMsgRestoreDirectoryTooLong));
   }
 }
 
@@ -56,20 +57,20 @@ int RestoreEntries(const SaveSetSource& src, RestoreRunRecord& run) {
         const char* name = block.name;
         uint16_t computed = 0;
         const int outcome = RestoreEntry(name, block.info, &computed, src, run, false);
-        if (outcome == kEntryFailed) return 2;
+        if (outcome == kEntryFailed) return kRunFailed;
         uint8_t stored[2];
-        if (SaveSetRead(kPurposeRestore, stored, 2, src) != 2) return 2;
+        if (SaveSetRead(kPurposeRestore, stored, 2, src) != 2) return kRunFailed;
         const uint16_t storedCode = static_cast<uint16_t>(stored[0] | (stored[1] << 8));
         if (outcome == kEntrySkipped) {
           ++run.skipped;
-          ResultLine(name, msg(116));
+          ResultLine(name, msg(kMsgRestoreSkipped));
         } else if (storedCode == computed) {
           ++run.restored;
-          ResultLine(name, msg(46));
+          ResultLine(name, msg(kMsgCheckCodeOk));
         } else {
           ++run.restored;
           ++run.mismatches;
-          ResultLine(name, msg(45));
+          ResultLine(name, msg(kMsgCheckCodeMismatch));
         }
         break;
       }
@@ -78,12 +79,12 @@ int RestoreEntries(const SaveSetSource& src, RestoreRunRecord& run) {
         TallyDirectory();
         break;
       case BlockKind::kEnd:
-        return 1;
+        return kRunOk;
       case BlockKind::kDamaged:
         ShowDamagedBlock(src.owner, block);
-        return 2;
+        return kRunFailed;
       case BlockKind::kReadFailed:
-        if (!FileEntryCut(kind, block)) return 2;
+        if (!FileEntryCut(kind, block)) return kRunFailed;
         break;
     }
   }

@@ -11,15 +11,17 @@
 #include "restore/restore_entry.h"
 #include "shell/file_name_part.h"
 #include "shell/format_thousands.h"
-#include "shell/message_table.h"
+#include "shell/message_ids.h"
+#include "shell/run_result.h"
 #include "shell/run_services.h"
 #include "shell/run_tally.h"
+#include "shell/stat_fields.h"
 
 namespace {
 
 constexpr uint32_t kDecodeProgressStep = 16384;
 
-void InfoLineWithName(int n, const char* name) {
+void InfoLineWithName(MessageId n, const char* name) {
   char line[1024];
   std::snprintf(line, sizeof line, msg(n), name);
   InfoLine(line);
@@ -28,7 +30,7 @@ void InfoLineWithName(int n, const char* name) {
 // The entry's data are not wanted: skipped, or failed when they cannot be
 // read past.
 int SkipEntry(uint32_t dataSize, const SaveSetSource& src) {
-  return SkipEntryData(dataSize, src) == 1 ? kEntrySkipped : kEntryFailed;
+  return SkipEntryData(dataSize, src) == kRunOk ? kEntrySkipped : kEntryFailed;
 }
 
 // Closes a destination whose entry failed; what was written stays.
@@ -49,10 +51,10 @@ int RestoreEntry(const char* storedName, const FileInfo& info, uint16_t* checkCo
   const char* tail = (flags & RJ_NO_DIRECTORIES) ? baseName : StoredNameRemainder(storedName);
   const std::string destination = JoinRestorePath(job.restorePath, tail);
 
-  int refusal = HasDotDotComponent(tail) ? kMsgRestoreDotDot : 0;
-  if (!refusal && destination.size() < kMaxPath)
+  MessageId refusal = HasDotDotComponent(tail) ? kMsgRestoreDotDot : kMsgNone;
+  if (refusal == kMsgNone && destination.size() < kMaxPath)
     refusal = CheckRestoreDestination(job.restorePath, destination, false);
-  if (refusal) {
+  if (refusal != kMsgNone) {
     InfoLineWithName(refusal, storedName);
     CountShortfall(Shortfall::kRefused);
     return SkipEntry(info.dataSize, src);
@@ -61,10 +63,10 @@ int RestoreEntry(const char* storedName, const FileInfo& info, uint16_t* checkCo
   if (!AskBeforeRestore(src.owner, destination.c_str(), info.attributes, flags))
     return SkipEntry(info.dataSize, src);
 
-  LoadStatText(635, baseName);
-  LoadStatText(634, FormatThousands(info.size));
+  LoadStatText(kLoadStatFile, baseName);
+  LoadStatText(kLoadStatSize, FormatThousands(info.size));
   if (destination.size() >= kMaxPath) {
-    InfoLine(msg(56));
+    InfoLine(msg(kMsgRestorePathTooLong));
     return kEntryFailed;
   }
   const char* dest = destination.c_str();
@@ -86,7 +88,7 @@ int RestoreEntry(const char* storedName, const FileInfo& info, uint16_t* checkCo
       return SkipEntry(info.dataSize, src);
     }
     char line[1024];
-    std::snprintf(line, sizeof line, "%s -> %s", dest, msg(55));
+    std::snprintf(line, sizeof line, "%s -> %s", dest, msg(kMsgRestoreCreateFailed));
     InfoLine(line);
     return kEntryFailed;
   }
@@ -94,14 +96,14 @@ int RestoreEntry(const char* storedName, const FileInfo& info, uint16_t* checkCo
   TallyEntryBegin(info.dataSize);
   OutReset();
   if (info.method == kMethodStored) {
-    if (CopyStoredData(f, info.dataSize, src) != 1) return FailEntry(f);
+    if (CopyStoredData(f, info.dataSize, src) != kRunOk) return FailEntry(f);
   } else {
-    LoadStatText(638, AnsiText("展開中..."));
+    LoadStatText(kLoadStatActivity, AnsiText("展開中..."));
     int64_t r = info.method == kMethodLzss
                     ? LzssDecode(f, info.dataSize, info.size, kDecodeProgressStep, src.owner, src)
                     : DictDecode(f, info.dataSize, info.size, kDecodeProgressStep, src.owner, src);
     if (r < 0) return FailEntry(f);
-    LoadStatText(638, "");
+    LoadStatText(kLoadStatActivity, "");
   }
   *checkCode = CheckCodeValue();
   if (OutFlush(f) != 0) {

@@ -1,6 +1,7 @@
 #include "platform/privileges.h"
 #include "platform/system.h"
 #include "restore/restore_run.h"
+#include "shell/message_ids.h"
 #include "shell/run_services.h"
 
 bool AcquireRestorePrivileges(Window owner) {
@@ -10,7 +11,7 @@ bool AcquireRestorePrivileges(Window owner) {
     obtained = EnablePrivilege("SeBackupPrivilege") == 0;
     if (!obtained) DisablePrivilege("SeRestorePrivilege");
   }
-  if (!obtained) msgbox(owner, msg(115), kBoxTitle, MB_ICONEXCLAMATION);
+  if (!obtained) msgbox(owner, msg(kMsgNoRestorePrivilege), kBoxTitle, MB_ICONEXCLAMATION);
   return obtained;
 }
 

@@ -4,13 +4,15 @@
 
 #include "platform/file.h"
 #include "savesets/save_set_reader.h"
+#include "shell/message_ids.h"
+#include "shell/run_result.h"
 #include "shell/run_services.h"
 
 BlockKind ReadNextBlock(uint32_t purpose, SaveSetBlock* block, const SaveSetSource& src) {
   block->head = BlockHead{0, 0};
   block->position = -1;
   block->name[0] = '\0';
-  if (ReadBlockHead(purpose, &block->head, src) != 1) {
+  if (ReadBlockHead(purpose, &block->head, src) != kRunOk) {
     block->head = BlockHead{0, 0};
     return BlockKind::kReadFailed;
   }
@@ -20,7 +22,7 @@ BlockKind ReadNextBlock(uint32_t purpose, SaveSetBlock* block, const SaveSetSour
   if (id == kEndBlockId) return BlockKind::kEnd;
   if (id != kFileBlockId && id != kDirBlockId) return BlockKind::kDamaged;
   bool damaged = false;
-  if (ReadBlockName(purpose, block->name, block->head.nameLength, src, &damaged) != 1)
+  if (ReadBlockName(purpose, block->name, block->head.nameLength, src, &damaged) != kRunOk)
     return damaged ? BlockKind::kDamaged : BlockKind::kReadFailed;
   if (id == kDirBlockId) return BlockKind::kDirectory;
   uint8_t raw[kFileInfoSize];
@@ -31,7 +33,7 @@ BlockKind ReadNextBlock(uint32_t purpose, SaveSetBlock* block, const SaveSetSour
 
 void ShowDamagedBlock(Window owner, const SaveSetBlock& block) {
   char text[512];
-  std::snprintf(text, sizeof text, msg(42), static_cast<long>(block.position),
+  std::snprintf(text, sizeof text, msg(kMsgBadBlockId), static_cast<long>(block.position),
                 static_cast<unsigned>(block.head.id));
   msgbox(owner, text, kBoxTitle, MB_ICONHAND);
 }

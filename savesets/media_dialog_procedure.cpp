@@ -9,6 +9,7 @@
 #include "savesets/media_dialog.h"
 #include "savesets/media_settings.h"
 #include "savesets/media_volume.h"
+#include "shell/message_ids.h"
 
 namespace {
 
@@ -22,12 +23,12 @@ void SleepBetweenProbes(uint32_t milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-int MessageForResult(int r) {
+MessageId MessageForResult(int r) {
   switch (r) {
-    case kMediumNotFound: return 30;
-    case kMediumTooSmall: return 28;
-    case kMediumNotReady: return 131;
-    default: return 31;
+    case kMediumNotFound: return kMsgSaveSetNotFound;
+    case kMediumTooSmall: return kMsgMediaFull;
+    case kMediumNotReady: return kMsgMediaNotReady;
+    default: return kMsgWrongDrive;
   }
 }
 
@@ -82,7 +83,7 @@ int CheckMedium(MediaDialogView& dialog, SaveSet& s, char* volumeName) {
 
 int WaitForDrive(Window dialog, const char* path) {
   if (IsDriveReady(path)) return 1;
-  waiton(dialog, msg(130));
+  waiton(dialog, msg(kMsgWaitingForMedia));
   int result = 2;
   for (int probe = 0; probe < 15; ++probe) {
     SleepBetweenProbes(1000);
@@ -99,7 +100,7 @@ void SetDriveProbeSleepForTesting(void (*sleepMs)(uint32_t)) { probeSleep = slee
 
 int MediaDialogInit(MediaDialogView& dialog, SaveSet& s) {
   char request[1024];
-  std::snprintf(request, sizeof request, msg(13), static_cast<int>(s.volumeNumber));
+  std::snprintf(request, sizeof request, msg(kMsgInsertMedia), static_cast<int>(s.volumeNumber));
   dialog.SetText(IDC_MEDIA_REQUEST, request);
   dialog.SetText(IDC_MEDIA_DIRECTORY, LastMediaDir[0] ? LastMediaDir : s.directory);
   if (s.noWaitFirst == 1 || s.purpose != kPurposeBackup) {

@@ -9,6 +9,7 @@
 #include "platform/path.h"
 #include "savesets/media_request.h"
 #include "savesets/media_settings.h"
+#include "shell/message_ids.h"
 
 char LastMediaDir[kMaxPath];
 
@@ -22,13 +23,13 @@ void CopyText(char* out, const char* text) {
 // failed write of that volume.
 bool CloseVolume(Window owner, SaveSet& s) {
   const bool writing = s.purpose == kPurposeBackup;
-  waiton(owner, msg(76));
+  waiton(owner, msg(kMsgWritingCache));
   int flushed = FileFlush(s.file);
   int closed = FileClose(s.file);
   s.file = kInvalidFile;
   waitoff();
   if (writing && (flushed != 0 || closed != 0)) {
-    msgbox(owner, msg(33), kBoxTitle, MB_ICONHAND);
+    msgbox(owner, msg(kMsgDataWriteFailed), kBoxTitle, MB_ICONHAND);
     return false;
   }
   if (MediaEjectOnMediaChange) EjectMedium(s.directory);

@@ -1,6 +1,7 @@
 #include "savesets/save_set_reader.h"
 
 #include "savesets/media_volume.h"
+#include "shell/run_result.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ bool NextVolume(uint32_t purpose, const SaveSetSource& src) {
   uint32_t noFlags = 0;
   uint32_t& flags = src.flags ? *src.flags : noFlags;
   if (OpenVolume(src.owner, s, flags, s.volumeNumber + 1, purpose, src.saveSetName,
-                 purpose == kPurposeBackup) != 1)
+                 purpose == kPurposeBackup) != kRunOk)
     return false;
   if (ReadBuffered) SrcReset();
   return true;
@@ -47,32 +48,32 @@ int32_t SaveSetRead(uint32_t purpose, void* destination, int32_t n, const SaveSe
 }
 
 int SaveSetSkip(uint32_t purpose, int64_t n, const SaveSetSource& src) {
-  if (n < 0) return 2;
+  if (n < 0) return kRunFailed;
   SaveSet& s = *src.saveSet;
   int64_t size = FileSize(s.file);
   int64_t pos = FileTell(s.file);
-  if (size < 0 || pos < 0) return 2;
+  if (size < 0 || pos < 0) return kRunFailed;
   int64_t left = size > pos ? size - pos : 0;
   while (left < n) {
     n -= left;
-    if (!NextVolume(purpose, src)) return 2;
+    if (!NextVolume(purpose, src)) return kRunFailed;
     left = FileSize(s.file);
-    if (left < 0) return 2;
+    if (left < 0) return kRunFailed;
   }
   return FileSeek(s.file, n, FILE_CURRENT) < 0 ? 2 : 1;
 }
 
 int ReadHeaderBlock(uint32_t purpose, const SaveSetSource& src) {
   uint8_t header[kHeaderBlockSize];
-  if (SaveSetRead(purpose, header, kHeaderBlockSize, src) != kHeaderBlockSize) return 2;
+  if (SaveSetRead(purpose, header, kHeaderBlockSize, src) != kHeaderBlockSize) return kRunFailed;
   return header[1] == 0x02 ? 1 : 2;
 }
 
 int ReadBlockHead(uint32_t purpose, BlockHead* head, const SaveSetSource& src) {
   uint8_t raw[kBlockHeadSize];
-  if (SaveSetRead(purpose, raw, kBlockHeadSize, src) != kBlockHeadSize) return 2;
+  if (SaveSetRead(purpose, raw, kBlockHeadSize, src) != kBlockHeadSize) return kRunFailed;
   *head = DecodeBlockHead(raw);
-  return 1;
+  return kRunOk;
 }
 
 int ReadBlockName(uint32_t purpose, char* name, uint32_t nameLength, const SaveSetSource& src,
@@ -82,23 +83,23 @@ int ReadBlockName(uint32_t purpose, char* name, uint32_t nameLength, const SaveS
   name[0] = '\0';
   if (!ValidNameLength(length)) {
     if (damaged) *damaged = true;
-    return 2;
+    return kRunFailed;
   }
   if (SaveSetRead(purpose, name, static_cast<int32_t>(length), src) != static_cast<int32_t>(length)) {
     name[0] = '\0';
-    return 2;
+    return kRunFailed;
   }
-  if (name[length - 1] == '\0') return 1;
+  if (name[length - 1] == '\0') return kRunOk;
   name[length - 1] = '\0';
   if (damaged) *damaged = true;
-  return 2;
+  return kRunFailed;
 }
 
 int ReadFileEntry(uint32_t purpose, FileInfo* info, char* name, uint32_t nameLength,
                   const SaveSetSource& src, bool* damaged) {
-  if (ReadBlockName(purpose, name, nameLength, src, damaged) != 1) return 2;
+  if (ReadBlockName(purpose, name, nameLength, src, damaged) != kRunOk) return kRunFailed;
   uint8_t raw[kFileInfoSize];
-  if (SaveSetRead(purpose, raw, kFileInfoSize, src) != kFileInfoSize) return 2;
+  if (SaveSetRead(purpose, raw, kFileInfoSize, src) != kFileInfoSize) return kRunFailed;
   *info = DecodeFileInfo(raw);
-  return 1;
+  return kRunOk;
 }

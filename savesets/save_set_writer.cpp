@@ -5,6 +5,8 @@
 
 #include "savesets/file_info.h"
 #include "savesets/media_volume.h"
+#include "shell/message_ids.h"
+#include "shell/run_result.h"
 #include "shell/stop_question.h"
 
 namespace {
@@ -14,50 +16,50 @@ void ShowShortWrite(Window owner, int32_t written, uint32_t requested) {
   std::snprintf(text, sizeof text, "sts=%d, rqst=%d", static_cast<int>(written),
                 static_cast<int>(requested));
   msgbox(owner, text, kBoxTitle, MB_ICONHAND);
-  msgbox(owner, msg(33), kBoxTitle, MB_ICONHAND);
+  msgbox(owner, msg(kMsgDataWriteFailed), kBoxTitle, MB_ICONHAND);
 }
 
 int NextVolume(const WriterContext& w, SaveSet& s) {
   uint32_t noFlags = 0;
   uint32_t& flags = w.flags ? *w.flags : noFlags;
-  return OpenVolume(w.owner, s, flags, s.volumeNumber + 1, kPurposeBackup, w.saveSetName) == 1 ? 1
+  return OpenVolume(w.owner, s, flags, s.volumeNumber + 1, kPurposeBackup, w.saveSetName) == kRunOk ? 1
                                                                                                 : 2;
 }
 
 }  // namespace
 
 int SaveSetWrite(const void* data, uint32_t n, const WriterContext& w, SaveSet& s) {
-  if (UserStops(StatDialog::kSave, w.owner, 35)) return 2;
+  if (UserStops(StatDialog::kSave, w.owner, kMsgStopBackup)) return kRunFailed;
   const uint8_t* p = static_cast<const uint8_t*>(data);
   uint32_t r = s.remaining;
   if (r > n) {
     int32_t written = FileWrite(s.file, p, n);
     if (written != static_cast<int32_t>(n)) {
       ShowShortWrite(w.owner, written, n);
-      return 2;
+      return kRunFailed;
     }
     s.remaining = r - n;
-    return 1;
+    return kRunOk;
   }
   if (!FileWriteAll(s.file, p, r)) {
-    msgbox(w.owner, msg(33), kBoxTitle, MB_ICONHAND);
-    return 2;
+    msgbox(w.owner, msg(kMsgDataWriteFailed), kBoxTitle, MB_ICONHAND);
+    return kRunFailed;
   }
   p += r;
   n -= r;
-  if (NextVolume(w, s) != 1) return 2;
+  if (NextVolume(w, s) != kRunOk) return kRunFailed;
   // A rest larger than a whole new volume (never from pieces of 64 KiB)
   // fills it and goes on to the next one instead of overrunning it.
   while (n > s.remaining) {
     uint32_t part = s.remaining;
-    if (!FileWriteAll(s.file, p, part)) return 2;
+    if (!FileWriteAll(s.file, p, part)) return kRunFailed;
     p += part;
     n -= part;
-    if (NextVolume(w, s) != 1) return 2;
+    if (NextVolume(w, s) != kRunOk) return kRunFailed;
   }
-  if (!FileWriteAll(s.file, p, n)) return 2;
+  if (!FileWriteAll(s.file, p, n)) return kRunFailed;
   s.remaining -= n;
-  return 1;
+  return kRunOk;
 }
 
 int WriteHeaderBlock(uint32_t value, SaveSet& s) {
@@ -65,9 +67,9 @@ int WriteHeaderBlock(uint32_t value, SaveSet& s) {
                                       static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
                                       static_cast<uint8_t>(value >> 16),
                                       static_cast<uint8_t>(value >> 24)};
-  if (FileWrite(s.file, header, kHeaderBlockSize) != kHeaderBlockSize) return 2;
+  if (FileWrite(s.file, header, kHeaderBlockSize) != kHeaderBlockSize) return kRunFailed;
   s.remaining = s.remaining > kHeaderBlockSize ? s.remaining - kHeaderBlockSize : 0;
-  return 1;
+  return kRunOk;
 }
 
 namespace {
@@ -76,12 +78,12 @@ namespace {
 int WriteHeadAndName(uint16_t id, const char* path, const WriterContext& w, SaveSet& s) {
   const size_t length = std::strlen(path);
   if (!ValidNameLength(static_cast<uint32_t>(length + 1))) {
-    msgbox(w.owner, msg(33), kBoxTitle, MB_ICONHAND);
-    return 2;
+    msgbox(w.owner, msg(kMsgDataWriteFailed), kBoxTitle, MB_ICONHAND);
+    return kRunFailed;
   }
   uint8_t head[kBlockHeadSize];
   EncodeBlockHead(BlockHead{id, static_cast<uint16_t>(length + 1)}, head);
-  if (SaveSetWrite(head, kBlockHeadSize, w, s) != 1) return 2;
+  if (SaveSetWrite(head, kBlockHeadSize, w, s) != kRunOk) return kRunFailed;
   return SaveSetWrite(path, static_cast<uint32_t>(length + 1), w, s);
 }
 
@@ -92,7 +94,7 @@ int WriteDirBlock(const char* path, const WriterContext& w, SaveSet& s) {
 }
 
 int WriteFileBlock(const char* path, const FileInfo& info, const WriterContext& w, SaveSet& s) {
-  if (WriteHeadAndName(kFileBlockId, path, w, s) != 1) return 2;
+  if (WriteHeadAndName(kFileBlockId, path, w, s) != kRunOk) return kRunFailed;
   uint8_t raw[kFileInfoSize];
   EncodeFileInfo(info, raw);
   return SaveSetWrite(raw, kFileInfoSize, w, s);

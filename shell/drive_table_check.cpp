@@ -4,7 +4,7 @@
 
 #include "platform/code_page.h"
 #include "platform/drives.h"
-#include "shell/message_table.h"
+#include "shell/message_ids.h"
 #include "shell/run_services.h"
 
 std::vector<std::string> RefusedDriveLineTexts() {

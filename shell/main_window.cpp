@@ -28,7 +28,7 @@
 #include "shell/fileref_dialog.h"
 #include "shell/how_to_cook_dialog.h"
 #include "shell/message_box_dialog.h"
-#include "shell/message_table.h"
+#include "shell/message_ids.h"
 #include "shell/strip_extension.h"
 #include "shell/ui/command_table.h"
 #include "shell/ui/dialog_template.h"
@@ -82,15 +82,15 @@ std::string Extension(const char* path) {
 
 // A host path as a Windows path (kMaxPath bytes), or the message that
 // refuses it.
-int DroppedWindowsPath(const QString& hostPath, char* out) {
+MessageId DroppedWindowsPath(const QString& hostPath, char* out) {
   const std::string host = QDir::cleanPath(QFileInfo(hostPath).absoluteFilePath()).toStdString();
   std::string ansi;
   if (!HostToAnsi(host, &ansi)) return kMsgDropNotRepresentable;
   if (!FromHostPath(host, out, kMaxPath)) return kMsgDropNoDrive;
-  return 0;
+  return kMsgNone;
 }
 
-void ShowRefusal(MainWindow& main, int message, const QString& hostPath) {
+void ShowRefusal(MainWindow& main, MessageId message, const QString& hostPath) {
   // The name cannot reach the code page itself: shown as the code page
   // would show it, with '?' only in the text of the message.
   const std::string name = Utf8ToAnsiLossy(hostPath.toStdString());
@@ -364,7 +364,7 @@ void MainWindow::DropFiles(const QStringList& hostPaths) {
   if (hostPaths.isEmpty()) return;
   dropPending_ = 1;
   char path[kMaxPath];
-  if (const int refusal = DroppedWindowsPath(hostPaths.front(), path); refusal != 0) {
+  if (const MessageId refusal = DroppedWindowsPath(hostPaths.front(), path); refusal != kMsgNone) {
     ShowRefusal(*this, refusal, hostPaths.front());
     dropPending_ = 0;
     return;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/code_page.h"
+#include "shell/file_results.h"
 #include "shell/run_services.h"
 #include "shell/string_resources.h"
 
@@ -39,9 +40,9 @@ int LoadSlot(int slot) {
   std::lock_guard<std::mutex> lock(t.mutex);
   if (t.owned[slot]) return 0;
   std::unique_ptr<MessageTable> table(new (std::nothrow) MessageTable);
-  if (!table) return 8;
+  if (!table) return kOutOfMemory;
   std::unique_ptr<char[]> scratch(new (std::nothrow) char[512]);
-  if (!scratch) return 8;
+  if (!scratch) return kOutOfMemory;
   for (int n = 0; n < kEntries; ++n) {
     scratch[0] = '\0';
     uint32_t length = LoadString(2000 + n, scratch.get(), 512);

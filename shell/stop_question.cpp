@@ -1,6 +1,7 @@
 #include "shell/stop_question.h"
+#include "shell/message_ids.h"
 
-bool AskStopQuestion(StatDialog which, Window owner, int question) {
+bool AskStopQuestion(StatDialog which, Window owner, MessageId question) {
   if (msgbox(owner, msg(question), kBoxTitle, MB_YESNO | MB_ICONQUESTION) == IDYES) return true;
   AbortRequestOf(which).store(0);
   switch (which) {

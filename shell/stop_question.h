@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/types.h"
+#include "shell/message_ids.h"
 #include "shell/run_services.h"
 
 inline std::atomic<int32_t>& AbortRequestOf(StatDialog which) {
@@ -18,11 +19,11 @@ inline std::atomic<int32_t>& AbortRequestOf(StatDialog which) {
 
 // Message `question` as a Yes/No box: Yes gives true (the run stops); No
 // clears the dialog's flag, enables its Cancel button again and gives false.
-bool AskStopQuestion(StatDialog which, Window owner, int question);
+bool AskStopQuestion(StatDialog which, Window owner, MessageId question);
 
 // With the dialog's flag clear: false at once, one flag test, so the
 // codecs may ask it per code. Otherwise AskStopQuestion.
-inline bool UserStops(StatDialog which, Window owner, int question) {
+inline bool UserStops(StatDialog which, Window owner, MessageId question) {
   return AbortRequestOf(which).load(std::memory_order_relaxed) &&
          AskStopQuestion(which, owner, question);
 }

@@ -56,3 +56,5 @@ QString FromAnsi(const char* text) {
 QString FromAnsi(const std::string& text) { return QString::fromStdString(AnsiToUtf8Lossy(text)); }
 
 QString Msg(int n) { return FromAnsi(msg(n)); }
+
+QString Msg(MessageId id) { return FromAnsi(msg(id)); }

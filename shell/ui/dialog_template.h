@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <string>
 
+#include "shell/message_ids.h"
 #include "shell/ui/control_id.h"
 
 // The control with the id inside dialog, or null.
@@ -31,5 +32,6 @@ int DialogUnitsToPixelsY(const QFont& font, int units);
 // The engine's ANSI texts shown in a window (invalid bytes as U+FFFD).
 QString FromAnsi(const char* text);
 QString FromAnsi(const std::string& text);
-// Shown texts of the message table.
+// Shown texts of the message table (by table index, or by id).
 QString Msg(int n);
+QString Msg(MessageId id);

@@ -1,7 +1,7 @@
 #include "shell/ui/ref_lists.h"
 
 #include "shell/message_box_dialog.h"
-#include "shell/message_table.h"
+#include "shell/message_ids.h"
 #include "shell/ref_navigation.h"
 #include "shell/run_services.h"
 #include "shell/ui/dialog_template.h"

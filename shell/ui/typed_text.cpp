@@ -4,7 +4,7 @@
 
 #include "platform/typed_text.h"
 #include "shell/message_box_dialog.h"
-#include "shell/message_table.h"
+#include "shell/message_ids.h"
 #include "shell/run_services.h"
 
 bool TakeTypedText(QWidget* owner, const QString& typed, std::string* ansi) {

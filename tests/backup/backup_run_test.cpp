@@ -5,6 +5,7 @@
 #include "backup/backup_command.h"
 #include "platform/file_faults.h"
 #include "backup_fixture.h"
+#include "shell/message_ids.h"
 #include "shell/message_table.h"
 #include "shell/run_tally.h"
 #include "tests/compression/lzss_reference.h"

@@ -7,6 +7,7 @@
 
 #include "backup_fixture.h"
 #include "platform/find_file.h"
+#include "shell/message_ids.h"
 #include "shell/message_table.h"
 #include "tests/compression/lzss_reference.h"
 #include "tests/support/test_host.h"

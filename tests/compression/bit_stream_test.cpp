@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "shell/file_results.h"
 #include "tests/compression/dict_fixture.h"
 #include "tests/compression/lzss_samples.h"
 
@@ -85,17 +86,17 @@ TEST_F(BitStreamTest, AFailedWriteIsReportedAs1013) {
   out_ = FileOpen(Win("bits").c_str(), GENERIC_READ, 0, OPEN_EXISTING, 0);
   // The byte that fills the output buffer is written at once, and fails.
   OutputBuffer.fill = kOutputBufferSize - 1;
-  EXPECT_EQ(PutBits(out_, 12, 0xABC), kWriteFailed);
+  EXPECT_EQ(PutBits(out_, 12, 0xABC), kFileWriteFailed);
   OutReset();
   BitWriterReset();
   OutputBuffer.fill = kOutputBufferSize - 1;
   EXPECT_EQ(PutBits(out_, 3, 1), 0);
-  EXPECT_EQ(FinishBits(out_), kWriteFailed);
+  EXPECT_EQ(FinishBits(out_), kFileWriteFailed);
   OutReset();
   BitWriterReset();
   OutputBuffer.fill = kOutputBufferSize - 1;
   for (int i = 0; i < 7; ++i) ASSERT_EQ(PutFlagBit(out_, 0), 0);
-  EXPECT_EQ(PutFlagBit(out_, 1), kWriteFailed);
+  EXPECT_EQ(PutFlagBit(out_, 1), kFileWriteFailed);
   OutReset();
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/file_results.h"
 #include "tests/compression/lzss_samples.h"
 #include "tests/support/engine_test.h"
 
@@ -87,14 +88,14 @@ TEST_F(OutputBufferTest, AFailedWriteKeepsTheBytesWaiting) {
   ASSERT_TRUE(IsOpenFile(file_));
   std::vector<uint8_t> data(1000, 0x5A);
   EXPECT_EQ(OutBytes(file_, data.data(), 1000), 1000);
-  EXPECT_EQ(OutFlush(file_), kWriteFailed);
+  EXPECT_EQ(OutFlush(file_), kFileWriteFailed);
   EXPECT_EQ(OutputBuffer.fill, 1000);
   // A full buffer whose flush fails takes nothing more and never overruns.
   OutReset();
   std::vector<uint8_t> big(kOutputBufferSize, 1);
   EXPECT_EQ(OutBytes(file_, big.data(), kOutputBufferSize), -1);
   EXPECT_EQ(OutputBuffer.fill, kOutputBufferSize);
-  EXPECT_EQ(OutByte(file_, 7), kWriteFailed);
+  EXPECT_EQ(OutByte(file_, 7), kFileWriteFailed);
   EXPECT_EQ(OutBytes(file_, data.data(), 10), -1);
   EXPECT_EQ(OutputBuffer.fill, kOutputBufferSize);
   OutReset();
@@ -119,8 +120,8 @@ TEST_F(OutputBufferTest, AShortWriteIsAFailedWrite) {
   byteAtFull = OutByte(file_, 2);
   setrlimit(RLIMIT_FSIZE, &old);
   signal(SIGXFSZ, oldHandler);
-  EXPECT_EQ(flushed, kWriteFailed);
-  EXPECT_EQ(byteAtFull, kWriteFailed);
+  EXPECT_EQ(flushed, kFileWriteFailed);
+  EXPECT_EQ(byteAtFull, kFileWriteFailed);
   EXPECT_EQ(OutputBuffer.fill, kOutputBufferSize);
   EXPECT_LE(Written().size(), 1000u);
 }

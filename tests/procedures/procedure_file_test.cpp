@@ -2,6 +2,7 @@
 
 #include "procedures/procedure_commands.h"
 #include "procedures/recipe.h"
+#include "shell/file_results.h"
 #include "tests/backup/backup_fixture.h"
 #include "tests/support/test_host.h"
 
@@ -144,10 +145,10 @@ TEST_F(ProcedureFileTest, DamagedFilesLeaveTheLoadedProcedure) {
     size_t size;  // bytes of a file cut from a valid two-recipe file
     int result;
   } cases[] = {
-      {"one byte", 1, kProcedureDamaged},
-      {"three bytes", 3, kProcedureDamaged},
-      {"a record and 100 bytes", 4 + 944 + 100, kProcedureDamaged},
-      {"one byte short of two records", 4 + 2 * 944 - 1, kProcedureDamaged},
+      {"one byte", 1, kFileReadFailed},
+      {"three bytes", 3, kFileReadFailed},
+      {"a record and 100 bytes", 4 + 944 + 100, kFileReadFailed},
+      {"one byte short of two records", 4 + 2 * 944 - 1, kFileReadFailed},
   };
   AppendRecipe(Make("A", 0, "D:\\A", 0));
   AppendRecipe(Make("B", 0, "D:\\B", 0));
@@ -164,7 +165,7 @@ TEST_F(ProcedureFileTest, DamagedFilesLeaveTheLoadedProcedure) {
     EXPECT_EQ(Titles(), std::vector<std::string>{"OLD"});
     EXPECT_EQ(QuitAfterProcedure, 1u);
   }
-  EXPECT_EQ(LoadProcedure("D:\\NONE.PRC"), kProcedureCannotOpen);
+  EXPECT_EQ(LoadProcedure("D:\\NONE.PRC"), kFileCannotOpen);
   EXPECT_EQ(Titles(), std::vector<std::string>{"OLD"});
 }
 
@@ -237,7 +238,7 @@ TEST_F(ProcedureFileTest, CommandMessages) {
   AppendRecipe(Make("A", 0, "D:\\A", 0));
   EXPECT_EQ(ProcedureSavable(nullptr), 1);
   EXPECT_EQ(SaveProcedureCommand(nullptr, "D:\\A.PRC"), 0);
-  EXPECT_EQ(LoadProcedureCommand(nullptr, "D:\\MISSING.PRC"), kProcedureCannotOpen);
+  EXPECT_EQ(LoadProcedureCommand(nullptr, "D:\\MISSING.PRC"), kFileCannotOpen);
   const std::vector<TestHost::Box> boxes = host.Boxes();
   ASSERT_EQ(boxes.size(), 3u);
   EXPECT_EQ(boxes[1].text, Ansi("処理は正常に終了しました"));

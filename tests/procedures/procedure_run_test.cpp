@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "procedures/recipe.h"
+#include "shell/message_ids.h"
 #include "shell/message_table.h"
 #include "tests/backup/backup_fixture.h"
 #include "tests/support/test_host.h"

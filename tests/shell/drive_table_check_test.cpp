@@ -6,6 +6,7 @@
 
 #include "platform/code_page.h"
 #include "platform/drives.h"
+#include "shell/message_ids.h"
 #include "shell/message_table.h"
 #include "shell/run_services.h"
 #include "tests/platform/platform_fixture.h"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/code_page.h"
+#include "shell/message_ids.h"
 #include "shell/message_table.h"
 #include "shell/run_services.h"
 #include "shell/string_resources.h"
@@ -117,14 +118,14 @@ TEST_F(MessageTableTest, OutOfRangeGivesEntryZero) {
 }
 
 TEST_F(MessageTableTest, OwnInformationLinesTakeOneName) {
-  const int own[] = {kMsgNameTooLong, kMsgNameNotRepresentable, kMsgNotRegularFile, kMsgFileTooLarge,
+  const MessageId own[] = {kMsgNameTooLong, kMsgNameNotRepresentable, kMsgNotRegularFile, kMsgFileTooLarge,
                      kMsgSourceShrank, kMsgRestoreDotDot, kMsgRestoreOutside, kMsgDirectoryLink};
-  for (int n : own) {
+  for (MessageId n : own) {
     std::string text = msg(n);
     size_t first = text.find('%');
-    ASSERT_NE(first, std::string::npos) << n;
-    EXPECT_EQ(text.compare(first, 2, "%s"), 0) << n;
-    EXPECT_EQ(text.find('%', first + 1), std::string::npos) << n;
+    ASSERT_NE(first, std::string::npos) << MessageNumber(n);
+    EXPECT_EQ(text.compare(first, 2, "%s"), 0) << MessageNumber(n);
+    EXPECT_EQ(text.find('%', first + 1), std::string::npos) << MessageNumber(n);
   }
 }
 

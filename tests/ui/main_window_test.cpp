@@ -14,6 +14,7 @@
 #include "savesets/file_info.h"
 #include "settings/settings.h"
 #include "shell/main_window.h"
+#include "shell/message_ids.h"
 #include "shell/ui/command_table.h"
 #include "shell/ui/control_id.h"
 #include "shell/ui/menu_resource.h"

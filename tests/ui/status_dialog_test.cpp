@@ -4,6 +4,7 @@
 
 #include "settings/config_file.h"
 #include "shell/run_services.h"
+#include "shell/stat_fields.h"
 #include "shell/status_dialog.h"
 #include "shell/ui/dialog_template.h"
 #include "shell/ui/progress_field.h"

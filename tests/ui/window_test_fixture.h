@@ -25,6 +25,7 @@
 #include "settings/info_window.h"
 #include "settings/settings.h"
 #include "shell/message_box_dialog.h"
+#include "shell/message_ids.h"
 #include "shell/message_table.h"
 #include "shell/run_services.h"
 #include "shell/ui/ref_dialog_answers.h"
@@ -141,5 +142,6 @@ inline QStringList InfoLines() {
 
 // The text of message n as the windows show it.
 inline QString MsgText(int n) { return QString::fromStdString(AnsiToUtf8Lossy(msg(n))); }
+inline QString MsgText(MessageId id) { return QString::fromStdString(AnsiToUtf8Lossy(msg(id))); }
 
 }  // namespace ui_test
