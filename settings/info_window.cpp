@@ -153,13 +153,13 @@ void InfoWindow::ScrollToEnd() { list_->scrollToBottom(); }
 void InfoWindow::EnterBackScroll() {
   if (backScroll_) return;
   Control<QPushButton>(this, kEndBackScrollButton)->setEnabled(true);
-  setWindowTitle(Msg(118));
+  setWindowTitle(Msg(kMsgTitleInfoScrolling));
   backScroll_ = true;
 }
 
 void InfoWindow::EndBackScroll() {
   ScrollToEnd();
-  setWindowTitle(Msg(119));
+  setWindowTitle(Msg(kMsgTitleInfo));
   Control<QPushButton>(this, kEndBackScrollButton)->setEnabled(false);
   backScroll_ = false;
 }
@@ -171,7 +171,7 @@ void InfoWindow::SaveBackLog() {
   request.mode = 0;
   request.mask = "*.*";
   request.result = result;
-  request.title = msg(124);
+  request.title = msg(kMsgTitleBacklogSave);
   if (FileRef(this, request) == kRefConfirmed) {
     bool saved = false;
     FileHandle f = FileOpen(result, GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL);
@@ -185,7 +185,7 @@ void InfoWindow::SaveBackLog() {
       // A file that does not close whole is not saved.
       if (FileClose(f) != 0) saved = false;
     }
-    ShowMessageBox(this, msg(saved ? 38 : 123), kBoxTitle, saved ? MB_ICONINFORMATION : MB_ICONHAND);
+    ShowMessageBox(this, msg(saved ? kMsgRunDone : kMsgBacklogSaveFailed), kBoxTitle, saved ? MB_ICONINFORMATION : MB_ICONHAND);
   }
   RestoreCurrentDirectory();
 }
@@ -219,5 +219,5 @@ void InfoSaveBackLogCommand(QWidget* owner) {
     w->SaveBackLog();
     return;
   }
-  ShowMessageBox(owner, msg(122), kBoxTitle, MB_ICONHAND);
+  ShowMessageBox(owner, msg(kMsgInfoWindowNotOpen), kBoxTitle, MB_ICONHAND);
 }

@@ -47,7 +47,7 @@ std::string ItemAnsi(const QComboBox* box, int index) {
 
 bool AcceptAnswer(QWidget* owner, int refAnswer) {
   if (refAnswer == kRefAnswerEmpty) {
-    ShowMessageBox(owner, msg(7), kBoxTitle, MB_ICONEXCLAMATION);
+    ShowMessageBox(owner, msg(kMsgNoFileName), kBoxTitle, MB_ICONEXCLAMATION);
     return false;
   }
   if (refAnswer == kRefAnswerTooLong) {
