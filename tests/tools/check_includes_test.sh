@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# tools/check_includes on small trees: a clean tree passes, and each kind of
+# fault fails with its own line.
+set -uo pipefail
+check=$(cd "$(dirname "$0")/../.." && pwd)/tools/check_includes
+work=$(mktemp -d "${TMPDIR:-/tmp}/check_includes.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+# A tree of three layers whose DEPS match its includes.
+make_tree() {
+  rm -rf "$work/tree"
+  mkdir -p "$work/tree"/{platform,shell,savesets,compression,backup,restore,cli}
+  cd "$work/tree"
+  echo 'tallybox_engine_target(platform)' > platform/CMakeLists.txt
+  echo 'tallybox_engine_target(shell_core DEPS platform)' > shell/CMakeLists.txt
+  echo 'tallybox_engine_target(savesets DEPS platform shell_core)' > savesets/CMakeLists.txt
+  printf '%s\n' 'tallybox_engine_target(codec_core SOURCES check_code.cpp)' \
+    'tallybox_engine_target(compression DEPS codec_core savesets)' > compression/CMakeLists.txt
+  echo 'tallybox_engine_target(backup DEPS savesets)' > backup/CMakeLists.txt
+  echo 'tallybox_engine_target(restore DEPS savesets)' > restore/CMakeLists.txt
+  printf '#pragma once\n' > platform/file.h
+  printf '#include "platform/file.h"\n' > shell/run_services.h
+  printf '#include "platform/file.h"\n#include "shell/run_services.h"\n' > savesets/save_set.h
+  printf '#pragma once\n' > compression/check_code.h
+  printf '#include "compression/check_code.h"\n' > compression/check_code.cpp
+  printf '#include "compression/check_code.h"\n#include "savesets/save_set.h"\n' > compression/lzss.cpp
+  printf '#include "savesets/save_set.h"\n' > backup/backup_run.cpp
+  printf '#include "savesets/save_set.h"\n' > restore/restore_entry.cpp
+  printf '#include "backup/backup_run.h"\n#include "restore/restore_entry.h"\n' > cli/main.cpp
+  printf '#include "restore/restore_entry.h"\n' > shell/status_dialog.cpp
+}
+
+# expect NAME STATUS PATTERN: the check of the tree exits STATUS and, when
+# PATTERN is given, says it.
+expect() {
+  local out status
+  out=$("$check" "$work/tree" 2>&1)
+  status=$?
+  if [ "$status" -ne "$2" ] || { [ -n "$3" ] && ! grep -qF -- "$3" <<<"$out"; }; then
+    echo "FAIL: $1 (exit $status, expected $2; wanted \"$3\")"
+    echo "$out" | sed 's/^/    /'
+    failures=$((failures + 1))
+  fi
+}
+
+make_tree; expect "a clean tree" 0 ""
+
+make_tree; printf '#include "savesets/save_set.h"\n' >> shell/run_services.h
+expect "shell including savesets" 1 "shell/run_services.h:2: includes savesets/save_set.h, a header of a higher layer"
+
+make_tree; printf '#include "backup/backup_run.h"\n' >> restore/restore_entry.cpp
+expect "restore including backup" 1 "a header of backup, which restore may not include"
+
+make_tree; printf '#include "platform/file.h"\n' >> compression/check_code.h
+expect "a codec core including platform" 1 "compression/check_code.h:2: includes platform/file.h"
+
+make_tree; printf '#include "shell/status_dialog.h"\n' >> backup/backup_run.cpp
+expect "an engine file including a window header" 1 "a front-end header"
+
+make_tree; mkdir gui; printf '#include "shell/run_services.h"\n' > gui/app.cpp
+expect "a folder of no layer" 1 "gui/app.cpp: lies in no layer"
+
+make_tree; echo 'tallybox_engine_target(savesets DEPS platform)' > savesets/CMakeLists.txt
+expect "a use the DEPS do not name" 1 "target savesets includes headers of shell_core but its DEPS do not name it"
+
+make_tree; echo 'tallybox_engine_target(backup DEPS savesets platform)' > backup/CMakeLists.txt
+expect "a DEPS entry never used" 1 "target backup names platform in its DEPS but includes none of its headers"
+
+make_tree; printf '#include "restore/restore_entry.h"\n' >> shell/status_dialog.cpp
+printf '#include "backup/backup_run.h"\n' >> cli/main.cpp
+expect "front ends include anything" 0 ""
+
+[ "$failures" -eq 0 ] && echo "check_includes: all cases passed"
+exit "$failures"
