@@ -153,6 +153,7 @@ class RunProtocolTest : public QObject {
     main_->RunProcedureFile(path);
     QTRY_VERIFY(!main_->CommandsEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(Idle(*main_), 60000);
+    QCOMPARE(driver.Seen(), QStringList(requests.size(), QStringLiteral("mediaset")));
     QVERIFY(requests.size() >= 2);
     QVERIFY(requests[0].contains(QStringLiteral("No.2")));
     QVERIFY(requests[1].contains(QStringLiteral("No.3")));
@@ -225,6 +226,8 @@ class RunProtocolTest : public QObject {
     QCOMPARE(IndexListCount(), 3u);  // the three files
     QTRY_VERIFY(FindControl(CurrentInfoWindow(), 1)->isEnabled());
     QVERIFY(StatusDialogFor(StatDialog::kVt) == nullptr);
+    // Nothing but the choices was shown (the boxes were answered above).
+    QCOMPARE(driver.Seen(), QStringList(4, QStringLiteral("howtocook")));
   }
 };
 
