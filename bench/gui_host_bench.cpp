@@ -145,6 +145,7 @@ int main(int argc, char** argv) {
   main.show();
   std::vector<double> tlbxView, guiView, tlbxBackup, guiBackup;
   uint64_t drainsBefore = host.DrainsPosted();
+  uint64_t blockingBefore = host.BlockingCalls();
   for (int r = 0; r < rounds; ++r) {
     tlbxView.push_back(RunTlbx({QStringLiteral("view"), viewSet}));
     guiView.push_back(GuiView(main, viewSet));
@@ -161,8 +162,9 @@ int main(int argc, char** argv) {
               Median(guiView) / Median(tlbxView));
   std::printf("backup  tlbx %.3f s  gui %.3f s  ratio %.2f\n", Median(tlbxBackup), Median(guiBackup),
               Median(guiBackup) / Median(tlbxBackup));
-  std::printf("drains posted per round %.0f; information window holds %d lines\n",
-              double(host.DrainsPosted() - drainsBefore) / rounds, shown);
+  std::printf("per round (view + backup): %.0f posted drains, %.0f blocking calls; information window holds %d lines\n",
+              double(host.DrainsPosted() - drainsBefore) / rounds,
+              double(host.BlockingCalls() - blockingBefore) / rounds, shown);
   InstallRunHost(nullptr);
   return 0;
 }

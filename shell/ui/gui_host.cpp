@@ -1,6 +1,7 @@
 #include "shell/ui/gui_host.h"
 
 #include <QThread>
+#include <future>
 #include <QWidget>
 
 #include "savesets/save_set.h"
@@ -19,7 +20,11 @@ int Index(StatDialog which) { return static_cast<int>(which); }
 
 }  // namespace
 
-GuiHost::GuiHost(QObject* parent) : QObject(parent) {}
+GuiHost::GuiHost(QObject* parent) : QObject(parent) {
+  drainTimer_.setSingleShot(true);
+  drainTimer_.setInterval(kDrainDelayMs);
+  connect(&drainTimer_, &QTimer::timeout, this, &GuiHost::Drain);
+}
 
 bool GuiHost::OnUiThread() const { return QThread::currentThread() == thread(); }
 
@@ -30,21 +35,33 @@ void GuiHost::Send(F&& f) {
     f();
     return;
   }
+  // A blocking queued call; the wait is a std::promise rather than Qt's
+  // own, so that thread checkers see the hand-over.
+  blockingCalls_.fetch_add(1, std::memory_order_relaxed);
+  std::promise<void> handled;
+  std::future<void> done = handled.get_future();
   QMetaObject::invokeMethod(
       this,
-      [this, &f] {
+      [this, &f, &handled] {
         Drain();
         f();
+        handled.set_value();
       },
-      Qt::BlockingQueuedConnection);
+      Qt::QueuedConnection);
+  done.wait();
 }
 
 void GuiHost::QueueDrainLocked() {
   if (drainPosted_) return;
   drainPosted_ = true;
   ++drainsPosted_;
-  QMetaObject::invokeMethod(this, &GuiHost::Drain, Qt::QueuedConnection);
+  // The drain waits a moment, so a fast run's reports are shown in a few
+  // large batches rather than one per turn of the UI thread; a blocking
+  // call or a post still drains first.
+  QMetaObject::invokeMethod(this, [this] { drainTimer_.start(); }, Qt::QueuedConnection);
 }
+
+uint64_t GuiHost::BlockingCalls() const { return blockingCalls_.load(std::memory_order_relaxed); }
 
 uint64_t GuiHost::DrainsPosted() const {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -63,6 +80,7 @@ void GuiHost::Drain() {
     for (Progress& p : progress_) p.pending = false;
     drainPosted_ = false;
   }
+  drainTimer_.stop();
   if (!lines.empty()) {
     if (InfoWindow* window = CurrentInfoWindow()) window->AddLines(lines);
   }

@@ -10,7 +10,9 @@
 // that follows it. InfoEnableClose and PostToMain stay posts.
 #pragma once
 #include <QObject>
+#include <QTimer>
 #include <array>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
@@ -52,6 +54,8 @@ class GuiHost : public QObject, public RunHost {
   void Drain();
   // Posted drains so far (for the benchmark's report).
   uint64_t DrainsPosted() const;
+  // Blocking calls made from workers so far.
+  uint64_t BlockingCalls() const;
 
  private:
   bool OnUiThread() const;
@@ -72,6 +76,9 @@ class GuiHost : public QObject, public RunHost {
   std::array<Progress, 3> progress_{};
   bool drainPosted_ = false;
   uint64_t drainsPosted_ = 0;
+  std::atomic<uint64_t> blockingCalls_{0};
+  static constexpr int kDrainDelayMs = 10;
+  QTimer drainTimer_;
   // The log file is written by workers and opened and closed on the UI thread.
   std::mutex logMutex_;
 };
