@@ -176,7 +176,7 @@ void MainWindow::BuildClientArea() {
     connect(button, &QAbstractButton::clicked, this, [this, id] { Command(id); });
     buttons_[i] = button;
   }
-  status_->SetText(Msg(5));
+  status_->SetText(Msg(kMsgHintChoose));
 }
 
 void MainWindow::FitSize() {
@@ -234,8 +234,9 @@ void MainWindow::EnableCommands(bool enabled) {
 
 void MainWindow::UpdateHint(int k) {
   if (k == lastHint_) return;
-  static const int kHints[] = {1, 2, 3, 4, 25};
-  status_->SetText(Msg(k >= 203 && k <= 207 ? kHints[k - 203] : 5));
+  static const MessageId kHints[] = {kMsgHintBackup, kMsgHintRestore, kMsgHintView, kMsgHintTest,
+                                     kMsgExiting};
+  status_->SetText(Msg(k >= 203 && k <= 207 ? kHints[k - 203] : kMsgHintChoose));
   lastHint_ = k;
 }
 
@@ -314,7 +315,7 @@ void MainWindow::StartProcedureRun() {
   SaveStatEnableCancel(0);
   PumpOneMessage();
   InfoClear();
-  InfoLine(msg(44));
+  InfoLine(msg(kMsgBackupStarts));
   PumpMessagesFor(3);
   Window main = Handle();
   StartWorker([main] { ProcedureWorker(main); });
@@ -339,17 +340,17 @@ void MainWindow::StartDroppedRun(uint32_t message) {
   int (*worker)(ViewTestRunRecord*) = nullptr;
   switch (message) {
     case UM_DROPVIEW:
-      VtStatText(0, msg(39));
-      InfoLine(msg(43));
+      VtStatText(0, msg(kMsgTitleView));
+      InfoLine(msg(kMsgViewStarts));
       worker = ViewWorker;
       break;
     case UM_DROPTEST:
-      VtStatText(0, msg(40));
-      InfoLine(msg(47));
+      VtStatText(0, msg(kMsgTitleTest));
+      InfoLine(msg(kMsgTestStarts));
       worker = TestWorker;
       break;
     default:
-      VtStatText(0, msg(65));
+      VtStatText(0, msg(kMsgTitleIndexCreate));
       dropIndexRun_ = true;
       worker = CreateIndexWorker;
       break;
@@ -394,17 +395,17 @@ void MainWindow::DropFiles(const QStringList& hostPaths) {
   }
   if (CompareNoCase(extension.c_str(), ".PRC") == 0) {
     if (LoadProcedure(path) == kProcedureOk) {
-      if (msgbox(Handle(), msg(113), kBoxTitle, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+      if (msgbox(Handle(), msg(kMsgAskRunProcedure), kBoxTitle, MB_YESNO | MB_ICONQUESTION) == IDYES) {
         Post(UM_RUNPROCEDURE);
         return;
       }
     } else {
-      msgbox(Handle(), msg(89), kBoxTitle, MB_ICONHAND);
+      msgbox(Handle(), msg(kMsgProcedureLoadFailed), kBoxTitle, MB_ICONHAND);
     }
     dropPending_ = 0;
     return;
   }
-  msgbox(Handle(), msg(112), kBoxTitle, MB_ICONHAND);
+  msgbox(Handle(), msg(kMsgWrongExtension), kBoxTitle, MB_ICONHAND);
   dropPending_ = 0;
 }
 
@@ -412,7 +413,7 @@ void MainWindow::RunProcedureFile(const char* path) {
   if (LoadProcedure(path) == kProcedureOk) {
     Post(UM_RUNPROCEDURE);
   } else {
-    msgbox(Handle(), msg(89), kBoxTitle, MB_ICONHAND);
+    msgbox(Handle(), msg(kMsgProcedureLoadFailed), kBoxTitle, MB_ICONHAND);
   }
 }
 
@@ -443,22 +444,22 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 bool MainWindow::ConfirmExit() {
   if (NoExitCheckOnExit == 0 &&
-      msgbox(Handle(), msg(79), kBoxTitle, MB_YESNO | MB_ICONQUESTION) != IDYES) {
+      msgbox(Handle(), msg(kMsgAskExit), kBoxTitle, MB_YESNO | MB_ICONQUESTION) != IDYES) {
     return false;
   }
   if (SaveCheckOnExit != 0 && IndexListExists() &&
-      msgbox(Handle(), msg(78), kBoxTitle, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+      msgbox(Handle(), msg(kMsgAskSaveIndex), kBoxTitle, MB_YESNO | MB_ICONQUESTION) == IDYES) {
     char result[kMaxPath] = {};
     RefRequest request;
     request.mode = 0;
     request.mask = "*.*";
     request.result = result;
-    request.title = msg(70);
+    request.title = msg(kMsgTitleIndexSave);
     if (FileRef(this, request) == kRefConfirmed) {
       if (IndexListSave(result) == 0) {
-        msgbox(Handle(), msg(38), kBoxTitle, MB_ICONINFORMATION);
+        msgbox(Handle(), msg(kMsgRunDone), kBoxTitle, MB_ICONINFORMATION);
       } else {
-        msgbox(Handle(), msg(33), kBoxTitle, MB_ICONHAND);
+        msgbox(Handle(), msg(kMsgDataWriteFailed), kBoxTitle, MB_ICONHAND);
       }
     }
   }

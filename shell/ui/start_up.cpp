@@ -18,6 +18,7 @@
 #include "settings/config_file.h"
 #include "shell/drive_table_check.h"
 #include "shell/main_window.h"
+#include "shell/message_ids.h"
 #include "shell/message_table.h"
 #include "shell/ui/gui_host.h"
 #include "shell/ui/single_instance.h"
@@ -136,7 +137,7 @@ int RunTallybox(int argc, char** argv) {
         window.RunProcedureFile(path);
       } else {
         std::fprintf(stderr, "tallybox: %s: %s\n", argv[1], why.c_str());
-        msgbox(window.Handle(), msg(89), kBoxTitle, MB_ICONHAND);
+        msgbox(window.Handle(), msg(kMsgProcedureLoadFailed), kBoxTitle, MB_ICONHAND);
       }
     }
     status = app.exec();
