@@ -20,6 +20,7 @@
 #include "shell/main_window.h"
 #include "shell/message_ids.h"
 #include "shell/message_table.h"
+#include "shell/skip_blanks.h"
 #include "shell/ui/gui_host.h"
 #include "shell/ui/single_instance.h"
 #include "shell/ui/worker_thread.h"
@@ -95,6 +96,8 @@ int RunTallybox(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s [PROCEDURE-FILE]\n", argv[0]);
     return 2;
   }
+  // Only blanks after the program's name start nothing, as no argument.
+  if (argc == 2 && *SkipBlanks(argv[1]) == '\0') argc = 1;
   // Qt sees no argument of ours: a procedure file named like a Qt option
   // stays a procedure file.
   int qtArgc = 1;

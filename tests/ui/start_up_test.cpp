@@ -83,6 +83,8 @@ class StartUpTest : public QObject {
     Start(first, e);
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(env_->Home() + QStringLiteral("/TLBX32.socket")), 20000);
     QCOMPARE(RunToEnd(e, {}), 0);
+    // Blanks alone are no procedure file.
+    QCOMPARE(RunToEnd(e, {QStringLiteral("  ")}), 0);
     // Given a procedure, the second start must not pass for its run.
     const QString prc = QuittingProcedure();
     QVERIFY(!prc.isEmpty());
