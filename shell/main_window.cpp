@@ -84,10 +84,11 @@ std::string Extension(const char* path) {
 // refuses it.
 MessageId DroppedWindowsPath(const QString& hostPath, char* out) {
   const std::string host = QDir::cleanPath(QFileInfo(hostPath).absoluteFilePath()).toStdString();
+  if (FromHostPath(host, out, kMaxPath)) return kMsgNone;
+  // Only the part below the drive's folder must fit the code page; the
+  // whole path is what the user sees named.
   std::string ansi;
-  if (!HostToAnsi(host, &ansi)) return kMsgDropNotRepresentable;
-  if (!FromHostPath(host, out, kMaxPath)) return kMsgDropNoDrive;
-  return kMsgNone;
+  return HostToAnsi(host, &ansi) ? kMsgDropNoDrive : kMsgDropNotRepresentable;
 }
 
 void ShowRefusal(MainWindow& main, MessageId message, const QString& hostPath) {
