@@ -95,7 +95,10 @@ int OpenOrAppend(BackupRunRecord& r, SaveSet& s) {
     return kRunOk;
   }
   int64_t end = 0;
-  if (FindSaveSetEnd(&end, r.owner, job.flags, job.saveSetName, s) != kRunOk) return kRunFailed;
+  if (FindSaveSetEnd(&end, r.owner, job.flags, job.saveSetName, s) != kRunOk) {
+    ReportUnopenedVolume(s);
+    return kRunFailed;
+  }
   if (end >= 0) {
     FileSeek(s.file, end, FILE_BEGIN);
   } else {
@@ -247,6 +250,13 @@ int FindSaveSetEnd(int64_t* end, Window owner, uint32_t& flags, const char* save
       case BlockKind::kDamaged:
         ShowDamagedBlock(owner, block);
         return kRunFailed;
+      case BlockKind::kEndMissing: {
+        char text[1024];
+        std::snprintf(text, sizeof text, msg(kMsgAppendNoEndBlock), saveSetName);
+        msgbox(owner, text, kBoxTitle, MB_ICONHAND);
+        s.unopenedVolume = 0;
+        return kRunFailed;
+      }
       case BlockKind::kReadFailed:
         return kRunFailed;
     }

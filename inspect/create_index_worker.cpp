@@ -45,9 +45,11 @@ int CreateIndexEntries(const SaveSetSource& src) {
       case BlockKind::kDamaged:
         ShowDamagedBlock(src.owner, block);
         return kRunFailed;
+      case BlockKind::kEndMissing:
+        ReportMissingEnd(*src.saveSet);
+        return kRunFailed;
       case BlockKind::kReadFailed:
-        if (!FileEntryCut(kind, block)) return kRunFailed;
-        break;
+        return kRunFailed;
     }
     VolumeProgress(s);
     if (UserStops(StatDialog::kVt, src.owner, kMsgStopView)) return kRunFailed;
@@ -76,6 +78,7 @@ int CreateIndexWorker(ViewTestRunRecord* runRecord) {
     if (IsOpenFile(s.file)) FileClose(s.file);
     s.file = 0;
   }
+  if (result != 1) ReportUnopenedVolume(s);
   SendMessageToMain(run.owner, UM_ENABLECOMMANDS, 1);
   SendMessageToMain(run.owner, UM_INSPECTEND);
   if (result == kRunOk)

@@ -88,9 +88,11 @@ int TestEntries(const SaveSetSource& src, ViewTestRunRecord& run) {
       case BlockKind::kDamaged:
         ShowDamagedBlock(src.owner, block);
         return kRunFailed;
+      case BlockKind::kEndMissing:
+        ReportMissingEnd(*src.saveSet);
+        return kRunFailed;
       case BlockKind::kReadFailed:
-        if (!FileEntryCut(kind, block)) return kRunFailed;
-        break;
+        return kRunFailed;
     }
   }
 }

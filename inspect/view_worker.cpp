@@ -42,6 +42,7 @@ int InspectRun(ViewTestRunRecord& run, bool test) {
     if (IsOpenFile(s.file)) FileClose(s.file);
     s.file = 0;
   }
+  if (result != kRunOk) ReportUnopenedVolume(s);
   InfoLine(msg(result == kRunOk ? kMsgRunDone : kMsgRunStopped));
   SendMessageToMain(run.owner, UM_ENABLECOMMANDS, 1);
   SendMessageToMain(run.owner, UM_INSPECTEND);
@@ -86,9 +87,11 @@ int ViewEntries(const SaveSetSource& src) {
       case BlockKind::kDamaged:
         ShowDamagedBlock(src.owner, block);
         return kRunFailed;
+      case BlockKind::kEndMissing:
+        ReportMissingEnd(*src.saveSet);
+        return kRunFailed;
       case BlockKind::kReadFailed:
-        if (!FileEntryCut(kind, block)) return kRunFailed;
-        break;
+        return kRunFailed;
     }
     if (UserStops(StatDialog::kVt, src.owner, kMsgStopView)) return kRunFailed;
     VolumeProgress(s);

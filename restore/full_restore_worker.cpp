@@ -1,6 +1,7 @@
 #include "platform/file.h"
 #include "restore/restore_destination.h"
 #include "restore/restore_run.h"
+#include "savesets/block_reader.h"
 #include "savesets/input_buffer.h"
 #include "savesets/media_volume.h"
 #include "savesets/save_set_reader.h"
@@ -11,6 +12,7 @@
 #include "shell/stat_fields.h"
 
 void EndRestoreRun(RestoreRunRecord& run, int result) {
+  if (result != kRunOk) ReportUnopenedVolume(RestoreSaveSet);
   InfoLine(msg(result == kRunOk ? kMsgRunDone : kMsgRunStopped));
   SendMessageToMain(run.owner, UM_ENABLECOMMANDS, 1);
   SendMessageToMain(run.owner, UM_RESTOREEND);

@@ -83,9 +83,11 @@ int RestoreEntries(const SaveSetSource& src, RestoreRunRecord& run) {
       case BlockKind::kDamaged:
         ShowDamagedBlock(src.owner, block);
         return kRunFailed;
+      case BlockKind::kEndMissing:
+        ReportMissingEnd(*src.saveSet);
+        return kRunFailed;
       case BlockKind::kReadFailed:
-        if (!FileEntryCut(kind, block)) return kRunFailed;
-        break;
+        return kRunFailed;
     }
   }
 }

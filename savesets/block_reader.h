@@ -15,6 +15,11 @@ enum class BlockKind {
   kEnd,
   kDamaged,     // an unknown id, or a name of 0 or over 260 bytes or without its NUL
   kReadFailed,  // the stream ended (a following volume was not supplied)
+  // The stream ended between two blocks at the end of a volume, and
+  // neither the next volume nor any later one is in the folder of the
+  // volumes: the set was cut short after a whole block (a backup that was
+  // stopped before its end block), not by a missing middle volume.
+  kEndMissing,
 };
 
 struct SaveSetBlock {
@@ -29,13 +34,14 @@ struct SaveSetBlock {
 
 BlockKind ReadNextBlock(uint32_t purpose, SaveSetBlock* block, const SaveSetSource& src);
 
-// A file block whose head was read but whose name or FileInfo was cut
-// short: the view, test, restore and index creation go on with the next
-// block head.
-inline bool FileEntryCut(BlockKind kind, const SaveSetBlock& block) {
-  return kind == BlockKind::kReadFailed && block.head.id == kFileBlockId;
-}
-
 // Message 2042 with the block's position and id, MB_ICONHAND: the save
 // set is damaged.
 void ShowDamagedBlock(Window owner, const SaveSetBlock& block);
+
+// The information line for kEndMissing, naming the last volume read. The
+// unopened volume it followed is then no longer reported.
+void ReportMissingEnd(SaveSet& s);
+// When a read of the run asked for a following volume and did not get it:
+// the information line naming that volume file, once. A run that ends
+// because of it calls this before its end line.
+void ReportUnopenedVolume(SaveSet& s);

@@ -64,6 +64,8 @@ uint32_t OpenVolume(Window owner, SaveSet& s, uint32_t& flags, uint32_t k, uint3
   s.purpose = purpose;
   s.remaining = 0;
   s.existingOnly = existingOnly ? 1 : 0;
+  s.unopenedVolume = 0;
+  s.unopenedAtReadStart = 0;
   if (flags & 0x01000000) {
     s.noWaitFirst = 1;
     flags &= ~uint32_t{0x01000000};

@@ -24,6 +24,14 @@ struct SaveSet {
   char fileName[kMaxPath];
   // 1 while a request may accept only an existing volume file.
   uint32_t existingOnly;
+  // The following volume a read asked for and did not get (0: none). The
+  // stream ends there: later reads fail without asking for another volume,
+  // so a run never goes on with the volume after a missing one. Cleared
+  // when a run opens a volume itself.
+  uint32_t unopenedVolume;
+  // 1 when that read had taken no byte yet: the stream ended on the
+  // boundary between two reads.
+  uint32_t unopenedAtReadStart;
 };
 
 extern SaveSet BackupSaveSet;

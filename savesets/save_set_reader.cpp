@@ -7,14 +7,21 @@ namespace {
 
 // Opens the volume after the current one. The append scan (purpose 1)
 // takes only a volume file that already exists, so a save set without an
-// end block never makes it create empty volumes.
-bool NextVolume(uint32_t purpose, const SaveSetSource& src) {
+// end block never makes it create empty volumes. Once a volume was not
+// had, no other is asked for: the stream has ended. taken: bytes the read
+// that ran out had already taken.
+bool NextVolume(uint32_t purpose, const SaveSetSource& src, int32_t taken) {
   SaveSet& s = *src.saveSet;
+  if (s.unopenedVolume != 0) return false;
   uint32_t noFlags = 0;
   uint32_t& flags = src.flags ? *src.flags : noFlags;
-  if (OpenVolume(src.owner, s, flags, s.volumeNumber + 1, purpose, src.saveSetName,
-                 purpose == kPurposeBackup) != kRunOk)
+  const uint32_t next = s.volumeNumber + 1;
+  if (OpenVolume(src.owner, s, flags, next, purpose, src.saveSetName,
+                 purpose == kPurposeBackup) != kRunOk) {
+    s.unopenedVolume = next;
+    s.unopenedAtReadStart = taken == 0 ? 1 : 0;
     return false;
+  }
   if (ReadBuffered) SrcReset();
   return true;
 }
@@ -26,7 +33,7 @@ int SaveSetByte(uint32_t purpose, const SaveSetSource& src) {
     FileHandle f = src.saveSet->file;
     int b = ReadBuffered ? SrcByte(f) : FileReadByte(f);
     if (b != -1) return b;
-    if (!NextVolume(purpose, src)) return -1;
+    if (!NextVolume(purpose, src, 1)) return -1;
   }
 }
 
@@ -41,7 +48,7 @@ int32_t SaveSetRead(uint32_t purpose, void* destination, int32_t n, const SaveSe
     if (got < 0) got = 0;
     total += got;
     if (total == wanted) return total;
-    if (!NextVolume(purpose, src)) return -1;
+    if (!NextVolume(purpose, src, total)) return -1;
     d += got;
     n -= got;
   }
@@ -56,7 +63,7 @@ int SaveSetSkip(uint32_t purpose, int64_t n, const SaveSetSource& src) {
   int64_t left = size > pos ? size - pos : 0;
   while (left < n) {
     n -= left;
-    if (!NextVolume(purpose, src)) return kRunFailed;
+    if (!NextVolume(purpose, src, 1)) return kRunFailed;
     left = FileSize(s.file);
     if (left < 0) return kRunFailed;
   }

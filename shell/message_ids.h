@@ -21,10 +21,13 @@ constexpr MessageId kMsgHintRestore{2002};
 constexpr MessageId kMsgHintView{2003};
 constexpr MessageId kMsgHintTest{2004};
 constexpr MessageId kMsgHintChoose{2005};
+constexpr MessageId kMsgVolumeNotOpened{2006};     // a following volume file not had: the run stops
 constexpr MessageId kMsgNoFileName{2007};
 constexpr MessageId kMsgNoSaveSetName{2008};
 constexpr MessageId kMsgNoSourcePath{2009};
 constexpr MessageId kMsgNoFileMask{2010};
+constexpr MessageId kMsgEndBlockMissing{2011};     // no volume after %s and no end block
+constexpr MessageId kMsgIndexEntryDiffers{2012};   // an index entry its save set no longer holds
 constexpr MessageId kMsgInsertMedia{2013};
 constexpr MessageId kMsgTitleNoCompressPaths{2014};
 constexpr MessageId kMsgTitleNoSavePaths{2015};
@@ -69,6 +72,7 @@ constexpr MessageId kMsgAskReadOnlyFile{2053};
 constexpr MessageId kMsgAskExistingFile{2054};
 constexpr MessageId kMsgRestoreCreateFailed{2055};
 constexpr MessageId kMsgRestorePathTooLong{2056};
+constexpr MessageId kMsgAppendNoEndBlock{2057};    // append refused: %s has no end block
 constexpr MessageId kMsgSettingsDamaged{2058};
 constexpr MessageId kMsgSettingsOutOfMemory{2059};
 constexpr MessageId kMsgSettingsCannotOpen{2060};

@@ -20,6 +20,7 @@ enum class Shortfall : uint8_t {
   kNotStorable,   // a name not taken: not representable, too long, 4 GiB or more
   kRefused,       // a stored name refused at restore ('..', outside the path)
   kSkipped,       // an entry skipped at restore (uncreatable destination)
+  kNotMatching,   // an index entry that its save set no longer holds: not restored
   kCount
 };
 

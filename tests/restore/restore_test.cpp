@@ -8,6 +8,7 @@
 #include "compression/lzss.h"
 #include "compression/lzss_memory.h"
 #include "restore/restore_run.h"
+#include "shell/message_ids.h"
 #include "tests/inspect/reader_fixture.h"
 
 namespace reader_test {
@@ -243,7 +244,10 @@ TEST_F(RestoreTest, TruncatedVolumeEndsAtTheCancelledMediaRequest) {
   set.bytes.resize(set.dataAt[1] + 1000);
   WriteSet(set);
   ASSERT_EQ(Full(), 2);
-  EXPECT_EQ(Body(), (Lines{Result("C:\\D\\A", 46), A(kStopped.c_str())}));
+  // The volume asked for is named before the stopped line.
+  char missing[600];
+  std::snprintf(missing, sizeof missing, msg(kMsgVolumeNotOpened), "D:\\SET.002");
+  EXPECT_EQ(Body(), (Lines{Result("C:\\D\\A", 46), missing, A(kStopped.c_str())}));
   const auto media = host_.MediaCalls();
   ASSERT_FALSE(media.empty());
   EXPECT_EQ(media.back().volumeNumber, 2u);

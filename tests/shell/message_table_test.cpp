@@ -58,7 +58,9 @@ const std::set<int>& IdsWithText() {
   static const std::set<int> ids = [] {
     std::set<int> s;
     for (int id = 2001; id <= 2131; ++id) s.insert(id);
-    for (int id : {2006, 2011, 2012, 2057, 2125, 2127, 2128}) s.erase(id);
+    // Left unused by the original table; 2006, 2011, 2012 and 2057 now hold
+    // the reader's own lines.
+    for (int id : {2125, 2127, 2128}) s.erase(id);
     for (int id = 2097; id <= 2105; ++id) s.erase(id);
     for (int id = 2107; id <= 2110; ++id) s.erase(id);
     return s;
@@ -142,7 +144,7 @@ TEST_F(MessageTableTest, VersionResourceAndCutAtCharacterBoundary) {
   char buffer[40];
   EXPECT_EQ(LoadString(1, buffer, sizeof buffer), 15u);
   EXPECT_STREQ(buffer, "Version 1.10.02");
-  EXPECT_EQ(LoadString(2006, buffer, sizeof buffer), 0u);
+  EXPECT_EQ(LoadString(2128, buffer, sizeof buffer), 0u);
   EXPECT_STREQ(buffer, "");
 
   SetCodePage(932);
