@@ -1,6 +1,9 @@
 #include "inspect/index_list_commands.h"
 
 #include <cstdio>
+#include <cstring>
+
+#include "platform/code_page.h"
 
 #include "inspect/index_list.h"
 #include "shell/message_ids.h"
@@ -70,6 +73,24 @@ int IndexListLoadCommand(Window owner, const char* path) {
   return Report(owner, IndexListLoad(path));
 }
 
-void IndexListEditLinkCommand(const char* saveSetName) { SetLinkedName(saveSetName); }
+void IndexListEditLinkCommand(const char* saveSetName) {
+  char name[kMaxPath];
+  std::snprintf(name, sizeof name, "%s", saveSetName);
+  StripVolumeExtension(name);
+  SetLinkedName(name);
+}
+
+void StripVolumeExtension(char* name) {
+  const char* slash = FindLastChar(name, '\\');
+  char* base = slash ? name + (slash - name) + 1 : name;
+  const char* dot = FindLastChar(base, '.');
+  if (dot == nullptr) return;
+  char* at = base + (dot - base);
+  if (std::strlen(at) != 4) return;
+  for (int i = 1; i <= 3; ++i) {
+    if (at[i] < '0' || at[i] > '9') return;
+  }
+  *at = '\0';
+}
 
 void LinkIndexListToSaveSet(const char* saveSetName) { SetLinkedName(saveSetName); }

@@ -35,8 +35,12 @@ int IndexListCommandTitle(int command);
 int IndexListExportCommand(Window owner, const char* path);
 int IndexListSaveCommand(Window owner, const char* path);
 int IndexListLoadCommand(Window owner, const char* path);
-// Edit link: the chosen name becomes the linked save-set name.
+// Edit link: the chosen name becomes the linked save-set name, without a
+// volume extension (a chosen MONDAY.001 links MONDAY, which the media
+// layer opens as MONDAY.001).
 void IndexListEditLinkCommand(const char* saveSetName);
+// Drops a final ".NNN" (three digits) from the name part, in place.
+void StripVolumeExtension(char* name);
 
 // A confirmed index restore: the restore's save-set name becomes the
 // list's linked name.

@@ -90,7 +90,10 @@ bool SaveSettings() {
     ok &= WritePrivateProfileString(kGeneric, s.key, *s.value ? "Yes" : "No", ini);
   ok &= WritePrivateProfileString(kDirectory, "Procedure", ProcedureDirectory, ini);
   ok &= WritePrivateProfileString(kDirectory, "IndexList", IndexListDirectory, ini);
-  const char* action = LogAction == 0 ? "0" : LogAction == 1 ? "1" : "2";
+  // Any other value than 0, 1 and 2 (only an edited file holds one) is
+  // written back as it was read: the log treats it as automatic.
+  char action[16];
+  snprintf(action, sizeof action, "%d", static_cast<int>(LogAction));
   ok &= WritePrivateProfileString(kLogfile, "Action", action, ini);
   ok &= WritePrivateProfileString(kLogfile, "AutoPath", LogAutoPath, ini);
   ok &= WritePrivateProfileString(kLogfile, "LogName", LogName, ini);

@@ -13,7 +13,7 @@ bool ConfigFilePath(char* out);
 // give 0 and empty paths.
 void LoadSettings();
 // Writes the twelve keys in their fixed order: switches as "Yes"/"No",
-// Action as "0", "1" or "2" (every other value), paths as they are. False
+// Action as its number (a value outside 0 to 2 as read), paths as they are. False
 // when a write failed (the settings in memory stay in force).
 bool SaveSettings();
 

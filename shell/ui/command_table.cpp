@@ -1,14 +1,27 @@
 #include "shell/ui/command_table.h"
 
 #include "backup/exclusion_settings_file.h"
+#include "settings/envdir_dialog.h"
+#include "settings/environ_dialog.h"
 #include "settings/info_window.h"
+#include "settings/logoption_dialog.h"
 #include "shell/about_dialog.h"
 #include "shell/main_window.h"
+#include "shell/ui/inspect_command_handlers.h"
+#include "shell/ui/restore_command_handler.h"
 
 namespace {
 
 void NotAvailable(MainWindow& main, uint32_t id) { main.ShowNotAvailable(id); }
 void Exit(MainWindow& main, uint32_t) { main.close(); }
+void Restore(MainWindow& main, uint32_t) { RestoreCommand(main); }
+void View(MainWindow& main, uint32_t) { ViewCommand(main); }
+void Test(MainWindow& main, uint32_t) { TestCommand(main); }
+void CreateIndex(MainWindow& main, uint32_t) { CreateIndexCommand(main); }
+void IndexList(MainWindow& main, uint32_t id) { IndexListCommand(main, id); }
+void Environ(MainWindow& main, uint32_t) { EnvironDialog(&main); }
+void LogOption(MainWindow& main, uint32_t) { LogOptionDialog(&main); }
+void Envdir(MainWindow& main, uint32_t) { EnvdirDialog(&main); }
 void SaveExclusions(MainWindow& main, uint32_t) { SaveExclusionSettings(main.Handle()); }
 void SaveBackLog(MainWindow& main, uint32_t) { InfoSaveBackLogCommand(&main); }
 void HelpIndex(MainWindow& main, uint32_t) { main.OpenHelp(HelpPage::kIndex); }
@@ -21,12 +34,12 @@ const std::vector<CommandRow>& CommandTable() {
   static const std::vector<CommandRow> table = {
       {123, NotAvailable, false},  // backup
       {203, NotAvailable, false},
-      {121, NotAvailable, false},  // restore
-      {204, NotAvailable, false},
-      {120, NotAvailable, false},  // view
-      {205, NotAvailable, false},
-      {119, NotAvailable, false},  // test
-      {206, NotAvailable, false},
+      {121, Restore, true},
+      {204, Restore, true},
+      {120, View, true},
+      {205, View, true},
+      {119, Test, true},
+      {206, Test, true},
       {124, Exit, true},
       {207, Exit, true},
       {115, NotAvailable, false},  // save-forbidden paths
@@ -35,14 +48,14 @@ const std::vector<CommandRow>& CommandTable() {
       {126, NotAvailable, false},  // compress-forbidden paths
       {114, NotAvailable, false},  // compress-forbidden extensions
       {748, SaveExclusions, true},
-      {129, NotAvailable, false},  // ENVIRON
-      {131, NotAvailable, false},  // LOGOPTION
-      {130, NotAvailable, false},  // ENVDIR
-      {125, NotAvailable, false},  // index list: create
-      {108, NotAvailable, false},  // load
-      {107, NotAvailable, false},  // save
-      {106, NotAvailable, false},  // edit the linked name
-      {105, NotAvailable, false},  // save as text
+      {129, Environ, true},
+      {131, LogOption, true},
+      {130, Envdir, true},
+      {125, CreateIndex, true},  // index list: create
+      {108, IndexList, true},  // load
+      {107, IndexList, true},  // save
+      {106, IndexList, true},  // edit the linked name
+      {105, IndexList, true},  // save as text
       {104, NotAvailable, false},  // procedure editor
       {103, NotAvailable, false},  // load a procedure
       {102, NotAvailable, false},  // save the procedure

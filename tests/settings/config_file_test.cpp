@@ -85,13 +85,13 @@ TEST_F(ConfigFileTest, ReadingSwitchesAndAction) {
   EXPECT_EQ(CompressSpeed, 0);
   EXPECT_EQ(MediaEjectOnMediaChange, 0);
   EXPECT_EQ(LogAction, 5);
-  // The next save writes it back as 2.
+  // The next save writes it back as it was read.
   ASSERT_TRUE(SaveSettings());
   char ini[260];
   ASSERT_TRUE(ConfigFilePath(ini));
   char value[20];
   GetPrivateProfileString("Logfile", "Action", "", value, sizeof value, ini);
-  EXPECT_STREQ(value, "2");
+  EXPECT_STREQ(value, "5");
 }
 
 TEST_F(ConfigFileTest, ActionTakesLeadingDigits) {
@@ -110,9 +110,9 @@ TEST_F(ConfigFileTest, ActionTakesLeadingDigits) {
   }
 }
 
-TEST_F(ConfigFileTest, SaveWritesActionAsZeroOneOrTwo) {
+TEST_F(ConfigFileTest, SaveWritesActionAsItsNumber) {
   const int32_t values[] = {0, 1, 2, 5, -1};
-  const char* written[] = {"0", "1", "2", "2", "2"};
+  const char* written[] = {"0", "1", "2", "5", "-1"};
   char ini[260];
   ASSERT_TRUE(ConfigFilePath(ini));
   for (int i = 0; i < 5; ++i) {

@@ -1,0 +1,61 @@
+#include "shell/ui/inspect_command_handlers.h"
+
+#include "inspect/index_list.h"
+#include "inspect/index_list_commands.h"
+#include "inspect/index_list_run.h"
+#include "inspect/view_test_command.h"
+#include "inspect/view_test_dialog.h"
+#include "settings/settings.h"
+#include "shell/message_ids.h"
+#include "shell/current_directory.h"
+#include "shell/fileref_dialog.h"
+#include "shell/main_window.h"
+
+namespace {
+
+void InspectCommandRun(MainWindow& main, InspectCommand command) {
+  SetViewTestTitle(command, TheViewTestJob);
+  if (ChooseSaveSet(&main, TheViewTestJob) != 1) return;
+  const ViewTestWorkerFunction worker =
+      PrepareViewTestRun(main.Handle(), command, TheViewTestJob, TheViewTestRunRecord);
+  main.StartWorker([worker] { worker(&TheViewTestRunRecord); });
+}
+
+}  // namespace
+
+void ViewCommand(MainWindow& main) { InspectCommandRun(main, InspectCommand::kView); }
+void TestCommand(MainWindow& main) { InspectCommandRun(main, InspectCommand::kTest); }
+
+void CreateIndexCommand(MainWindow& main) {
+  if (ConfirmIndexListReplace(main.Handle()) != 1) return;
+  TheViewTestJob.title = msg(kMsgTitleIndexCreate);
+  if (ChooseSaveSet(&main, TheViewTestJob) != 1) return;
+  PrepareCreateIndexRun(main.Handle(), TheViewTestJob);
+  main.StartWorker([] { CreateIndexWorker(&TheViewTestRunRecord); });
+}
+
+void IndexListCommand(MainWindow& main, uint32_t command) {
+  const int id = static_cast<int>(command);
+  if (IndexListCommandAvailable(main.Handle(), id) != 1) return;
+  char result[kMaxPath] = "";
+  RefRequest request;
+  request.mode = 0;
+  request.mask = "*.*";
+  request.result = result;
+  request.title = msg(IndexListCommandTitle(id));  // a table index
+  if (id == kCmdIndexEditLink) request.initialName = TheIndexList.header.linkedSaveSetName;
+  // Save and load start in the index-list home directory; the current
+  // directory is back as it was whatever the outcome.
+  const bool inHome = id == kCmdIndexSave || id == kCmdIndexLoad;
+  if (inHome) SaveCurrentDirectory(IndexListDirectory);
+  const int answer = FileRef(&main, request);
+  if (inHome) RestoreCurrentDirectory();
+  if (answer != kRefConfirmed) return;
+  switch (id) {
+    case kCmdIndexExport: IndexListExportCommand(main.Handle(), result); break;
+    case kCmdIndexEditLink: IndexListEditLinkCommand(result); break;
+    case kCmdIndexSave: IndexListSaveCommand(main.Handle(), result); break;
+    case kCmdIndexLoad: IndexListLoadCommand(main.Handle(), result); break;
+    default: break;
+  }
+}

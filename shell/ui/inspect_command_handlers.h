@@ -1,0 +1,14 @@
+// The inspection commands of the main window: view (120, toolbar 205)
+// and test (119, toolbar 206) through VIEWTEST and their workers, and the
+// five index-list commands (125 create, 108 load, 107 save, 106 edit the
+// linked name, 105 save as text) with VIEWTEST or FILEREF.
+#pragma once
+#include <cstdint>
+
+class MainWindow;
+
+void ViewCommand(MainWindow& main);
+void TestCommand(MainWindow& main);
+void CreateIndexCommand(MainWindow& main);
+// 105, 106, 107 and 108.
+void IndexListCommand(MainWindow& main, uint32_t command);
