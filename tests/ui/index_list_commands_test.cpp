@@ -1,0 +1,197 @@
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+#include <cstring>
+
+#include "inspect/index_list.h"
+#include "inspect/view_test_job.h"
+#include "platform/path.h"
+#include "settings/settings.h"
+#include "shell/main_window.h"
+#include "shell/ui/dialog_template.h"
+#include "shell/ui/worker_thread.h"
+#include "tests/ui/window_test_fixture.h"
+
+using namespace ui_test;
+
+namespace {
+
+void MakeList() {
+  IndexListStart("C:\\SETS\\OLD");
+  IndexListAppend("C:\\a.txt", 1, 0, FileInfo{});
+}
+
+QStringList BoxTexts() {
+  QStringList texts;
+  for (const auto& box : MessageBoxAnswers::Asked()) texts << QString::fromStdString(AnsiToUtf8Lossy(box.text));
+  return texts;
+}
+
+std::string Current() {
+  char dir[kMaxPath] = "";
+  GetCurrentDirectory(kMaxPath, dir);
+  return dir;
+}
+
+}  // namespace
+
+class IndexListCommandsTest : public QObject {
+  Q_OBJECT
+  std::unique_ptr<Environment> env_;
+  std::unique_ptr<MainWindow> main_;
+
+  std::string Drive(const QString& relative) {
+    char out[kMaxPath];
+    if (!FromHostPath((env_->Root() + "/c/" + relative).toStdString(), out, kMaxPath)) return "";
+    return out;
+  }
+
+ private slots:
+  void init() {
+    env_ = std::make_unique<Environment>(std::vector<std::string>{"C={root}/c"});
+    QDir().mkpath(env_->Root() + "/c/lists");
+    QDir().mkpath(env_->Root() + "/c/src");
+    WriteRandomFile(env_->Root() + "/c/src/one.bin", 3000, 1);
+    main_ = std::make_unique<MainWindow>();
+    main_->show();
+    RefDialogAnswers::Clear();
+  }
+  void cleanup() {
+    if (main_) main_->Worker().WaitIdle();
+    main_.reset();
+    IndexListClear();
+    env_.reset();
+  }
+
+  void commandsThatNeedAListSay2069() {
+    for (int command : {105, 106, 107}) {
+      MessageBoxAnswers::Clear();
+      MessageBoxAnswers::SetNextAnswer(IDOK);
+      ModalDriver driver;
+      main_->Command(command);
+      QCOMPARE(BoxTexts(), QStringList{MsgText(kMsgNoIndexList)});
+      QCOMPARE(MessageBoxAnswers::Asked()[0].style, uint32_t{MB_ICONHAND});
+      QCOMPARE(driver.Seen(), QStringList{});  // no FILEREF
+    }
+  }
+
+  // FILEREF: its title per command, the index-list home as the current
+  // directory for save and load only, and back afterwards.
+  void fileDialogTitleAndDirectory_data() {
+    QTest::addColumn<int>("command");
+    QTest::addColumn<int>("title");
+    QTest::addColumn<bool>("inHome");
+    QTest::newRow("export 105") << 105 << 2072 << false;
+    QTest::newRow("edit link 106") << 106 << 2075 << false;
+    QTest::newRow("save 107") << 107 << 2070 << true;
+    QTest::newRow("load 108") << 108 << 2071 << true;
+  }
+  void fileDialogTitleAndDirectory() {
+    QFETCH(int, command);
+    QFETCH(int, title);
+    QFETCH(bool, inHome);
+    MakeList();
+    std::strcpy(IndexListDirectory, Drive("lists").c_str());
+    SetCurrentDirectory("C:\\src");
+    ModalDriver driver;
+    QString shownTitle, initialName;
+    std::string during;
+    driver.On("fileref", [&](QWidget* d) {
+      shownTitle = d->windowTitle();
+      initialName = Control<QLineEdit>(d, 801)->text();
+      during = Current();
+      QMetaObject::invokeMethod(d, "reject", Qt::QueuedConnection);
+    });
+    main_->Command(command);
+    QCOMPARE(shownTitle, MsgText(title - 2000));
+    QCOMPARE(during, inHome ? std::string("C:\\lists") : std::string("C:\\src"));
+    QCOMPARE(Current(), std::string("C:\\src"));
+    QCOMPARE(initialName, command == 106 ? QStringLiteral("C:\\SETS\\OLD") : QString());
+  }
+
+  void saveLoadAndExportReportTheirResults() {
+    MakeList();
+    TheIndexList.head->selected = 1;
+    const std::string saved = Drive("lists/one.idx");
+    RefDialogAnswers::SetNextAnswer(1, saved);
+    MessageBoxAnswers::SetNextAnswer(IDOK);
+    main_->Command(107);
+    QVERIFY(QFileInfo::exists(env_->Root() + "/c/lists/one.idx"));
+    IndexListClear();
+    RefDialogAnswers::SetNextAnswer(1, saved);
+    MessageBoxAnswers::SetNextAnswer(IDOK);
+    main_->Command(108);
+    QCOMPARE(IndexListCount(), 1u);
+    QCOMPARE(TheIndexList.head->selected, 1u);
+    RefDialogAnswers::SetNextAnswer(1, Drive("lists/one.txt"));
+    MessageBoxAnswers::SetNextAnswer(IDOK);
+    main_->Command(105);
+    QVERIFY(QFileInfo(env_->Root() + "/c/lists/one.txt").size() > 0);
+    // A file that ends inside a record: 2033, the list stays.
+    QFile bad(env_->Root() + "/c/lists/bad.idx");
+    QVERIFY(bad.open(QIODevice::WriteOnly));
+    bad.write(QByteArray(262 + 100, '\0'));
+    bad.close();
+    RefDialogAnswers::SetNextAnswer(1, Drive("lists/bad.idx"));
+    MessageBoxAnswers::SetNextAnswer(IDOK);
+    main_->Command(108);
+    QCOMPARE(IndexListCount(), 1u);
+    QCOMPARE(BoxTexts(), (QStringList{MsgText(kMsgRunDone), MsgText(kMsgRunDone), MsgText(kMsgRunDone),
+                                      MsgText(kMsgDataWriteFailed)}));
+  }
+
+  void aLinkedNameChosenAsItsFirstVolumeIsStoredWithoutTheExtension_data() {
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("linked");
+    QTest::newRow("first volume") << "C:\\SETS\\MONDAY.001" << "C:\\SETS\\MONDAY";
+    QTest::newRow("other volume") << "C:\\SETS\\MONDAY.014" << "C:\\SETS\\MONDAY";
+    QTest::newRow("no extension") << "C:\\SETS\\MONDAY" << "C:\\SETS\\MONDAY";
+    QTest::newRow("other extension") << "C:\\SETS\\MONDAY.BAK" << "C:\\SETS\\MONDAY.BAK";
+    QTest::newRow("dot in a directory") << "C:\\SETS.001\\MONDAY" << "C:\\SETS.001\\MONDAY";
+  }
+  void aLinkedNameChosenAsItsFirstVolumeIsStoredWithoutTheExtension() {
+    QFETCH(QString, chosen);
+    QFETCH(QString, linked);
+    MakeList();
+    RefDialogAnswers::SetNextAnswer(1, chosen.toStdString());
+    main_->Command(106);
+    QCOMPARE(QString::fromLatin1(TheIndexList.header.linkedSaveSetName), linked);
+  }
+
+  void createAsksBeforeReplacingAndBuildsTheList() {
+    MakeList();
+    // No: the old list stays, nothing else opens.
+    MessageBoxAnswers::SetNextAnswer(IDNO);
+    {
+      ModalDriver driver;
+      main_->Command(125);
+      QCOMPARE(driver.Seen(), QStringList{});
+    }
+    QCOMPARE(BoxTexts(), QStringList{MsgText(kMsgAskReplaceIndex)});
+    QCOMPARE(std::string(TheIndexList.header.linkedSaveSetName), std::string("C:\\SETS\\OLD"));
+
+    QCOMPARE(Tlbx(*env_, {"backup", "C:\\SETS\\DAY", "C:\\src"}), 0);
+    MessageBoxAnswers::Clear();
+    MessageBoxAnswers::SetNextAnswer(IDYES);
+    MessageBoxAnswers::SetNextAnswer(IDOK);  // 2068
+    ModalDriver driver;
+    QString title;
+    driver.On("viewtest", [&](QWidget* d) {
+      title = d->windowTitle();
+      Control<QLineEdit>(d, 582)->setText("C:\\SETS\\DAY");
+      QTest::mouseClick(Control<QPushButton>(d, 1), Qt::LeftButton);
+    });
+    main_->Command(125);
+    QTRY_VERIFY_WITH_TIMEOUT(MessageBoxAnswers::Asked().size() == 2, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(main_->CommandsEnabled(), 60000);
+    QCOMPARE(title, MsgText(kMsgTitleIndexCreate));
+    QCOMPARE(BoxTexts(), (QStringList{MsgText(kMsgAskReplaceIndex), MsgText(kMsgIndexCreated)}));
+    QCOMPARE(std::string(TheIndexList.header.linkedSaveSetName), std::string("C:\\SETS\\DAY"));
+    QCOMPARE(IndexListCount(), 1u);
+  }
+};
+
+QTEST_MAIN(IndexListCommandsTest)
+#include "index_list_commands_test.moc"

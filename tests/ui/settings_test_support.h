@@ -1,0 +1,38 @@
+// What the tests of the settings dialogs share: a temporary settings
+// folder, TLBX32.INI read back, and clicks by control id.
+#pragma once
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QFile>
+#include <QRadioButton>
+#include <QtTest>
+
+#include "platform/profile.h"
+#include "settings/config_file.h"
+#include "shell/ui/dialog_template.h"
+#include "tests/ui/dialog_test_support.h"
+
+// A click on a button, or on the indicator of a check box or radio button.
+inline void ClickId(QWidget* dialog, int id) {
+  QAbstractButton* button = Control<QAbstractButton>(dialog, id);
+  const bool indicator = qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button);
+  QTest::mouseClick(button, Qt::LeftButton, {}, indicator ? QPoint(6, button->height() / 2) : button->rect().center());
+}
+
+// A key of TLBX32.INI as written, or "<none>".
+inline std::string IniValue(const char* section, const char* key) {
+  char ini[260];
+  if (!ConfigFilePath(ini)) return "<no path>";
+  char value[300];
+  GetPrivateProfileString(section, key, "<none>", value, sizeof value, ini);
+  return value;
+}
+
+// Opens a dialog with open(), acting on it with act (then Esc if still open).
+inline int RunDialog(std::function<int()> open, std::function<void(QWidget*)> act) {
+  OnNextModal([act](QWidget* d) {
+    act(d);
+    if (d->isVisible()) static_cast<QDialog*>(d)->reject();
+  });
+  return open();
+}
