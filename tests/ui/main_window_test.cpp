@@ -166,9 +166,14 @@ class MainWindowTest : public QObject {
 
     for (Qt::Key key : {Qt::Key_B, Qt::Key_R, Qt::Key_V, Qt::Key_T}) {
       main_->Status()->SetText(QString());
+      const qsizetype before = driver.Seen().size();
       QTest::keyClick(main_.get(), key, Qt::ControlModifier);
-      QCOMPARE(main_->Status()->Text(), MsgText(kMsgNotAvailable));
+      // The row's dialog opened (and was cancelled), or the row says it has none.
+      QVERIFY(driver.Seen().size() == before + 1 || main_->Status()->Text() == MsgText(kMsgNotAvailable));
+      Activate(main_.get());
     }
+    QCOMPARE(driver.Seen().mid(driver.Seen().size() - 3),
+             (QStringList{QStringLiteral("restore"), QStringLiteral("viewtest"), QStringLiteral("viewtest")}));
     MessageBoxAnswers::SetNextAnswer(IDNO);
     QTest::keyClick(main_.get(), Qt::Key_X, Qt::ControlModifier);
     QCOMPARE(MessageBoxAnswers::Asked().size(), size_t{1});
