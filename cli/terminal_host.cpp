@@ -51,6 +51,26 @@ bool TerminalIsShiftJis() {
           strcasecmp(codeset, "SJIS") == 0 || strcasecmp(codeset, "WINDOWS-31J") == 0);
 }
 
+// On a terminal, control characters (C0 and DEL) are shown as ^X, the
+// notation of cat -v, so that a stored name cannot move the cursor,
+// retitle the window or forge a line. keepLineFeeds: a message box keeps
+// the line breaks of its own text. Neither code page has a trail byte
+// below 0x40, so no character is cut.
+std::string ControlsShown(const std::string& text, bool keepLineFeeds) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (const char ch : text) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if ((c < 0x20 && !(keepLineFeeds && c == '\n')) || c == 0x7F) {
+      shown += '^';
+      shown += c == 0x7F ? '?' : static_cast<char>(c + 0x40);
+    } else {
+      shown += ch;
+    }
+  }
+  return shown;
+}
+
 bool IsStopQuestion(const char* text) {
   for (MessageId n : {kMsgStopBackup, kMsgStopRestore, kMsgStopTest, kMsgStopView}) {
     if (strcmp(text, msg(n)) == 0) return true;
@@ -115,6 +135,7 @@ int TerminalHost::MessageBox(Window, const char* text, const char* title, uint32
   ClearProgress();
   fflush(stdout);  // the lines before a box come before it
   std::string shown = ForTerminal(text);
+  if (StderrIsTerminal()) shown = ControlsShown(shown, true);
   if ((style & 0x0F) != MB_YESNO) {
     fprintf(stderr, "%s: %s\n", title, shown.c_str());
     return IDOK;
@@ -149,7 +170,7 @@ void TerminalHost::InfoLine(const char* text) {
     // The line takes the bar's place on the screen and the bar, as it
     // was, comes back below it: two writes, nothing worked out again.
     fputs("\r\033[K", stdout);
-    fputs(ForTerminal(text).c_str(), stdout);
+    fputs(ControlsShown(ForTerminal(text), false).c_str(), stdout);
     fputc('\n', stdout);
     fflush(stdout);
     fprintf(stderr, "%s", lastBar_.c_str());
@@ -158,7 +179,8 @@ void TerminalHost::InfoLine(const char* text) {
     return;
   }
   ClearProgress();
-  fputs(ForTerminal(text).c_str(), stdout);
+  const std::string shown = ForTerminal(text);
+  fputs((StdoutIsTerminal() ? ControlsShown(shown, false) : shown).c_str(), stdout);
   fputc('\n', stdout);
   // Line by line on a terminal; a pipe or file gets them in large writes.
   if (StdoutIsTerminal()) fflush(stdout);
@@ -267,7 +289,7 @@ void TerminalHost::MediaRequest(Window, SaveSet& s) {
       fprintf(stderr, "%s\n", MessageWithName(kMsgNotMounted, unmounted).c_str());
     }
     fprintf(stderr, "[%s] (Enter: continue; or a folder, /host/path or X:\\path; 'q': cancel) ",
-            ForTerminal(dialog.directory.c_str()).c_str());
+            ControlsShown(ForTerminal(dialog.directory.c_str()), false).c_str());
     fflush(stderr);
     std::string reply;
     if (!std::getline(std::cin, reply) || reply == "q") {

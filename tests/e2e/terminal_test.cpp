@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "tests/e2e/tlbx_fixture.h"
+#include "tests/support/save_set_bytes.h"
 
 namespace e2e {
 namespace {
@@ -160,6 +161,25 @@ TEST_F(TerminalTest, TheMediaPromptNamesAnUnmountedFolderAndTakesAHostPath) {
       << r.output;
   EXPECT_TRUE(fs::exists(Root() / "other" / "SET.001")) << r.output;
   EXPECT_FALSE(fs::exists(Root() / "stick" / "SET.001"));
+}
+
+// Stored names with control characters reach the terminal as ^X: no
+// window title set, no forged line. A pipe gets the bytes as stored.
+TEST_F(TerminalTest, ControlCharactersOfNamesAreShownEscaped) {
+  support::SaveSetBytes set;
+  set.Header().Dir("C:\\D");
+  set.Stored("C:\\D\\a\x1b]0;pwned\x07" "b", "1").Stored("C:\\D\\x\nforged\x7f", "2").End();
+  WriteAll(C("set/CTL.001"), set.String());
+  const PtyResult r = RunAtTerminal({"view", C("set/CTL").string()});
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("C:\\D\\a^[]0;pwned^Gb"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("C:\\D\\x^Jforged^?"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("\x1b]0;"), std::string::npos);
+  EXPECT_EQ(r.output.find("\x07"), std::string::npos);
+  EXPECT_EQ(r.output.find("\nforged"), std::string::npos);
+
+  const RunResult piped = Run({"view", C("set/CTL").string()});
+  EXPECT_NE(piped.out.find("C:\\D\\a\x1b]0;pwned\x07" "b"), std::string::npos);
 }
 
 }  // namespace
