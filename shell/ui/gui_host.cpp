@@ -8,6 +8,7 @@
 #include "settings/info_window.h"
 #include "settings/log_file.h"
 #include "shell/main_window.h"
+#include "shell/ui/window_messages.h"
 #include "shell/message_box_dialog.h"
 #include "shell/status_dialog.h"
 #include "shell/wait_note_dialog.h"
@@ -82,18 +83,16 @@ void GuiHost::Drain() {
   }
   drainTimer_.stop();
   if (!lines.empty()) {
-    if (InfoWindow* window = CurrentInfoWindow()) window->AddLines(lines);
+    InfoWindowMessage(UM_INFOLINE, 1, reinterpret_cast<intptr_t>(&lines));
   }
   for (const auto& [key, text] : fields) {
-    if (StatusDialog* dialog = StatusDialogFor(static_cast<StatDialog>(key.first))) {
-      dialog->SetField(key.second, text.c_str());
-    }
+    StatusDialogMessage(static_cast<StatDialog>(key.first), UM_SETFIELD, static_cast<uintptr_t>(key.second),
+                        reinterpret_cast<intptr_t>(text.c_str()));
   }
   for (int i = 0; i < 3; ++i) {
     if (!progress[i].pending) continue;
-    if (StatusDialog* dialog = StatusDialogFor(static_cast<StatDialog>(i))) {
-      dialog->Progress(progress[i].done, progress[i].total);
-    }
+    const ProgressPair pair{progress[i].done, progress[i].total};
+    StatusDialogMessage(static_cast<StatDialog>(i), UM_PROGRESS, 0, reinterpret_cast<intptr_t>(&pair));
   }
 }
 
@@ -145,7 +144,7 @@ void GuiHost::InfoLine(const char* text) {
   }
   if (OnUiThread()) {
     Drain();
-    if (InfoWindow* window = CurrentInfoWindow()) window->AddLine(text);
+    InfoWindowMessage(UM_INFOLINE, 0, reinterpret_cast<intptr_t>(text));
     return;
   }
   std::lock_guard<std::mutex> lock(mutex_);
@@ -159,23 +158,22 @@ void GuiHost::InfoEnableClose(int flag) {
       this,
       [this, flag] {
         Drain();
-        if (InfoWindow* window = CurrentInfoWindow()) window->EnableClose(flag != 0);
+        InfoWindowMessage(UM_ENABLECLOSE, static_cast<uintptr_t>(flag), 0);
       },
       Qt::QueuedConnection);
 }
 
 void GuiHost::InfoLogOpen() {
   Send([this] {
-    // The log belongs to the information window: none without it.
     std::lock_guard<std::mutex> lock(logMutex_);
-    if (CurrentInfoWindow() != nullptr && !LogFileIsOpen()) LogFileOpen();
+    InfoWindowMessage(UM_LOGOPEN, 0, 0);
   });
 }
 
 void GuiHost::InfoLogClose() {
   Send([this] {
     std::lock_guard<std::mutex> lock(logMutex_);
-    if (LogFileIsOpen()) LogFileClose();
+    InfoWindowMessage(UM_LOGCLOSE, 0, 0);
   });
 }
 
@@ -190,7 +188,7 @@ void GuiHost::StatClose(StatDialog which) {
 void GuiHost::StatText(StatDialog which, int field, const char* text) {
   if (OnUiThread()) {
     Drain();
-    if (StatusDialog* dialog = StatusDialogFor(which)) dialog->SetField(field, text);
+    StatusDialogMessage(which, UM_SETFIELD, static_cast<uintptr_t>(field), reinterpret_cast<intptr_t>(text));
     return;
   }
   std::lock_guard<std::mutex> lock(mutex_);
@@ -201,7 +199,8 @@ void GuiHost::StatText(StatDialog which, int field, const char* text) {
 void GuiHost::StatProgress(StatDialog which, int32_t done, int32_t total) {
   if (OnUiThread()) {
     Drain();
-    if (StatusDialog* dialog = StatusDialogFor(which)) dialog->Progress(done, total);
+    const ProgressPair pair{done, total};
+    StatusDialogMessage(which, UM_PROGRESS, 0, reinterpret_cast<intptr_t>(&pair));
     return;
   }
   std::lock_guard<std::mutex> lock(mutex_);
@@ -210,9 +209,7 @@ void GuiHost::StatProgress(StatDialog which, int32_t done, int32_t total) {
 }
 
 void GuiHost::StatEnableCancel(StatDialog which, int flag) {
-  Send([&] {
-    if (StatusDialog* dialog = StatusDialogFor(which)) dialog->EnableCancel(flag != 0);
-  });
+  Send([&] { StatusDialogMessage(which, UM_ENABLECANCEL, static_cast<uintptr_t>(flag), 0); });
 }
 
 void GuiHost::MediaRequest(Window owner, SaveSet& s) {
