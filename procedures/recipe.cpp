@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 
 #include "platform/code_page.h"
 #include "platform/le_bytes.h"
@@ -75,3 +76,13 @@ void DeleteRecipe(const char* text) {
 }
 
 void FreeRecipes() { RecipeList.clear(); }
+
+Recipe* RecipeAt(size_t index) {
+  if (index >= RecipeList.size()) return nullptr;
+  return &*std::next(RecipeList.begin(), static_cast<std::ptrdiff_t>(index));
+}
+
+void DeleteRecipeAt(size_t index) {
+  if (index >= RecipeList.size()) return;
+  RecipeList.erase(std::next(RecipeList.begin(), static_cast<std::ptrdiff_t>(index)));
+}

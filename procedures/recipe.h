@@ -54,3 +54,8 @@ Recipe* FindRecipe(const char* text);
 // none does.
 void DeleteRecipe(const char* text);
 void FreeRecipes();
+// The recipe at a list position (0 first), null past the end. The editor
+// acts on the row the user picked, so two recipes of one title stay apart.
+Recipe* RecipeAt(size_t index);
+// Removes the recipe at a list position; nothing past the end.
+void DeleteRecipeAt(size_t index);

@@ -1,12 +1,15 @@
 #include "shell/ui/command_table.h"
 
+#include "backup/exclusion_rules_dialog.h"
 #include "backup/exclusion_settings_file.h"
+#include "procedures/procedure_edit_dialog.h"
 #include "settings/envdir_dialog.h"
 #include "settings/environ_dialog.h"
 #include "settings/info_window.h"
 #include "settings/logoption_dialog.h"
 #include "shell/about_dialog.h"
 #include "shell/main_window.h"
+#include "shell/ui/backup_command_handler.h"
 #include "shell/ui/inspect_command_handlers.h"
 #include "shell/ui/restore_command_handler.h"
 
@@ -22,6 +25,11 @@ void IndexList(MainWindow& main, uint32_t id) { IndexListCommand(main, id); }
 void Environ(MainWindow& main, uint32_t) { EnvironDialog(&main); }
 void LogOption(MainWindow& main, uint32_t) { LogOptionDialog(&main); }
 void Envdir(MainWindow& main, uint32_t) { EnvdirDialog(&main); }
+void Backup(MainWindow& main, uint32_t) { BackupCommand(main); }
+void Exclusions(MainWindow& main, uint32_t id) { ExclusionCommand(&main, id); }
+void Procedure(MainWindow& main, uint32_t id) {
+  if (ProcedureCommand(&main, id) == 1) main.Post(UM_RUNPROCEDURE);
+}
 void SaveExclusions(MainWindow& main, uint32_t) { SaveExclusionSettings(main.Handle()); }
 void SaveBackLog(MainWindow& main, uint32_t) { InfoSaveBackLogCommand(&main); }
 void HelpIndex(MainWindow& main, uint32_t) { main.OpenHelp(HelpPage::kIndex); }
@@ -32,8 +40,8 @@ void About(MainWindow& main, uint32_t) { ShowAboutBox(&main); }
 
 const std::vector<CommandRow>& CommandTable() {
   static const std::vector<CommandRow> table = {
-      {123, NotAvailable, false},  // backup
-      {203, NotAvailable, false},
+      {123, Backup, true},
+      {203, Backup, true},
       {121, Restore, true},
       {204, Restore, true},
       {120, View, true},
@@ -42,11 +50,11 @@ const std::vector<CommandRow>& CommandTable() {
       {206, Test, true},
       {124, Exit, true},
       {207, Exit, true},
-      {115, NotAvailable, false},  // save-forbidden paths
-      {112, NotAvailable, false},  // save-forbidden extensions
-      {113, NotAvailable, false},  // compress-forbidden size range
-      {126, NotAvailable, false},  // compress-forbidden paths
-      {114, NotAvailable, false},  // compress-forbidden extensions
+      {115, Exclusions, true},  // save-forbidden paths
+      {112, Exclusions, true},  // save-forbidden extensions
+      {113, Exclusions, true},  // compress-forbidden size range
+      {126, Exclusions, true},  // compress-forbidden paths
+      {114, Exclusions, true},  // compress-forbidden extensions
       {748, SaveExclusions, true},
       {129, Environ, true},
       {131, LogOption, true},
@@ -56,9 +64,9 @@ const std::vector<CommandRow>& CommandTable() {
       {107, IndexList, true},  // save
       {106, IndexList, true},  // edit the linked name
       {105, IndexList, true},  // save as text
-      {104, NotAvailable, false},  // procedure editor
-      {103, NotAvailable, false},  // load a procedure
-      {102, NotAvailable, false},  // save the procedure
+      {104, Procedure, true},  // procedure editor
+      {103, Procedure, true},  // load a procedure
+      {102, Procedure, true},  // save the procedure
       {134, SaveBackLog, true},
       {118, HelpIndex, true},
       {117, HelpOnHelp, true},

@@ -14,35 +14,12 @@
 #include "shell/status_dialog.h"
 #include "shell/ui/dialog_template.h"
 #include "shell/wait_note_dialog.h"
+#include "tests/ui/clipped_text.h"
 #include "tests/ui/dialog_test_support.h"
 
 namespace {
 
-// Texts that do not fit their control, as "control: text".
-QStringList Clipped(QWidget* dialog) {
-  QStringList clipped;
-  for (QWidget* w : dialog->findChildren<QWidget*>()) {
-    if (w->objectName().isEmpty() || w->objectName().startsWith("qt_")) continue;
-    QString text;
-    int room = 0;
-    if (auto* label = qobject_cast<QLabel*>(w)) {
-      if (label->wordWrap() || label->text().isEmpty()) continue;
-      text = label->text();
-      room = label->contentsRect().width();
-    } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
-      text = button->text();
-      room = button->width() - 8;  // the button's frame and margins
-    } else {
-      continue;
-    }
-    const QString shown = QString(text).remove('&');
-    const int needed = w->fontMetrics().horizontalAdvance(shown);
-    const int height = w->fontMetrics().height();
-    if (needed > room || height > w->height())
-      clipped << w->objectName() + ": " + shown + QString(" (%1 > %2)").arg(needed).arg(room);
-  }
-  return clipped;
-}
+QStringList Clipped(QWidget* dialog) { return ClippedTexts(dialog); }
 
 }  // namespace
 

@@ -138,8 +138,12 @@ class MainWindowTest : public QObject {
   }
 
   void commandWithoutItsDialogSaysSoInTheStatusLine() {
-    main_->MenuAction(123)->trigger();
-    QCOMPARE(main_->Status()->Text(), MsgText(kMsgNotAvailable));
+    for (const CommandRow& row : CommandTable()) {
+      if (row.available) continue;
+      main_->Status()->SetText(QString());
+      main_->Command(row.id);
+      QCOMPARE(main_->Status()->Text(), MsgText(kMsgNotAvailable));
+    }
   }
 
   void acceleratorsReachTheirCommands() {
@@ -164,16 +168,24 @@ class MainWindowTest : public QObject {
     QVERIFY(opened_[1].toLocalFile().endsWith(QStringLiteral("/help.html")));
     QVERIFY(QFileInfo::exists(opened_[1].toLocalFile()));
 
-    for (Qt::Key key : {Qt::Key_B, Qt::Key_R, Qt::Key_V, Qt::Key_T}) {
+    // A command with its dialog opens it (Esc from the driver), one
+    // without says so in the status line.
+    const std::pair<Qt::Key, uint32_t> keys[] = {
+        {Qt::Key_B, 123}, {Qt::Key_R, 121}, {Qt::Key_V, 120}, {Qt::Key_T, 119}};
+    for (const auto& [key, id] : keys) {
       main_->Status()->SetText(QString());
-      const qsizetype before = driver.Seen().size();
+      const qsizetype seen = driver.Seen().size();
       QTest::keyClick(main_.get(), key, Qt::ControlModifier);
-      // The row's dialog opened (and was cancelled), or the row says it has none.
-      QVERIFY(driver.Seen().size() == before + 1 || main_->Status()->Text() == MsgText(kMsgNotAvailable));
+      if (FindCommand(id)->available) {
+        QCOMPARE(driver.Seen().size(), seen + 1);
+      } else {
+        QCOMPARE(main_->Status()->Text(), MsgText(kMsgNotAvailable));
+      }
       Activate(main_.get());
     }
-    QCOMPARE(driver.Seen().mid(driver.Seen().size() - 3),
-             (QStringList{QStringLiteral("restore"), QStringLiteral("viewtest"), QStringLiteral("viewtest")}));
+    QCOMPARE(driver.Seen().mid(driver.Seen().size() - 4),
+             (QStringList{QStringLiteral("backup"), QStringLiteral("restore"), QStringLiteral("viewtest"),
+                          QStringLiteral("viewtest")}));
     MessageBoxAnswers::SetNextAnswer(IDNO);
     QTest::keyClick(main_.get(), Qt::Key_X, Qt::ControlModifier);
     QCOMPARE(MessageBoxAnswers::Asked().size(), size_t{1});

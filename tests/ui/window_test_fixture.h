@@ -85,6 +85,8 @@ class ModalDriver {
   }
   void On(const QString& name, Handler handler) { handlers_[name] = std::move(handler); }
   const QStringList& Seen() const { return seen_; }
+  // Answers nothing more (a later driver takes over).
+  void Stop() { timer_.stop(); }
 
  private:
   void Poll() {

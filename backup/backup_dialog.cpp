@@ -1,0 +1,184 @@
+#include "backup/backup_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <cstdio>
+#include <string>
+
+#include "backup/backup_job_text.h"
+#include "shell/ptref_dialog.h"
+#include "shell/ref_request.h"
+#include "shell/ssref_dialog.h"
+#include "shell/ui/ansi_limit.h"
+#include "shell/message_ids.h"
+#include "shell/ui/dialog_template.h"
+#include "shell/ui/typed_text.h"
+#include "shell/ui/window_location.h"
+#include "ui_backup.h"
+
+uint32_t RecipeEditMode = 0;
+
+namespace {
+
+constexpr int kSaveSetReference = 551;
+constexpr int kSourceReference = 566;
+constexpr int kDateRange = 564;
+constexpr int kStartDate = 563;
+constexpr int kEndDate = 562;
+constexpr int kFull = 554;
+constexpr int kDifferential = 555;
+constexpr int kAppend = 553;
+// The input limit of the save-set and source fields, and of a date box.
+constexpr int kNameFieldLimit = 258;
+constexpr int kDateFieldLimit = 19;
+
+// The check boxes and the bits they set, in the order they are stored.
+struct CheckBit {
+  int control;
+  uint32_t mask;
+};
+constexpr CheckBit kCheckBits[] = {
+    {kAppend, BJ_APPEND},
+    {561, BJ_DIRSCAN},
+    {559, BJ_NO_SYSTEM},
+    {560, BJ_NO_HIDDEN},
+    {558, BJ_NO_READONLY},
+    {557, BJ_NO_COMPRESS},
+    {569, BJ_SPEED_PRIORITY},
+    {556, BJ_ARCHIVES_STORED},
+    {570, BJ_FLUSH_REGISTRY},
+    {550, BJ_IGNORE_OPEN_ERRORS},
+    {552, BJ_NO_WAIT_FIRST_MEDIUM},
+};
+
+class BackupDialog : public QDialog {
+ public:
+  BackupDialog(QWidget* owner, BackupJob& job) : QDialog(owner), job_(job) {
+    Ui::backup().setupUi(this);
+    ApplyDialogUnits(this);
+    saveSet_ = Control<QLineEdit>(this, kSaveSetNameField);
+    source_ = Control<QLineEdit>(this, kSourcePathField);
+    mask_ = Control<QLineEdit>(this, kFileMaskField);
+    start_ = Control<QComboBox>(this, kStartDate);
+    end_ = Control<QComboBox>(this, kEndDate);
+    // An editable combo box would add a typed text to its list on Enter.
+    start_->setInsertPolicy(QComboBox::NoInsert);
+    end_->setInsertPolicy(QComboBox::NoInsert);
+    LimitAnsiBytes(saveSet_, kNameFieldLimit);
+    LimitAnsiBytes(source_, kNameFieldLimit);
+    LimitAnsiBytes(mask_, kMaxPath - 1);
+    LimitAnsiBytes(start_, kDateFieldLimit);
+    LimitAnsiBytes(end_, kDateFieldLimit);
+    Fill();
+    connect(Control<QPushButton>(this, kSaveSetReference), &QPushButton::clicked, this,
+            [this] { Reference(saveSet_, 1, "*.001"); });
+    connect(Control<QPushButton>(this, kSourceReference), &QPushButton::clicked, this,
+            [this] { Reference(source_, 0, nullptr); });
+    connect(Control<QPushButton>(this, 1), &QPushButton::clicked, this, [this] { Confirm(); });
+    connect(Control<QPushButton>(this, 2), &QPushButton::clicked, this, [this] { done(2); });
+    CenterWindow(this);
+  }
+
+  void reject() override { done(2); }
+
+ private:
+  void Fill() {
+    if (RecipeEditMode == 1) {
+      Control<QPushButton>(this, 1)->setText(Msg(kMsgTitleSettings));
+      setWindowTitle(Msg(kMsgTitleEditRecipe));
+    }
+    saveSet_->setText(FromAnsi(job_.saveSetName));
+    source_->setText(FromAnsi(job_.sourcePath));
+    mask_->setText(FromAnsi(DisplayedFileMask(job_)));
+    for (QComboBox* box : {start_, end_}) {
+      box->clear();
+      for (int i = 1; i <= kDatePresetCount; ++i) box->addItem(FromAnsi(DatePresetText(i)));
+      box->setEditText(QString());
+    }
+    const bool range = (job_.flags & BJ_DATE_RANGE) != 0;
+    Control<QCheckBox>(this, kDateRange)->setChecked(range);
+    if (range) {
+      start_->setEditText(FromAnsi(StartDateText(job_)));
+      end_->setEditText(FromAnsi(EndDateText(job_)));
+    }
+    const bool differential = (job_.flags & BJ_DIFFERENTIAL) != 0;
+    Control<QRadioButton>(this, differential ? kDifferential : kFull)->setChecked(true);
+    for (const CheckBit& c : kCheckBits)
+      Control<QCheckBox>(this, c.control)->setChecked((job_.flags & c.mask) != 0);
+  }
+
+  void Reference(QLineEdit* field, int mode, const char* mask) {
+    char result[kMaxPath] = {};
+    RefRequest request;
+    request.mode = mode;
+    request.mask = mask;
+    request.result = result;
+    const int answer = mask ? SsRef(this, request) : PtRef(this, request);
+    if (answer == kRefConfirmed) field->setText(FromAnsi(result));
+  }
+
+  // Each field's text in the code page, checked in the dialog's order;
+  // false (with the field focused) when one is refused or empty.
+  bool TakeFields(std::string* saveSet, std::string* source, std::string* mask) {
+    struct Field {
+      QLineEdit* edit;
+      std::string* text;
+      bool path;
+    };
+    const Field fields[] = {{saveSet_, saveSet, true}, {source_, source, true}, {mask_, mask, false}};
+    for (const Field& f : fields) {
+      const bool taken = f.path ? TakeTypedPath(this, f.edit->text(), f.text)
+                                : TakeTypedText(this, f.edit->text(), f.text);
+      if (!taken) {
+        f.edit->setFocus();
+        return false;
+      }
+    }
+    const int empty = ValidateBackupJobFields(this, saveSet->c_str(), source->c_str(), mask->c_str());
+    if (empty != 0) {
+      Control<QLineEdit>(this, empty)->setFocus();
+      return false;
+    }
+    return true;
+  }
+
+  void Confirm() {
+    std::string saveSet, source, mask, startText, endText;
+    if (!TakeFields(&saveSet, &source, &mask)) return;
+    const bool range = Control<QCheckBox>(this, kDateRange)->isChecked();
+    if (range && !TakeTypedText(this, start_->currentText(), &startText)) {
+      start_->setFocus();
+      return;
+    }
+    if (range && !TakeTypedText(this, end_->currentText(), &endText)) {
+      end_->setFocus();
+      return;
+    }
+    StoreBackupJobTexts(job_, saveSet.c_str(), source.c_str(), mask.c_str());
+    SetFlagFromCheck(job_.flags, BJ_DATE_RANGE, range ? 1 : 0, 0);
+    SetFlagFromCheck(job_.flags, BJ_DIFFERENTIAL, Control<QRadioButton>(this, kFull)->isChecked() ? 1 : 0, 1);
+    for (const CheckBit& c : kCheckBits)
+      SetFlagFromCheck(job_.flags, c.mask, Control<QCheckBox>(this, c.control)->isChecked() ? 1 : 0, 0);
+    if (job_.flags & BJ_DATE_RANGE) StoreBackupJobDates(job_, startText.c_str(), endText.c_str());
+    done(1);
+  }
+
+  BackupJob& job_;
+  QLineEdit* saveSet_;
+  QLineEdit* source_;
+  QLineEdit* mask_;
+  QComboBox* start_;
+  QComboBox* end_;
+};
+
+}  // namespace
+
+int EditBackupJob(QWidget* owner, BackupJob& job) {
+  ApplyBackupJobDefaults(job);
+  BackupDialog dialog(owner, job);
+  return dialog.exec();
+}
