@@ -308,24 +308,57 @@ class ArchiveState {
       if (r.kind == kKindSet && v == nullptr) return;
       changes.push_back(r);
     });
-    bool ok = changes.empty() || (RewriteDue(changes.size()) ? Rewrite() : Append(changes));
+    bool ok = changes.empty() || Write(changes);
     if (ok) ClearPending();
     flock(lockFd_, LOCK_UN);
     return ok;
   }
 
-  // A file of the first version, a damaged one or none is written anew; so
-  // is one that has grown to twice what its last rewrite left (or holds
-  // twice as many records as files), which bounds what records of gone
-  // files can cost. A run that rewrote the file a short while ago and has
-  // only added its own records since waits: checking what it has just
-  // recorded would only cost a stat per file (a later run, or this one
-  // later, checks them).
-  bool RewriteDue(size_t adding) const {
-    if (inode_ == 0 || damaged_ || version_ != 2) return true;
-    size_t after = records_ + adding;
-    if (after <= rewriteAtLeast_ || (after <= 2 * base_ && after <= 2 * map_.size())) return false;
-    return !(onlyOwnSinceRewrite_ && std::chrono::steady_clock::now() - ownRewrite_ < ownWindow_);
+  // Appends the changes, or writes the file anew. A file of the first
+  // version, a damaged one or none is written anew; so is one that has
+  // grown to twice the records it held when it was last rewritten or
+  // checked, if superseded records make up half of it or a sample of its
+  // files finds enough of them gone. That bounds what records of gone files
+  // can cost, while a file that grows with files that exist costs a few
+  // dozen stats per doubling, not one per record. A run that rewrote the
+  // file a short while ago and has only added its own records since does
+  // not look: it would only find what it has just recorded.
+  bool Write(const std::vector<Record>& changes) {
+    if (inode_ == 0 || damaged_ || version_ != 2) return Rewrite();
+    const size_t after = records_ + changes.size();
+    if (after <= rewriteAtLeast_ || (after <= 2 * base_ && after <= 2 * map_.size())) return Append(changes);
+    if (onlyOwnSinceRewrite_ && std::chrono::steady_clock::now() - ownRewrite_ < ownWindow_) return Append(changes);
+    if (after > 2 * map_.size() || !FewGone()) return Rewrite();
+    if (!Append(changes)) return false;
+    SetHeadCount(records_);
+    return true;
+  }
+
+  // Whether fewer than one in eight of a sample of the recorded files are
+  // gone (the map's order is as good as random).
+  bool FewGone() const {
+    constexpr size_t kSample = 64;
+    const size_t step = std::max<size_t>(1, map_.size() / kSample);
+    size_t at = 0, looked = 0, gone = 0;
+    map_.for_each([&](const Key& key, const Value& v) {
+      if (at++ % step != 0 || looked == kSample || pending_.find(key) != nullptr) return;
+      std::string_view path = paths_.Get(v.path);
+      if (path.empty()) return;
+      ++looked;
+      if (NoLongerNames(path, key)) ++gone;
+    });
+    return gone * 8 < looked || looked == 0;
+  }
+
+  // The head's count becomes the records the file holds now, so that the
+  // next look comes at the next doubling. Failing only means looking again.
+  void SetHeadCount(size_t records) {
+    int fd = open(StatePath().c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return;
+    uint8_t count[8];
+    PutU64(count, records);
+    if (PwriteAll(fd, count, sizeof count, kMagicSize)) base_ = records;
+    close(fd);
   }
 
   // Follows the settings folder (tests move it); what is pending belongs

@@ -15,7 +15,8 @@
 #include <string>
 
 // The file: a head of kArchiveHeadSize bytes (the magic, then the number of
-// records the last rewrite left, 64 bits), then records: kind (0 set, 1
+// records the file held when it was last rewritten or checked, 64 bits),
+// then records: kind (0 set, 1
 // cleared), device, inode, mtime (ns), size, all 64 bits, the path's length
 // (16 bits) and the path. Little-endian. A file of the first version (its
 // own magic, 33-byte records without a path) is read and rewritten in this
@@ -46,8 +47,8 @@ bool ArchiveStateFlush();
 void ArchiveStateForget();
 // Tests: changes per batch (0: the default).
 void SetArchiveBatchForTesting(size_t changes);
-// Tests: the file is rewritten once it holds more than this many records
-// and twice as many as its last rewrite left (0: the default, 4096), unless
-// this process rewrote it less than ownMilliseconds ago and has only added
-// its own records since.
+// Tests: the file is looked at (and rewritten when enough of it is gone or
+// superseded) once it holds more than this many records and twice as many
+// as at the last look (0: the default, 4096), unless this process rewrote
+// it less than ownMilliseconds ago and has only added its own records since.
 void SetArchiveRewriteForTesting(size_t records, int64_t ownMilliseconds = 60000);
