@@ -109,6 +109,40 @@ class BackupDialogTest : public QObject {
     QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join("; ")));
   }
 
+  // Alt and the access key: a label's key focuses its field, a check box's
+  // or radio button's key acts on it.
+  void accessKeys() {
+    const std::pair<char, int> focusKeys[] = {{'V', 568}, {'T', 567}, {'K', 565}, {'B', 563}, {'E', 562}};
+    const std::pair<char, int> checkKeys[] = {{'D', 564}, {'Z', 561}, {'Y', 559}, {'H', 560}, {'L', 558},
+                                              {'O', 557}, {'M', 556}, {'I', 550}, {'C', 569}, {'U', 570},
+                                              {'N', 552}, {'A', 553}};
+    BackupJob job = NamedJob();
+    QStringList wrong;
+    bool differential = false;
+    RunDialog(job, [&](QWidget* d) {
+      d->activateWindow();
+      QApplication::setActiveWindow(d);
+      for (const auto& [key, id] : focusKeys) {
+        QTest::keyClick(d, Qt::Key(key), Qt::AltModifier);
+        QWidget* focused = d->focusWidget();
+        const bool inside = focused && (ControlId(focused) == id || ControlId(focused->parentWidget()) == id);
+        if (!inside) wrong << QString("Alt+%1").arg(key);
+      }
+      for (const auto& [key, id] : checkKeys) {
+        const bool before = Button(d, id)->isChecked();
+        QTest::keyClick(d, Qt::Key(key), Qt::AltModifier);
+        QTest::qWait(150);  // a button's access key clicks it as an animated click
+        if (Button(d, id)->isChecked() == before) wrong << QString("Alt+%1").arg(key);
+      }
+      QTest::keyClick(d, Qt::Key_P, Qt::AltModifier);
+      QTest::qWait(150);
+      differential = Button(d, 555)->isChecked();
+      Button(d, 2)->click();
+    });
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(", ")));
+    QVERIFY(differential);
+  }
+
   void firstOpeningAppliesDefaultsAndCancelKeepsTheRest() {
     BackupJob job{};
     StoreBackupJobTexts(job, "C:\\SETS\\A", "C:\\DATA\\", "");

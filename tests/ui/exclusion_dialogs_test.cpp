@@ -113,6 +113,39 @@ class ExclusionDialogsTest : public QObject {
     QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join("; ")));
   }
 
+  // Alt+P and Alt+L focus the field and the list, Alt+T toggles 740;
+  // XSIZE: Alt+L and Alt+H move between its fields.
+  void accessKeys() {
+    int afterP = 0, afterL = 0;
+    bool toggled = false;
+    RunRules(XR_SAVE_PATH, [&](QWidget* d) {
+      QApplication::setActiveWindow(d);
+      QTest::keyClick(d, Qt::Key_L, Qt::AltModifier);
+      afterL = ControlId(d->focusWidget());
+      QTest::keyClick(d, Qt::Key_P, Qt::AltModifier);
+      afterP = ControlId(d->focusWidget());
+      QTest::keyClick(d, Qt::Key_T, Qt::AltModifier);
+      QTest::qWait(150);
+      toggled = Button(d, 740)->isChecked();
+    });
+    QCOMPARE(afterL, 745);
+    QCOMPARE(afterP, 747);
+    QVERIFY(toggled);
+    int lower = 0, upper = 0;
+    ModalDriver driver;
+    driver.On(QStringLiteral("xsize"), [&](QWidget* d) {
+      QApplication::setActiveWindow(d);
+      QTest::keyClick(d, Qt::Key_L, Qt::AltModifier);
+      lower = ControlId(d->focusWidget());
+      QTest::keyClick(d, Qt::Key_H, Qt::AltModifier);
+      upper = ControlId(d->focusWidget());
+      Button(d, 2)->click();
+    });
+    EditCompressSizes(nullptr);
+    QCOMPARE(lower, 751);
+    QCOMPARE(upper, 750);
+  }
+
   void pathsAreStoredFullAndLowered() {
     QStringList rows;
     RunRules(XR_SAVE_PATH, [&](QWidget* d) {
@@ -248,7 +281,7 @@ class ExclusionDialogsTest : public QObject {
       titles << d->windowTitle();
       Button(d, 2)->click();
     });
-    for (uint32_t id : {115u, 112u, 113u, 126u, 114u}) main.Command(id);
+    for (uint32_t id : {115u, 112u, 113u, 126u, 114u}) main.MenuAction(id)->trigger();
     QCOMPARE(titles, (QStringList{MsgText(kMsgTitleNoSavePaths), MsgText(kMsgTitleNoSaveExtensions), QStringLiteral("圧縮禁止ファイルサイズの設定"),
                                   MsgText(kMsgTitleNoCompressPaths), MsgText(kMsgTitleNoCompressExtensions)}));
   }

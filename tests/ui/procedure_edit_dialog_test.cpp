@@ -101,16 +101,26 @@ class ProcedureEditDialogTest : public QObject {
     ModalDriver driver;
     QString enabled, caption;
     QStringList clipped;
-    int controls = 0;
+    int controls = 0, listKey = 0;
+    bool quitKey = false;
     QCOMPARE(RunEditor(driver, [&](QWidget* d) {
       enabled = Enabled(d);
       caption = d->windowTitle();
       clipped = ClippedTexts(d);
       for (int id : {850, 851, 855, 852, 854, 853, 1, 2}) controls += FindControl(d, id) != nullptr;
+      QApplication::setActiveWindow(d);
+      QTest::keyClick(d, Qt::Key_L, Qt::AltModifier);
+      listKey = ControlId(d->focusWidget());
+      QTest::keyClick(d, Qt::Key_Q, Qt::AltModifier);
+      QTest::qWait(150);
+      quitKey = Button(d, 853)->isChecked();
       QTest::keyClick(d, Qt::Key_Escape);
     }), 2);
     QCOMPARE(enabled, QStringLiteral("0000"));
     QCOMPARE(caption, QStringLiteral("プロシジャ編集"));
+    QCOMPARE(quitKey, true);
+    QCOMPARE(QuitAfterProcedure, 1u);  // Esc also takes the box's state
+    QCOMPARE(listKey, 850);
     QCOMPARE(controls, 8);
     QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join("; ")));
   }
@@ -384,7 +394,7 @@ class ProcedureEditDialogTest : public QObject {
         qobject_cast<QCheckBox*>(FindControl(d, 853))->setChecked(false);
         Button(d, 1)->click();
       });
-      main.Command(104);
+      main.MenuAction(104)->trigger();
       QTRY_VERIFY(!main.CommandsEnabled());
       QTRY_VERIFY_WITH_TIMEOUT(main.CommandsEnabled() && !main.Worker().Running(), 60000);
       QCOMPARE(InfoLines().back(), MsgText(kMsgRecipeDone).replace(QStringLiteral("%s"), QStringLiteral("テキスト")));
