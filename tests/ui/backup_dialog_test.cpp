@@ -143,6 +143,28 @@ class BackupDialogTest : public QObject {
     QVERIFY(differential);
   }
 
+  // Tab walks the controls in the template's order (one stop for the
+  // radio pair, on the checked one).
+  void tabOrder() {
+    BackupJob job = NamedJob();
+    QList<int> order;
+    RunDialog(job, [&](QWidget* d) {
+      QApplication::setActiveWindow(d);
+      Edit(d, 568)->setFocus();
+      for (int i = 0; i < 22; ++i) {
+        QWidget* w = d->focusWidget();
+        int id = ControlId(w);
+        if (id < 0 && w) id = ControlId(w->parentWidget());  // a combo box's edit field
+        order << id;
+        QTest::keyClick(w, Qt::Key_Tab);
+      }
+      Button(d, 2)->click();
+    });
+    const QList<int> expected = {568, 551, 567, 566, 565, 564, 563, 562, 561, 559, 560,
+                                 558, 557, 556, 550, 569, 570, 552, 554, 553, 1,   2};
+    QCOMPARE(order, expected);
+  }
+
   void firstOpeningAppliesDefaultsAndCancelKeepsTheRest() {
     BackupJob job{};
     StoreBackupJobTexts(job, "C:\\SETS\\A", "C:\\DATA\\", "");
