@@ -163,6 +163,26 @@ TEST_F(TerminalTest, TheMediaPromptNamesAnUnmountedFolderAndTakesAHostPath) {
   EXPECT_FALSE(fs::exists(Root() / "stick" / "SET.001"));
 }
 
+// 'q' at the request for a missing volume 2 ends the run: volume 3 is
+// never asked for, the run fails and names the volume.
+TEST_F(TerminalTest, QuittingTheRequestForAMissingVolumeEndsTheRun) {
+  support::SaveSetBytes set;
+  set.Header().Dir("C:\\D");
+  set.Stored("C:\\D\\A", std::string(300, 'a')).Stored("C:\\D\\B", std::string(300, 'b'));
+  set.Stored("C:\\D\\C", "ccc").End();
+  const std::string stream = set.String();
+  // Volume 1 ends inside B's FileInfo; volume 3 begins with C's block.
+  WriteAll(C("set/S.001"), stream.substr(0, 400));
+  WriteAll(C("set/S.003"), stream.substr(723));
+  PtyResult r = RunAtTerminal({"view", C("set/S").string()}, {{"(Enter: continue", "q"}});
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("No.2"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("No.3"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("C:\\D\\C"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("ボリュームファイル C:\\set\\S.002 が見つからないか開けない"), std::string::npos)
+      << r.output;
+}
+
 // Stored names with control characters reach the terminal as ^X: no
 // window title set, no forged line. A pipe gets the bytes as stored.
 TEST_F(TerminalTest, ControlCharactersOfNamesAreShownEscaped) {
