@@ -47,7 +47,8 @@ Arguments::Arguments(std::vector<std::string> words) {
         g.value = w.substr(eq + 1);
         g.hasValue = true;
       } else if (IsValuedOption(g.name)) {
-        if (i + 1 >= words.size()) {
+        // An option word is no value: "--mask --differential" lacks its mask.
+        if (i + 1 >= words.size() || words[i + 1].compare(0, 2, "--") == 0) {
           if (missingValue_.empty()) missingValue_ = w;
           continue;
         }

@@ -33,7 +33,9 @@ int BackupSubcommand(Arguments& args, TerminalHost& host) {
     return kExitUsage;
   }
   if (!SourceUsable(job.sourcePath, words[1])) return kExitUsage;
-  if (!DriveUsable(job.saveSetName, true, host)) return kExitUsage;
+  if (!DriveUsable(job.saveSetName, true, host) || !SaveSetFolderUsable(job.saveSetName, words[0])) {
+    return kExitUsage;
+  }
   // A set on a drive that takes no media is not waited for, unless asked.
   const char root[4] = {job.saveSetName[0], ':', '\\', '\0'};
   if (!waitFirst && GetDriveType(root) != DRIVE_REMOVABLE) job.flags |= BJ_NO_WAIT_FIRST_MEDIUM;

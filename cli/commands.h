@@ -45,6 +45,9 @@ bool SourceUsable(const char* windowsPath, const std::string& word);
 // Volume 1 of the save set is there to be read, unless the user is at a
 // terminal and the set lies on a removable drive (the medium is asked for).
 bool SaveSetPresent(const char* saveSetName, const std::string& word, const TerminalHost& host);
+// No existing folder above a save set to be written is a file (message
+// naming it), so its folder can be made.
+bool SaveSetFolderUsable(const char* saveSetName, const std::string& word);
 // The folder a file is to be written in exists and the name is no
 // directory (message naming the word).
 bool OutputFolderExists(const char* windowsPath, const std::string& word);

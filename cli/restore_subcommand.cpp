@@ -64,6 +64,7 @@ int RestoreSubcommand(Arguments& args, TerminalHost& host) {
     } else {
       snprintf(job.saveSetName, sizeof job.saveSetName, "%s", TheIndexList.header.linkedSaveSetName);
     }
+    if (!SaveSetPresent(job.saveSetName, words.size() == 2 ? words[0] : indexFile, host)) return kExitUsage;
     if (!patterns.empty()) {
       // Stored names use '\'; a '/' typed in a pattern means the same.
       std::vector<std::string> ansi;

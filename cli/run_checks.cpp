@@ -90,6 +90,21 @@ int64_t VolumeBytes(const char* saveSetName) {
   return total > 0 ? total : -1;
 }
 
+bool SaveSetFolderUsable(const char* saveSetName, const std::string& word) {
+  std::string host;
+  if (!ToHostPath(saveSetName, &host)) return true;  // left to the run
+  for (size_t slash = host.find_last_of('/'); slash != std::string::npos && slash > 0;
+       slash = host.find_last_of('/', slash - 1)) {
+    const std::string folder = host.substr(0, slash);
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0) continue;  // made by the backup
+    if (S_ISDIR(st.st_mode)) return true;
+    fprintf(stderr, "tlbx: %s (in the save set %s) is not a directory\n", folder.c_str(), word.c_str());
+    return false;
+  }
+  return true;
+}
+
 bool OutputFolderExists(const char* windowsPath, const std::string& word) {
   if (!MountedIfRemovable(windowsPath)) return false;
   std::string host;

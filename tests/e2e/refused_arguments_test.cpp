@@ -82,6 +82,10 @@ TEST_F(RefusedArgumentsTest, EachIsExitTwoWithAMessageNamingIt) {
       {{"restore", C("set/S").string(), "A:\\OUT"}, (Root() / "stick").string()},
       {{"index", "create", C("set/S").string(), "A:\\S.IDX"}, (Root() / "stick").string()},
       {{"procedure", "create", "A:\\P.PRC"}, (Root() / "stick").string()},
+      {{"backup", set, src, "--mask", "--differential"}, "--mask"},
+      {{"restore", C("dest").string(), "--index", "--select=*.txt"}, "--index"},
+      {{"backup", C("src/a.txt/SET").string(), src}, "a.txt"},
+      {{"restore", C("set/MISSING").string(), C("dest").string(), "--index", C("s.idx").string()}, "MISSING.001"},
   };
   for (const Case& c : cases) {
     RunResult r = Run(c.args);
