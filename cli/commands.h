@@ -2,7 +2,9 @@
 // returns the exit status, taken from the run's result and its tally.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "cli/arguments.h"
 #include "cli/terminal_host.h"
@@ -62,5 +64,9 @@ int64_t VolumeBytes(const char* saveSetName);
 void PrintUsage(const char* subcommand, bool toStderr);
 // A usage error: the message and the subcommand's usage on stderr; 2.
 int UsageError(const char* subcommand, const std::string& message);
+// A subcommand's words that fit none of its verbs, as a usage error (2)
+// naming the verb that is unknown or was given the wrong arguments.
+int BadVerb(const char* subcommand, const std::vector<std::string>& words,
+            std::initializer_list<const char*> verbs);
 // The options left over, if any, as a usage error (2); else -1.
 int LeftoverOptions(const char* subcommand, const Arguments& args);

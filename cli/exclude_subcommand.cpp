@@ -95,5 +95,5 @@ int ExcludeSubcommand(Arguments& args, TerminalHost&) {
     StoreCompressSizeTexts(words[1].c_str(), words[2].c_str());
     return Save();
   }
-  return UsageError("exclude", "bad exclude command");
+  return BadVerb("exclude", words, {"list", "add", "remove", "size"});
 }

@@ -98,5 +98,5 @@ int IndexSubcommand(Arguments& args, TerminalHost& host) {
     for (const std::string& line : lines) printf("%s\n", TerminalHost::ForTerminal(line.c_str()).c_str());
     return kExitOk;
   }
-  return UsageError("index", "bad index command");
+  return BadVerb("index", words, {"create", "export", "list"});
 }

@@ -100,7 +100,7 @@ int ProcedureSubcommand(Arguments& args, TerminalHost& host) {
     QuitAfterProcedure = words[2] == "on" ? 1 : 0;
     return Save(path, words[1]);
   }
-  return UsageError("procedure", "bad procedure command");
+  return BadVerb("procedure", words, {"create", "add", "list", "remove", "quit"});
 }
 
 int RunSubcommand(Arguments& args, TerminalHost& host) {

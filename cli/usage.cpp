@@ -109,6 +109,17 @@ int LeftoverOptions(const char* subcommand, const Arguments& args) {
   return problem.empty() ? -1 : UsageError(subcommand, problem);
 }
 
+int BadVerb(const char* subcommand, const std::vector<std::string>& words,
+            std::initializer_list<const char*> verbs) {
+  if (words.empty()) return UsageError(subcommand, std::string("no ") + subcommand + " command given");
+  for (const char* verb : verbs) {
+    if (words[0] == verb) {
+      return UsageError(subcommand, std::string("wrong arguments for ") + subcommand + " " + verb);
+    }
+  }
+  return UsageError(subcommand, std::string("unknown ") + subcommand + " command " + words[0]);
+}
+
 int UsageError(const char* subcommand, const std::string& message) {
   fprintf(stderr, "tlbx: %s\n", message.c_str());
   PrintUsage(subcommand, true);

@@ -86,6 +86,11 @@ TEST_F(RefusedArgumentsTest, EachIsExitTwoWithAMessageNamingIt) {
       {{"restore", C("dest").string(), "--index", "--select=*.txt"}, "--index"},
       {{"backup", C("src/a.txt/SET").string(), src}, "a.txt"},
       {{"restore", C("set/MISSING").string(), C("dest").string(), "--index", C("s.idx").string()}, "MISSING.001"},
+      {{"exclude", "frob"}, "frob"},
+      {{"exclude", "size", "10", "20", "30"}, "wrong arguments for exclude size"},
+      {{"index", "bogus", "x"}, "bogus"},
+      {{"index", "create", C("set/S").string()}, "wrong arguments for index create"},
+      {{"procedure", "quit", C("p.prc").string(), "maybe"}, "wrong arguments for procedure quit"},
   };
   for (const Case& c : cases) {
     RunResult r = Run(c.args);
