@@ -147,11 +147,14 @@ size_t DecodeRecordV1(const uint8_t* in, size_t n, Record* r, std::string_view* 
 
 // True when the path is known to name no file, or another one. A path
 // that cannot be looked at (no permission, no memory) keeps its record.
+// Only regular files carry records: a directory made where a file was
+// deleted may be given the freed inode, and must not keep its record.
 bool NoLongerNames(std::string_view path, const Key& key) {
   std::string name(path);
   struct stat st;
   if (stat(name.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR || errno == ELOOP;
-  return static_cast<uint64_t>(st.st_dev) != key.device || static_cast<uint64_t>(st.st_ino) != key.inode;
+  return !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_dev) != key.device ||
+         static_cast<uint64_t>(st.st_ino) != key.inode;
 }
 
 bool PwriteAll(int fd, const uint8_t* p, size_t n, uint64_t at) {
@@ -495,7 +498,10 @@ class ArchiveState {
     const size_t records = kept + cleared.size();
 
     std::string temp = StatePath() + ".new" + std::to_string(getpid());
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // A new file of our own: a leftover of a crashed run with this pid is
+    // removed, and a link planted under the name is never written through.
+    unlink(temp.c_str());
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     std::vector<uint8_t> out(kArchiveHeadSize);
     std::memcpy(out.data(), kArchiveStateMagic, kMagicSize);

@@ -267,4 +267,27 @@ TEST_F(ArchiveStateTest, TheLockFileIsNotFollowedThroughALink) {
   }
 }
 
+// The rewrite's temporary file is a new file of the state's own: a link
+// planted under its name is replaced, never written through.
+TEST_F(ArchiveStateTest, TheRewritesTemporaryFileIsNotFollowedThroughALink) {
+  SetArchiveRewriteForTesting(1, 0);
+  WriteFile("d/f", "abc");
+  WriteFile("target", "mine");
+  const std::string temp = StatePath() + ".new" + std::to_string(getpid());
+  ASSERT_EQ(symlink((Root() + "/target").c_str(), temp.c_str()), 0);
+  ASSERT_TRUE(SetFileAttributes(OnDrive("f").c_str(), 0));
+  ASSERT_TRUE(FlushArchiveState());
+  for (int i = 0; i < 4; ++i) {
+    const std::string name = "g" + std::to_string(i);
+    WriteFile("d/" + name, "x");
+    ASSERT_TRUE(SetFileAttributes(OnDrive(name).c_str(), 0));
+  }
+  ASSERT_TRUE(FlushArchiveState());
+  EXPECT_EQ(ReadFile("target"), "mine");
+  EXPECT_NE(access(temp.c_str(), F_OK), 0);
+  ResetArchiveStateCache();
+  EXPECT_EQ(Archive("f"), 0u);
+  EXPECT_EQ(Archive("g3"), 0u);
+}
+
 }  // namespace
