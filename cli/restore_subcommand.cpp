@@ -91,6 +91,15 @@ int RestoreSubcommand(Arguments& args, TerminalHost& host) {
         }
       }
     }
+    // As the selection dialog does: nothing selected is not started.
+    bool anySelected = false;
+    for (IndexEntry* e = IndexListFirst(); e != nullptr && !anySelected; e = e->next.get()) {
+      anySelected = e->selected == 1;
+    }
+    if (!anySelected) {
+      fprintf(stderr, "tlbx: %s\n", TerminalHost::ForTerminal(msg(kMsgNothingSelected)).c_str());
+      return kExitFailed;
+    }
     // As the restore dialog does after the choice: the save set becomes the
     // list's linked save set.
     LinkIndexListToSaveSet(job.saveSetName);

@@ -153,6 +153,7 @@ TEST_F(TlbxTest, IndexListsAreBuiltSavedListedAndRestoredFrom) {
 
   RunResult none = Run({"restore", C("dest2").string(), "--index", C("made.idx").string()});
   EXPECT_EQ(none.status, 1) << "nothing selected ends as stopped";
+  EXPECT_NE(none.err.find("リストア対象となるファイルが１つも選択されていません"), std::string::npos) << none.err;
   RunResult unmatched = Run({"restore", C("dest2").string(), "--index", C("made.idx").string(), "--select", "*.none"});
   EXPECT_EQ(unmatched.status, 2) << "a pattern that matches nothing is refused before the run";
   EXPECT_NE(unmatched.err.find("*.none"), std::string::npos) << unmatched.err;
