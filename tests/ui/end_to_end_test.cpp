@@ -15,6 +15,7 @@
 #include "procedures/recipe.h"
 #include "shell/main_window.h"
 #include "shell/ui/dialog_template.h"
+#include "tests/ui/click_control.h"
 #include "shell/ui/worker_thread.h"
 #include "tests/ui/window_test_fixture.h"
 
@@ -22,12 +23,7 @@ using namespace ui_test;
 
 namespace {
 
-void Click(QWidget* dialog, int id) {
-  QAbstractButton* button = Control<QAbstractButton>(dialog, id);
-  QVERIFY2(button != nullptr, qPrintable(dialog->objectName() + QString(" has no %1").arg(id)));
-  const QPoint at = qobject_cast<QCheckBox*>(button) ? QPoint(6, button->height() / 2) : button->rect().center();
-  QTest::mouseClick(button, Qt::LeftButton, {}, at);
-}
+void Click(QWidget* dialog, int id) { ClickId(dialog, id); }
 
 // A click that opens a further dialog: made after the driver's handler has
 // returned, so the driver can answer the dialog it opens.

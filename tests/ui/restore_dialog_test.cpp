@@ -11,6 +11,7 @@
 #include "shell/message_box_dialog.h"
 #include "shell/message_ids.h"
 #include "shell/ui/dialog_template.h"
+#include "tests/ui/click_control.h"
 #include "tests/ui/dialog_test_support.h"
 
 namespace {
@@ -24,12 +25,7 @@ const CheckFlag kChecks[] = {
     {521, 0x40}, {532, 0x80}, {534, 0x200}, {535, 0x400}, {520, 0x1000000}, {531, 0x1},
 };
 
-// A click on a button, or on a check box's indicator.
-void Click(QWidget* dialog, int id) {
-  QAbstractButton* button = Control<QAbstractButton>(dialog, id);
-  const QPoint at = qobject_cast<QCheckBox*>(button) ? QPoint(6, button->height() / 2) : button->rect().center();
-  QTest::mouseClick(button, Qt::LeftButton, {}, at);
-}
+void Click(QWidget* dialog, int id) { ClickId(dialog, id); }
 QLineEdit* Edit(QWidget* dialog, int id) { return Control<QLineEdit>(dialog, id); }
 
 RestoreJob Job(const char* name, const char* path, uint32_t flags) {

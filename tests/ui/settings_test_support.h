@@ -10,14 +10,8 @@
 #include "platform/profile.h"
 #include "settings/config_file.h"
 #include "shell/ui/dialog_template.h"
+#include "tests/ui/click_control.h"
 #include "tests/ui/dialog_test_support.h"
-
-// A click on a button, or on the indicator of a check box or radio button.
-inline void ClickId(QWidget* dialog, int id) {
-  QAbstractButton* button = Control<QAbstractButton>(dialog, id);
-  const bool indicator = qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button);
-  QTest::mouseClick(button, Qt::LeftButton, {}, indicator ? QPoint(6, button->height() / 2) : button->rect().center());
-}
 
 // A key of TLBX32.INI as written, or "<none>".
 inline std::string IniValue(const char* section, const char* key) {

@@ -8,6 +8,7 @@
 #include "inspect/view_test_job.h"
 #include "shell/main_window.h"
 #include "shell/ui/dialog_template.h"
+#include "tests/ui/click_control.h"
 #include "shell/ui/worker_thread.h"
 #include "tests/ui/window_test_fixture.h"
 
@@ -15,11 +16,7 @@ using namespace ui_test;
 
 namespace {
 
-void Click(QWidget* dialog, int id) {
-  QAbstractButton* button = Control<QAbstractButton>(dialog, id);
-  const QPoint at = qobject_cast<QCheckBox*>(button) ? QPoint(6, button->height() / 2) : button->rect().center();
-  QTest::mouseClick(button, Qt::LeftButton, {}, at);
-}
+void Click(QWidget* dialog, int id) { ClickId(dialog, id); }
 
 }  // namespace
 
