@@ -33,7 +33,8 @@ int BackupSubcommand(Arguments& args, TerminalHost& host) {
     return kExitUsage;
   }
   if (!SourceUsable(job.sourcePath, words[1])) return kExitUsage;
-  if (!DriveUsable(job.saveSetName, true, host) || !SaveSetFolderUsable(job.saveSetName, words[0])) {
+  if (!DriveUsable(job.saveSetName, true, host) || !SaveSetFolderUsable(job.saveSetName, words[0]) ||
+      ((job.flags & BJ_APPEND) && !AppendTargetUsable(job.saveSetName))) {
     return kExitUsage;
   }
   // A set on a drive that takes no media is not waited for, unless asked.

@@ -50,6 +50,10 @@ bool SaveSetPresent(const char* saveSetName, const std::string& word, const Term
 // No existing folder above a save set to be written is a file (message
 // naming it), so its folder can be made.
 bool SaveSetFolderUsable(const char* saveSetName, const std::string& word);
+// The volume 1 an append is to continue is empty, missing or begins with
+// a save-set header (message 2041 naming it otherwise): the scan itself
+// would end with the stop line alone.
+bool AppendTargetUsable(const char* saveSetName);
 // The folder a file is to be written in exists and the name is no
 // directory (message naming the word).
 bool OutputFolderExists(const char* windowsPath, const std::string& word);

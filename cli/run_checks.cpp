@@ -105,6 +105,21 @@ bool SaveSetFolderUsable(const char* saveSetName, const std::string& word) {
   return true;
 }
 
+bool AppendTargetUsable(const char* saveSetName) {
+  char name[kMaxPath + 8];
+  std::snprintf(name, sizeof name, "%s.001", saveSetName);
+  std::string host;
+  if (!ToHostPath(name, &host)) return true;
+  FILE* f = fopen(host.c_str(), "rb");
+  if (f == nullptr) return true;  // made new, or left to the run's message
+  unsigned char header[8];
+  const size_t n = fread(header, 1, sizeof header, f);
+  fclose(f);
+  if (n == 0 || (n == sizeof header && header[1] == 0x02)) return true;
+  fprintf(stderr, "tlbx: %s: %s\n", TerminalHost::ForTerminal(msg(kMsgBadHeader)).c_str(), host.c_str());
+  return false;
+}
+
 bool OutputFolderExists(const char* windowsPath, const std::string& word) {
   if (!MountedIfRemovable(windowsPath)) return false;
   std::string host;

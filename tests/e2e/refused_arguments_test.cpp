@@ -117,6 +117,17 @@ TEST_F(RefusedArgumentsTest, AMisspeltDrivesLineStopsEveryCommandAndIsNamed) {
   }
 }
 
+TEST_F(RefusedArgumentsTest, AnAppendToAFileThatIsNoSaveSetNamesItAndLeavesIt) {
+  for (const std::string bytes : {std::string("not a save set\n"), std::string("\x00\x02\x01", 3)}) {
+    WriteAll(C("set/T.001"), bytes);
+    RunResult r = Run({"backup", C("set/T").string(), C("src").string(), "--append"});
+    EXPECT_EQ(r.status, 2) << r.out << r.err;
+    EXPECT_NE(r.err.find("ヘッダブロックが壊れています"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("T.001"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadAll(C("set/T.001")), bytes);
+  }
+}
+
 TEST_F(RefusedArgumentsTest, IndexFilesThatAreNoneAndFoldersThatAreMissing) {
   std::string shortHeader(100, '\0');
   WriteAll(C("short.idx"), shortHeader);
