@@ -136,7 +136,9 @@ class RestoreDialogTest : public QObject {
       Click(d, 522);
       Click(d, 1);
       open = d->isVisible();
-      focused = ControlId(QApplication::focusWidget());
+      // The dialog's own focus child: the application's is null until the
+      // window system has activated the window, which a loaded machine delays.
+      focused = d->focusWidget() ? ControlId(d->focusWidget()) : -1;
     });
     QVERIFY(open);
     QCOMPARE(focused, focus);

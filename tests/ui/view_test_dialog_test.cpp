@@ -88,7 +88,9 @@ class ViewTestDialogTest : public QObject {
     driver.On("viewtest", [&](QWidget* d) {
       Click(d, 1);
       open = d->isVisible();
-      focused = ControlId(QApplication::focusWidget());
+      // The dialog's own focus child: the application's is null until the
+      // window system has activated the window, which a loaded machine delays.
+      focused = d->focusWidget() ? ControlId(d->focusWidget()) : -1;
       RefDialogAnswers::SetNextAnswer(1, "C:\\SETS\\FROMBROWSE");
       Click(d, 581);
       Click(d, 1);
