@@ -190,6 +190,8 @@ class ExclusionDialogsTest : public QObject {
     bool enabledOnFocus = false, enabledAtEnd = true;
     QStringList rows;
     RunRules(XR_SAVE_PATH, [&](QWidget* d) {
+      // Focus moves only in an active window; a loaded machine activates it late.
+      QVERIFY(QTest::qWaitForWindowActive(d));
       List(d)->setFocus();
       enabledOnFocus = Button(d, 742)->isEnabled();
       Button(d, 742)->click();  // nothing selected: nothing
