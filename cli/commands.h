@@ -59,6 +59,9 @@ bool AppendTargetUsable(const char* saveSetName);
 bool OutputFolderExists(const char* windowsPath, const std::string& word);
 // A file to be read exists (message naming the word).
 bool InputFileExists(const char* windowsPath, const std::string& word);
+// False, with a message naming it, when something already stands at the
+// name a new file is to be made under.
+bool NewFileFree(const char* windowsPath, const std::string& word);
 // A restore destination is a directory or does not exist yet.
 bool DestinationUsable(const char* windowsPath, const std::string& word);
 // The bytes of the volume files NAME.001, NAME.002, ... found together.

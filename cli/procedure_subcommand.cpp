@@ -42,6 +42,7 @@ int ProcedureSubcommand(Arguments& args, TerminalHost& host) {
   if (verb == "create" && words.size() == 2) {
     int leftover = LeftoverOptions("procedure", args);
     if (leftover >= 0) return leftover;
+    if (!NewFileFree(path, words[1])) return kExitUsage;
     FreeRecipes();
     QuitAfterProcedure = quit ? 1 : 0;
     return Save(path, words[1]);

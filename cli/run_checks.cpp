@@ -136,6 +136,15 @@ bool OutputFolderExists(const char* windowsPath, const std::string& word) {
   return false;
 }
 
+bool NewFileFree(const char* windowsPath, const std::string& word) {
+  std::string host;
+  if (!ToHostPath(windowsPath, &host)) return true;  // left to the save
+  struct stat st;
+  if (lstat(host.c_str(), &st) != 0) return true;
+  fprintf(stderr, "tlbx: %s already exists; it is not replaced (add to it, or remove it first)\n", word.c_str());
+  return false;
+}
+
 bool InputFileExists(const char* windowsPath, const std::string& word) {
   std::string host;
   if (!ToHostPath(windowsPath, &host)) return true;  // left to the loader

@@ -91,6 +91,7 @@ TEST_F(RefusedArgumentsTest, EachIsExitTwoWithAMessageNamingIt) {
       {{"index", "bogus", "x"}, "bogus"},
       {{"index", "create", C("set/S").string()}, "wrong arguments for index create"},
       {{"procedure", "quit", C("p.prc").string(), "maybe"}, "wrong arguments for procedure quit"},
+      {{"procedure", "create", C("notes.txt").string()}, "already exists"},
   };
   for (const Case& c : cases) {
     RunResult r = Run(c.args);
