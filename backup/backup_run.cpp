@@ -5,6 +5,7 @@
 #include "backup/entry_encoding.h"
 #include "backup/file_selection.h"
 #include "inspect/index_list.h"
+#include "platform/archive_state.h"
 #include "platform/attributes.h"
 #include "platform/file.h"
 #include "platform/privileges.h"
@@ -27,29 +28,43 @@
 namespace {
 
 
-MessageId NotTakenMessage(NotTakenReason reason) {
-  switch (reason) {
-    case NotTakenReason::kPathTooLong: return kMsgNameTooLong;
-    case NotTakenReason::kNotRepresentable: return kMsgNameNotRepresentable;
-    case NotTakenReason::kNotRegularFile: return kMsgNotRegularFile;
-    case NotTakenReason::kTooLarge: return kMsgFileTooLarge;
-    case NotTakenReason::kDirectoryLink: return kMsgDirectoryLink;
-  }
-  return kMsgNotRegularFile;
-}
+// The line of each name not taken, and what it counts as. Links, special
+// files and dot directories are passed over as archivers do, and a volume
+// of the set being written is left out on purpose: none is a shortfall. A
+// name that could have been stored but cannot be, and a directory whose
+// contents could not be read, are things left undone.
+struct NotTakenLine {
+  NotTakenReason reason;
+  MessageId message;
+  bool counts;
+  Shortfall shortfall;
+};
+constexpr NotTakenLine kNotTakenLines[] = {
+    {NotTakenReason::kPathTooLong, kMsgNameTooLong, true, Shortfall::kNotStorable},
+    {NotTakenReason::kNotRepresentable, kMsgNameNotRepresentable, true, Shortfall::kNotStorable},
+    {NotTakenReason::kNotRegularFile, kMsgNotRegularFile, false, Shortfall::kNotStorable},
+    {NotTakenReason::kTooLarge, kMsgFileTooLarge, true, Shortfall::kNotStorable},
+    {NotTakenReason::kDirectoryLink, kMsgDirectoryLink, false, Shortfall::kNotStorable},
+    {NotTakenReason::kFileLink, kMsgFileLink, false, Shortfall::kNotStorable},
+    {NotTakenReason::kOwnVolume, kMsgOwnVolume, false, Shortfall::kNotStorable},
+    {NotTakenReason::kDotDirectory, kMsgDotDirectory, false, Shortfall::kNotStorable},
+    {NotTakenReason::kUnlistable, kMsgDirectoryUnlistable, true, Shortfall::kUnreadable},
+};
 
-// Links and special files are passed over as archivers do; a name that
-// could have been stored but cannot be is something left undone.
-bool Storable(NotTakenReason reason) {
-  return reason != NotTakenReason::kNotRegularFile && reason != NotTakenReason::kDirectoryLink;
+const NotTakenLine& LineFor(NotTakenReason reason) {
+  for (const NotTakenLine& line : kNotTakenLines) {
+    if (line.reason == reason) return line;
+  }
+  return kNotTakenLines[2];
 }
 
 void ReportNamesNotTaken() {
   char line[1024];
   for (const NotTakenName& name : SelectedFileList.notTaken) {
-    std::snprintf(line, sizeof line, msg(NotTakenMessage(name.reason)), name.path.c_str());
+    const NotTakenLine& how = LineFor(name.reason);
+    std::snprintf(line, sizeof line, msg(how.message), name.path.c_str());
     InfoLine(line);
-    if (Storable(name.reason)) CountShortfall(Shortfall::kNotStorable);
+    if (how.counts) CountShortfall(how.shortfall);
   }
 }
 
@@ -182,6 +197,9 @@ int RunBackup(BackupRunRecord& r, bool recipe) {
     InfoLine(msg(kMsgBackupStarts));
   }
   ReportNamesNotTaken();
+  // The bits this run clears count only if it completes: a stopped or
+  // failed run leaves them set, so the next differential takes the files.
+  ArchiveStateHold();
   s.file = kInvalidFile;
   ResetMediaState();
 
@@ -196,6 +214,7 @@ int RunBackup(BackupRunRecord& r, bool recipe) {
   }
   // Archive bits cleared in this run reach the state file in batches; what
   // is still pending is written now, so a later run sees every one of them.
+  ArchiveStateRelease(result == kRunOk);
   if (!FlushArchiveState()) InfoLine(msg(kMsgArchiveBitLocked));
   if (!recipe) {
     // The completion line waits until the last volume is safely closed.

@@ -1,5 +1,6 @@
 #include "backup/entry_encoding.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -26,29 +27,19 @@ namespace {
 uint8_t CopyBuffer[kCopyPieceSize];
 
 
-// The temporary file of one entry: created only when compression is tried,
-// deleted when the entry is done, whichever way it ends.
-class TempFile {
- public:
-  TempFile() { name_[0] = '\0'; }
-  ~TempFile() {
-    if (created_) FileDelete(name_);
-  }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
-
-  bool Create() {
-    char directory[kMaxPath];
-    if (GetTempPath(kMaxPath, directory) == 0) std::strcpy(directory, ".");
-    created_ = GetTempFileName(directory, "TLBX", 0, name_) != 0;
-    return created_;
-  }
-  const char* name() const { return name_; }
-
- private:
-  char name_[kMaxPath];
-  bool created_ = false;
-};
+// The temporary file of one entry, created only when compression is tried:
+// its name is removed as soon as it is open, so that nothing is left in
+// the temporary folder however the run ends, a killed process included.
+FileHandle OpenNamelessTempFile() {
+  char directory[kMaxPath];
+  char name[kMaxPath];
+  if (GetTempPath(kMaxPath, directory) == 0) std::strcpy(directory, ".");
+  if (GetTempFileName(directory, "TLBX", 0, name) == 0) return kInvalidFile;
+  const FileHandle f = FileOpen(name, GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING,
+                                FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_NO_FOLLOW);
+  FileDelete(name);
+  return f;
+}
 
 void LineWithName(MessageId message, const char* path) {
   char line[1024];
@@ -135,13 +126,10 @@ namespace {
 // and method and entry.storedSize say how they are stored; on 0 nothing was
 // gained and the source is rewound; -2: the user stopped the backup.
 int TryCompression(SelectedFile& entry, const BackupRunRecord& run, FileHandle source,
-                   TempFile& temp, OwnedFile& packed, uint16_t* method) {
+                   OwnedFile& packed, uint16_t* method) {
   const BackupJob& job = *run.job;
-  if (!CompressionAllowed(entry, job) || FileSize(source) != static_cast<int64_t>(entry.size) ||
-      !temp.Create())
-    return 0;
-  packed.Reset(FileOpen(temp.name(), GENERIC_READ | GENERIC_WRITE, 0, OPEN_EXISTING,
-                        FILE_FLAG_SEQUENTIAL_SCAN));
+  if (!CompressionAllowed(entry, job) || FileSize(source) != static_cast<int64_t>(entry.size)) return 0;
+  packed.Reset(OpenNamelessTempFile());
   if (!packed.IsOpen()) return 0;
   const bool speed = (job.flags & BJ_SPEED_PRIORITY) != 0;
   SaveStatText(kSaveStatActivity, msg(kMsgCompressing));
@@ -213,8 +201,15 @@ int EncodeEntry(SelectedFile& entry, BackupRunRecord& run, SaveSet& s) {
   const char* path = entry.path.c_str();
   entry.storedSize = entry.size;
 
+  // A name that became a link after it was listed is not followed: it is
+  // passed over as the listing passes over links.
   OwnedFile source(FileOpen(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING,
-                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN));
+                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_NO_FOLLOW));
+  if (!source.IsOpen() && LastError() == ELOOP) {
+    LineWithName(kMsgFileLink, path);
+    TallyEntryEnd(0, 0, 0, 0);
+    return 1;
+  }
   if (!source.IsOpen()) {
     if (job.flags & BJ_IGNORE_OPEN_ERRORS) {
       LineWithName(kMsgSourceOpenFailed, path);
@@ -230,14 +225,11 @@ int EncodeEntry(SelectedFile& entry, BackupRunRecord& run, SaveSet& s) {
   }
   InfoLine(path);
 
-  // Declared before `packed`, so the temporary file is closed before it is
-  // deleted.
-  TempFile temp;
   OwnedFile packed;
   uint16_t method = kMethodStored;
   // A file whose size changed since it was listed is stored, so that its
   // data always match the size its FileInfo announces.
-  const int compressed = TryCompression(entry, run, source.get(), temp, packed, &method);
+  const int compressed = TryCompression(entry, run, source.get(), packed, &method);
   if (compressed == -2) {
     InfoLine(msg(kMsgRunStopped));
     return kRunFailed;
@@ -246,14 +238,23 @@ int EncodeEntry(SelectedFile& entry, BackupRunRecord& run, SaveSet& s) {
   // next differential backup takes it again. A compressed source is judged
   // and closed once it has been read; a stored one once its data are copied.
   bool unchanged = false;
+  bool grew = false;
   if (compressed == 1) {
     unchanged = Unchanged(source.get(), entry);
+    grew = FileSize(source.get()) > static_cast<int64_t>(entry.size);
     source.Close();
   }
   uint32_t missing = 0;
   const int result =
       WriteEntry(entry, method, compressed == 1 ? packed.get() : source.get(), run, s, &missing);
-  if (compressed != 1) unchanged = missing == 0;
+  if (compressed != 1) {
+    unchanged = missing == 0;
+    grew = source.IsOpen() && FileSize(source.get()) > static_cast<int64_t>(entry.size);
+  }
+  if (result == 1 && grew) {
+    LineWithName(kMsgSourceGrew, path);
+    CountShortfall(Shortfall::kIncomplete);
+  }
   // Cleared only when the file still has the size and time it was listed
   // with; a stored source is still open and its bit is cleared through it.
   if (result == kRunOk && unchanged) ClearArchiveBit(entry, source.get());

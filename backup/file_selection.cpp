@@ -83,8 +83,43 @@ NotTakenReason ReasonFor(NotTaken n) {
   switch (n) {
     case NotTaken::kNameNotRepresentable: return NotTakenReason::kNotRepresentable;
     case NotTaken::kDirectoryLink: return NotTakenReason::kDirectoryLink;
+    case NotTaken::kFileLink: return NotTakenReason::kFileLink;
     default: return NotTakenReason::kNotRegularFile;
   }
+}
+
+// The folder and file name of the save set's volumes ("D:\SETS\" and
+// "NAME"), for leaving them out of the selection; empty when the name does
+// not expand.
+struct VolumeNames {
+  std::string directory;
+  std::string baseName;
+};
+
+VolumeNames VolumeNamesOf(const char* saveSetName) {
+  VolumeNames v;
+  char full[kMaxPath] = {};
+  const size_t length = strnlen(saveSetName, kMaxPath - 1);
+  const std::string name(saveSetName, length);
+  const uint32_t n = GetFullPathName(name.c_str(), sizeof full, full, nullptr);
+  if (n == 0 || n >= sizeof full) return v;
+  const char* slash = FindLastChar(full, '\\');
+  if (slash == nullptr || slash[1] == '\0') return v;
+  v.directory.assign(full, static_cast<size_t>(slash - full) + 1);
+  v.baseName = slash + 1;
+  return v;
+}
+
+// NAME.nnn: the base name, a dot and three or more digits.
+bool IsVolumeName(const VolumeNames& v, const std::string& directory, const char* name) {
+  if (v.baseName.empty() || !EqualNoCase(directory.c_str(), v.directory.c_str())) return false;
+  const size_t base = v.baseName.size();
+  if (std::strlen(name) < base + 4 || name[base] != '.') return false;
+  if (!EqualNoCase(std::string(name, base).c_str(), v.baseName.c_str())) return false;
+  for (const char* p = name + base + 1; *p; ++p) {
+    if (*p < '0' || *p > '9') return false;
+  }
+  return true;
 }
 
 struct PendingDirectory {
@@ -94,11 +129,13 @@ struct PendingDirectory {
 
 class Selection {
  public:
-  Selection(SelectedFiles& list, const BackupJob& job, time_t now, std::string windowsDirectory)
+  Selection(SelectedFiles& list, const BackupJob& job, time_t now, std::string windowsDirectory,
+            VolumeNames volumes)
       : list_(list),
         job_(job),
         range_(ResolveDateRange(job, now)),
-        windowsDirectory_(std::move(windowsDirectory)) {
+        windowsDirectory_(std::move(windowsDirectory)),
+        volumes_(std::move(volumes)) {
     size_t n = strnlen(job.fileMask, kMaxPath - 1);
     mask_.assign(job.fileMask, n);
     // Names are matched here, so each directory is read once for both its
@@ -154,7 +191,10 @@ class Selection {
     DirectoryExclusions exclusions = ExclusionsFor(dir.c_str(), windowsDirectory_);
     DirectoryListing listing;
     FindData fd;
-    if (!listing.First((dir + "*").c_str(), &fd)) return;
+    if (!listing.First((dir + "*").c_str(), &fd)) {
+      if (listing.Unreadable()) RecordNotTaken(dir.substr(0, dir.size() - 1), NotTakenReason::kUnlistable, 1);
+      return;
+    }
     do {
       if (fd.attributes & FILE_ATTRIBUTE_DIRECTORY) {
         if (subdirectories) NoteSubdirectory(dir, fd, subdirectories);
@@ -166,11 +206,12 @@ class Selection {
 
   void NoteSubdirectory(const std::string& dir, const FindData& fd,
                         std::vector<std::string>* subdirectories) {
-    if (fd.name[0] == '.') return;
     int32_t saved = failure_;
     failure_ = 0;
     std::string path = dir + fd.name;
-    if (fd.notTaken != NotTaken::kNone) {
+    if (fd.name[0] == '.') {
+      RecordNotTaken(std::move(path), NotTakenReason::kDotDirectory, 1);
+    } else if (fd.notTaken != NotTaken::kNone) {
       RecordNotTaken(std::move(path), ReasonFor(fd.notTaken), 1);
     } else if (path.size() + 1 > kMaxPathBytes) {
       RecordNotTaken(std::move(path), NotTakenReason::kPathTooLong, 1);
@@ -205,6 +246,11 @@ class Selection {
       RecordNotTaken(dir + fd.name, NotTakenReason::kTooLarge, 0);
       return;
     }
+    // A backup that stored its own volumes would grow with every run.
+    if (IsVolumeName(volumes_, dir, fd.name)) {
+      RecordNotTaken(dir + fd.name, NotTakenReason::kOwnVolume, 0);
+      return;
+    }
     SelectedFile& e = list_.entries.emplace_back();
     e.isDirectory = 0;
     e.storeOnly = CompressExcluded(exclusions, job_, fd.name);
@@ -226,6 +272,7 @@ class Selection {
   const BackupJob& job_;
   DateRange range_;
   std::string windowsDirectory_;
+  VolumeNames volumes_;
   std::string mask_;
   int32_t failure_ = -1;
   int32_t directories_ = 0;
@@ -279,11 +326,13 @@ int32_t SelectFiles(SelectedFiles& list, const BackupJob& job, int32_t* director
     return 0;
   }
 
+  // Expanded as the run will expand it, before the walk's drive is made current.
+  VolumeNames volumes = VolumeNamesOf(job.saveSetName);
   char drive = root[0];
   if (drive >= 'a' && drive <= 'z') drive = static_cast<char>(drive - 'a' + 'A');
   CurrentDriveSwitch driveSwitch(drive);
 
-  Selection selection(list, job, ClockNow(), WindowsDirectory());
+  Selection selection(list, job, ClockNow(), WindowsDirectory(), std::move(volumes));
   int32_t result = 0;
   try {
     result = selection.Run(root);

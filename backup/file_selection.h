@@ -4,8 +4,9 @@
 // subdirectory whose name begins with "." is never entered), each followed
 // by those of its files that pass the mask, the date range, the attribute
 // options and the exclusion rules. Names that would be selected but cannot
-// be stored are not selected; they are kept, with the reason, for the
-// backup run to report.
+// or must not be stored (links, the volumes of the save set being written,
+// directories passed over or that cannot be listed) are not selected; they
+// are kept, with the reason, for the backup run to report.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -20,6 +21,10 @@ enum class NotTakenReason : uint8_t {
   kNotRegularFile,    // FIFO, socket, device or dangling link
   kTooLarge,          // 4 GiB or more: the format's sizes are 32-bit
   kDirectoryLink,     // a symbolic link to a directory: never descended
+  kFileLink,          // a symbolic link to a file: its target is not read
+  kOwnVolume,         // a volume file of the save set being written
+  kDotDirectory,      // a subdirectory whose name begins with "."
+  kUnlistable,        // a directory that could not be listed (it is stored, empty)
 };
 
 struct NotTakenName {

@@ -179,6 +179,7 @@ class ArchiveState {
   bool Cleared(const Key& key, const Value& value, const std::string& hostPath, bool fresh) {
     std::lock_guard<std::timed_mutex> lock(mutex_);
     if (fresh || folder_.empty()) Refresh();
+    if (const Record* h = held_.find(key)) return h->kind == kKindCleared && SameFile(h->value, value);
     if (const Record* p = pending_.find(key)) return p->kind == kKindCleared && SameFile(p->value, value);
     const Value* v = map_.find(key);
     if (v == nullptr || !SameFile(*v, value)) return false;
@@ -192,6 +193,13 @@ class ArchiveState {
   bool Change(const Record& r, const std::string& hostPath) {
     std::lock_guard<std::timed_mutex> lock(mutex_);
     if (folder_.empty() || folder_ != SettingsFolderHost()) Refresh();
+    if (holding_ && r.kind == kKindCleared) {
+      Record held = r;
+      held.value.path = heldPaths_.Add(Recordable(hostPath));
+      held_.put(r.key, held);
+      return true;
+    }
+    held_.erase(r.key);
     AddPending(r, Recordable(hostPath));
     if (pending_.size() < batch_ && std::chrono::steady_clock::now() - firstPending_ < kMaxPendingAge) return true;
     return Flush();
@@ -200,6 +208,18 @@ class ArchiveState {
   bool FlushPending() {
     std::lock_guard<std::timed_mutex> lock(mutex_);
     return Flush();
+  }
+
+  void Hold() {
+    std::lock_guard<std::timed_mutex> lock(mutex_);
+    holding_ = true;
+  }
+
+  void Release(bool keep) {
+    std::lock_guard<std::timed_mutex> lock(mutex_);
+    holding_ = false;
+    if (keep) held_.for_each([&](const Key&, const Record& r) { AddPending(r, heldPaths_.Get(r.value.path)); });
+    ClearHeld();
   }
 
   // At exit a thread still inside a change may hold the mutex; its batch
@@ -219,6 +239,8 @@ class ArchiveState {
     std::lock_guard<std::timed_mutex> lock(mutex_);
     Flush();
     ClearPending();
+    ClearHeld();
+    holding_ = false;
     Reset();
     folder_.clear();
   }
@@ -229,6 +251,8 @@ class ArchiveState {
   void AfterForkInParent() { mutex_.unlock(); }
   void AfterForkInChild() {
     ClearPending();
+    ClearHeld();
+    holding_ = false;
     if (lockFd_ >= 0) close(lockFd_);
     lockFd_ = -1;
     mutex_.unlock();
@@ -273,6 +297,11 @@ class ArchiveState {
   void ClearPending() {
     pending_.clear();
     pendingPaths_.clear();
+  }
+
+  void ClearHeld() {
+    held_.clear();
+    heldPaths_.clear();
   }
 
   void AddPending(Record r, std::string_view path) {
@@ -572,6 +601,11 @@ class ArchiveState {
   Paths paths_;               // the paths of map_
   ArchiveKeyMap<Record> pending_;  // the last change per file not yet written
   Paths pendingPaths_;
+  // Clearings held back while a run may still fail: they are seen by this
+  // process but reach pending_ only when the run keeps them.
+  ArchiveKeyMap<Record> held_;
+  Paths heldPaths_;
+  bool holding_ = false;
   std::chrono::steady_clock::time_point firstPending_;
   size_t batch_ = kDefaultBatch;
   size_t rewriteAtLeast_ = kDefaultRewrite;
@@ -621,6 +655,10 @@ bool ArchiveSet(uint64_t device, uint64_t inode) {
 }
 
 bool ArchiveStateFlush() { return State().FlushPending(); }
+
+void ArchiveStateHold() { State().Hold(); }
+
+void ArchiveStateRelease(bool keep) { State().Release(keep); }
 
 void ArchiveStateForget() { State().Forget(); }
 

@@ -43,6 +43,12 @@ bool ArchiveClear(uint64_t device, uint64_t inode, int64_t mtimeNanoseconds, uin
 bool ArchiveSet(uint64_t device, uint64_t inode);
 // Writes what is pending; false when it could not be written.
 bool ArchiveStateFlush();
+// From Hold on, clearings are held back: this process sees them at once,
+// but they are neither pending nor written until Release keeps them (they
+// then become pending); Release(false) drops them, so a run that fails
+// leaves every bit it cleared set. Setting a bit is never held.
+void ArchiveStateHold();
+void ArchiveStateRelease(bool keep);
 // Writes what is pending, then forgets what was read, as a new process.
 void ArchiveStateForget();
 // Tests: changes per batch (0: the default).

@@ -98,6 +98,7 @@ bool TranslateFlags(uint32_t access, uint32_t disposition, uint32_t flags, OpenR
   int oflags = O_CLOEXEC | O_NONBLOCK;
   oflags |= r->write ? (read ? O_RDWR : O_WRONLY) : O_RDONLY;
   if (flags & FILE_FLAG_APPEND_ONLY) oflags |= O_APPEND;
+  if (flags & FILE_FLAG_NO_FOLLOW) oflags |= O_NOFOLLOW;
   switch (disposition) {
     case CREATE_NEW:
       oflags |= O_CREAT | O_EXCL;
@@ -122,10 +123,10 @@ bool TranslateFlags(uint32_t access, uint32_t disposition, uint32_t flags, OpenR
   return true;
 }
 
-int OpenRetrying(const std::string& host, int oflags) {
+int OpenRetrying(const std::string& host, int oflags, mode_t mode) {
   int fd;
   do {
-    fd = open(host.c_str(), oflags, 0666);
+    fd = open(host.c_str(), oflags, mode);
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
@@ -136,19 +137,23 @@ int OpenRetrying(const std::string& host, int oflags) {
 // O_NONBLOCK nor a status call (*created tells).
 int OpenDescriptor(const std::string& host, const OpenRequest& r, bool* created) {
   *created = false;
+  const mode_t mode = (r.flags & FILE_FLAG_OWNER_ONLY) ? 0600 : 0666;
+  // A link refused on purpose keeps its own error, so the caller can tell
+  // it from a file it may not open.
+  const bool keepLoop = (r.flags & FILE_FLAG_NO_FOLLOW) != 0;
   int fd = -1;
   if (r.oflags & O_CREAT) {
-    fd = OpenRetrying(host, (r.oflags & ~(O_NONBLOCK | O_NOFOLLOW)) | O_EXCL);
+    fd = OpenRetrying(host, (r.oflags & ~(O_NONBLOCK | O_NOFOLLOW)) | O_EXCL, mode);
     if (fd >= 0) {
       *created = true;
       return fd;
     }
     if (errno != EEXIST || r.disposition == CREATE_NEW) {
-      Fail(errno == ELOOP ? EACCES : errno);
+      Fail(errno == ELOOP && !keepLoop ? EACCES : errno);
       return -1;
     }
   }
-  fd = OpenRetrying(host, r.oflags & ~O_EXCL);
+  fd = OpenRetrying(host, r.oflags & ~O_EXCL, mode);
   if (fd < 0 && errno == ELOOP && r.disposition == CREATE_ALWAYS) {
     // A link at the name is replaced, never written through.
     struct stat st;
@@ -157,12 +162,12 @@ int OpenDescriptor(const std::string& host, const OpenRequest& r, bool* created)
         Fail(errno);
         return -1;
       }
-      fd = OpenRetrying(host, r.oflags);
+      fd = OpenRetrying(host, r.oflags, mode);
     } else {
       errno = ELOOP;
     }
   }
-  if (fd < 0) Fail(errno == ELOOP ? EACCES : errno);
+  if (fd < 0) Fail(errno == ELOOP && !keepLoop ? EACCES : errno);
   return fd;
 }
 

@@ -35,6 +35,11 @@ constexpr uint32_t FILE_FLAG_APPEND_ONLY = 0x00010000;
 // reported by the call that sends them, FileWrite (-1), FileFlush or
 // FileClose, and again by every later flush and close.
 constexpr uint32_t FILE_FLAG_WRITE_BEHIND = 0x00020000;
+// A symbolic link at the name is not followed: the open fails and
+// LastError is ELOOP (sources of a backup, volumes being written).
+constexpr uint32_t FILE_FLAG_NO_FOLLOW = 0x00040000;
+// A file this open creates is readable and writable by its owner only.
+constexpr uint32_t FILE_FLAG_OWNER_ONLY = 0x00080000;
 
 constexpr int FILE_BEGIN = 0;
 constexpr int FILE_CURRENT = 1;

@@ -12,6 +12,7 @@
 
 #include "platform/archive_state.h"
 #include "platform/code_page.h"
+#include "platform/file_faults.h"
 #include "platform/host_attributes.h"
 #include "platform/path.h"
 #include "platform/stat_times.h"
@@ -153,6 +154,7 @@ void DirectoryListing::Close() { state_.reset(); }
 
 bool DirectoryListing::First(const char* pattern, FindData* out) {
   Close();
+  unreadable_ = false;
   if (pattern == nullptr) return false;
   char full[kMaxPath * 2];
   uint32_t n = GetFullPathName(pattern, sizeof full, full, nullptr);
@@ -163,18 +165,30 @@ bool DirectoryListing::First(const char* pattern, FindData* out) {
   std::string dir(full, slash - full + 1);
   std::string host;
   if (!ToHostPath(dir.c_str(), &host)) return false;
-  int dirFd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd < 0) return false;
+  // A fault a test sets for opens reaches directories too.
+  const bool fault = AnyFileFaultSet() && FileFaultFor(FileOperation::kOpen, host) != 0;
+  int dirFd = fault ? -1 : open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd < 0) {
+    unreadable_ = true;
+    return false;
+  }
   DIR* d = fdopendir(dirFd);
   if (d == nullptr) {
     close(dirFd);
+    unreadable_ = true;
     return false;
   }
   if (host.back() != '/') host += '/';
   const size_t hostLength = host.size();
   ArchiveStateRefresh();
   auto state = std::make_unique<State>();
-  while (struct dirent* e = readdir(d)) {
+  for (;;) {
+    errno = 0;
+    struct dirent* e = readdir(d);
+    if (e == nullptr) {
+      if (errno != 0) unreadable_ = true;
+      break;
+    }
     const char* hostName = e->d_name;
     if (strcmp(hostName, ".") == 0 || strcmp(hostName, "..") == 0) continue;
     Entry entry;
@@ -197,7 +211,8 @@ bool DirectoryListing::First(const char* pattern, FindData* out) {
       SetTimesAndSize(link, &fd);
       fd.attributes = FILE_ATTRIBUTE_NORMAL;
     } else {
-      if (isLink && S_ISDIR(st.mode) && fd.notTaken == NotTaken::kNone) fd.notTaken = NotTaken::kDirectoryLink;
+      if (isLink && fd.notTaken == NotTaken::kNone)
+        fd.notTaken = S_ISDIR(st.mode) ? NotTaken::kDirectoryLink : NotTaken::kFileLink;
       SetTimesAndSize(st, &fd);
       host.resize(hostLength);
       host += hostName;

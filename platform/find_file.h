@@ -3,8 +3,9 @@
 // order NTFS keeps, so that a save set never depends on readdir order. "*" matches any run,
 // "?" one character (a double-byte character is one), case is ignored,
 // and a final ".*" also matches names without a dot ("*.*" matches all).
-// A symbolic link to a regular file is listed as that file; a link to a
-// directory is listed but flagged so that it is not descended. Names that
+// A symbolic link is listed with what it points to but flagged, so that a
+// backup neither reads a linked file nor descends a linked directory (a
+// file dialog may still offer a linked file). Names that
 // cannot be taken (not representable in the code page, dangling links,
 // FIFOs, sockets, devices) are returned too, with notTaken set, so that
 // the caller can report them. "." and ".." are never listed.
@@ -19,6 +20,7 @@ enum class NotTaken : uint8_t {
   kNameNotRepresentable,  // name shows the host name with '?' for what does not convert
   kNotRegularFile,        // FIFO, socket, device, dangling link
   kDirectoryLink,         // a symbolic link to a directory: listed, not descended
+  kFileLink,              // a symbolic link to a regular file: listed, not read
 };
 
 struct FindData {
@@ -40,8 +42,10 @@ class DirectoryListing {
   DirectoryListing& operator=(const DirectoryListing&) = delete;
 
   // pattern: "DIR\MASK". False when the directory cannot be read or
-  // nothing matches.
+  // nothing matches; Unreadable() then tells which.
   bool First(const char* pattern, FindData* out);
+  // The last First could not open or read the directory.
+  bool Unreadable() const { return unreadable_; }
   // False when no entry is left; closes the listing then.
   bool Next(FindData* out);
   void Close();
@@ -49,6 +53,7 @@ class DirectoryListing {
  private:
   struct State;
   std::unique_ptr<State> state_;
+  bool unreadable_ = false;
 };
 
 // The wildcard rules of the listings, on ANSI names.

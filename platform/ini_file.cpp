@@ -238,9 +238,14 @@ bool UpdateIniFile(const std::string& linkOrPath, void (*change)(IniFile&, const
     std::string temp = hostPath + ".tmp" + std::to_string(getpid());
     // A fault a test sets for the settings file's name reaches its temporary too.
     auto fault = [&](FileOperation operation) { return FileFaultFor(operation, temp, hostPath) != 0; };
-    int out = fault(FileOperation::kOpen)
-                  ? -1
-                  : open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, held.st_mode & 07777);
+    // Created afresh: a name left by a killed run of the same number, or
+    // a link planted there, is removed first, never written through.
+    int out = -1;
+    if (!fault(FileOperation::kOpen)) {
+      const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+      out = open(temp.c_str(), flags, held.st_mode & 07777);
+      if (out < 0 && errno == EEXIST && unlink(temp.c_str()) == 0) out = open(temp.c_str(), flags, held.st_mode & 07777);
+    }
     bool ok = out >= 0 && !fault(FileOperation::kWrite) && WriteAll(out, ini.Serialize()) &&
               !fault(FileOperation::kFlush) && fsync(out) == 0;
     if (out >= 0) {

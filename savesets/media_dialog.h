@@ -19,6 +19,8 @@ constexpr int kMediumNotFound = 2;
 constexpr int kMediumTooSmall = 8;
 constexpr int kMediumBadDrive = 15;
 constexpr int kMediumNotReady = 21;
+// A volume to be written whose name is a symbolic link or not a regular file.
+constexpr int kMediumNotRegular = 22;
 
 // Volumes holding this many bytes or fewer are refused for a backup.
 constexpr uint32_t kMinimumMediumBytes = 131072;

@@ -32,10 +32,22 @@ MessageId MessageForResult(int r) {
   }
 }
 
-void ShowError(MediaDialogView& dialog, int r) {
+void ShowError(MediaDialogView& dialog, int r, const char* volumeName) {
+  char text[1024];
+  if (r == kMediumNotRegular)
+    std::snprintf(text, sizeof text, msg(kMsgVolumeNotRegular), volumeName);
+  else
+    std::snprintf(text, sizeof text, "%s", msg(MessageForResult(r)));
   dialog.Enable(false);
-  msgbox(dialog.Handle(), msg(MessageForResult(r)), kBoxTitle, MB_ICONEXCLAMATION);
+  msgbox(dialog.Handle(), text, kBoxTitle, MB_ICONEXCLAMATION);
   dialog.Enable(true);
+}
+
+// A backup writes only a regular file of its own: a link at the name, or
+// a directory, FIFO or device, would make it write somewhere else.
+bool WritableVolumeName(const char* name) {
+  if (NameKindOf(name) == NameKind::kSymbolicLink) return false;
+  return !FileExists(name) || FileSizeByName(name) >= 0;
 }
 
 // The last character is a backslash (not the trail byte of a
@@ -70,6 +82,7 @@ int CheckMedium(MediaDialogView& dialog, SaveSet& s, char* volumeName) {
   if (!IsDriveReady(v)) return kMediumNotReady;
   const bool mustExist = s.purpose != kPurposeBackup || s.existingOnly;
   if (mustExist && (!FileExists(v) || IsDirectory(v))) return kMediumNotFound;
+  if (s.purpose == kPurposeBackup && !WritableVolumeName(v)) return kMediumNotRegular;
   int64_t existing = FileSizeByName(v);
   if (existing < 0) existing = 0;
   uint64_t remaining = static_cast<uint64_t>(existing) + DriveFreeBytes(v);
@@ -104,12 +117,13 @@ int MediaDialogInit(MediaDialogView& dialog, SaveSet& s) {
   dialog.SetText(IDC_MEDIA_REQUEST, request);
   dialog.SetText(IDC_MEDIA_DIRECTORY, LastMediaDir[0] ? LastMediaDir : s.directory);
   if (s.noWaitFirst == 1 || s.purpose != kPurposeBackup) {
-    int r = CheckMedium(dialog, s);
+    char v[kMaxPath];
+    int r = CheckMedium(dialog, s, v);
     if (r == kMediumUsable) {
       s.status = 1;
       return 1;
     }
-    if (r != kMediumNotFound && r != kMediumNotReady) ShowError(dialog, r);
+    if (r != kMediumNotFound && r != kMediumNotReady) ShowError(dialog, r, v);
     return 0;
   }
   if (BeepOnMediaExchange) dialog.Beep();
@@ -126,7 +140,7 @@ int MediaDialogContinue(MediaDialogView& dialog, SaveSet& s) {
       return 1;
     }
     if (r == kMediumNotReady && WaitForDrive(dialog.Handle(), v) == 1) continue;
-    ShowError(dialog, r);
+    ShowError(dialog, r, v);
     dialog.FocusDirectory();
     return 0;
   }

@@ -82,9 +82,10 @@ uint32_t OpenVolume(Window owner, SaveSet& s, uint32_t& flags, uint32_t k, uint3
     // Reading never creates a volume file; only a backup's new volumes are.
     const uint32_t disposition = writing && !existingOnly ? OPEN_ALWAYS : OPEN_EXISTING;
     // A backup writes its blocks in small pieces: the handle gathers them.
+    // It never writes through a link, and a new volume is the user's alone.
     s.file = FileOpen(s.fileName, GENERIC_READ | (writing ? GENERIC_WRITE : 0), 0, disposition,
                       FILE_FLAG_SEQUENTIAL_SCAN | FILE_ATTRIBUTE_ARCHIVE |
-                          (writing ? FILE_FLAG_WRITE_BEHIND : 0));
+                          (writing ? FILE_FLAG_WRITE_BEHIND | FILE_FLAG_NO_FOLLOW | FILE_FLAG_OWNER_ONLY : 0));
     if (!IsOpenFile(s.file)) {
       s.file = kInvalidFile;
       s.status = 2;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/code_page.h"
+#include "platform/drives.h"
 #include "platform/file.h"
 #include "platform/path.h"
 #include "platform/types.h"
@@ -30,6 +31,13 @@ bool MakePath(int mode, const char* path) {
   char full[kMaxPath];
   uint32_t n = GetFullPathName(work, sizeof full, full, nullptr);
   if (n == 0 || n >= sizeof full) return false;
+
+  // Nothing is made on a drive that is not ready: beneath an empty mount
+  // point it would land on the disk that holds the mount point.
+  if (full[0] != '\0' && full[1] == ':') {
+    const char root[4] = {full[0], ':', '\\', '\0'};
+    if (!DriveReady(root)) return false;
+  }
 
   // Skip the drive component: "X:\" (or a leading "\").
   char* p = full;

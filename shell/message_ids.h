@@ -115,7 +115,15 @@ constexpr MessageId kMsgIndexIncomplete{2096};
 constexpr MessageId kMsgDropNotRepresentable{2097};
 constexpr MessageId kMsgDropNoDrive{2098};
 constexpr MessageId kMsgNotAvailable{2099};
+constexpr MessageId kMsgVolumeNotRegular{2102};     // a volume name to write: link or no file
+constexpr MessageId kMsgOwnVolume{2103};            // a volume of the set being written
+constexpr MessageId kMsgFileLink{2104};             // link to a file, not read
+constexpr MessageId kMsgSaveSetInUse{2105};         // another run holds the save set
 constexpr MessageId kMsgScanningTree{2106};
+constexpr MessageId kMsgDotDirectory{2107};         // subdirectory with a leading "."
+constexpr MessageId kMsgDirectoryUnlistable{2108};  // stored without its contents
+constexpr MessageId kMsgSourceGrew{2109};           // stored at its listed size
+constexpr MessageId kMsgLogNotOpened{2110};         // the log file could not be opened
 constexpr MessageId kMsgStopRestore{2111};
 constexpr MessageId kMsgWrongExtension{2112};
 constexpr MessageId kMsgAskRunProcedure{2113};

@@ -97,7 +97,7 @@ std::vector<std::string> RefFileEntries(const char* mask) {
   const std::string pattern = WithBackslash(dir) + mask;
   for (bool more = listing.First(pattern.c_str(), &data); more; more = listing.Next(&data)) {
     if (data.attributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    if (data.notTaken != NotTaken::kNone) continue;
+    if (data.notTaken != NotTaken::kNone && data.notTaken != NotTaken::kFileLink) continue;
     entries.push_back(data.name);
   }
   SortAsListBox(entries);

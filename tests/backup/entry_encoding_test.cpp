@@ -9,6 +9,7 @@
 #include "platform/find_file.h"
 #include "shell/message_ids.h"
 #include "shell/message_table.h"
+#include "shell/run_tally.h"
 #include "tests/compression/lzss_reference.h"
 #include "tests/support/test_host.h"
 
@@ -203,6 +204,7 @@ TEST_F(EntryEncodingTest, ShrunkenSourceIsPaddedAndGrownSourceCut) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     Fresh();
+    ResetRunTally();
     TestHost host;
     Put("moving.txt", c.content);
     SelectedFile e = Listed("moving.txt", c.listed);
@@ -221,8 +223,14 @@ TEST_F(EntryEncodingTest, ShrunkenSourceIsPaddedAndGrownSourceCut) {
       char line[512];
       std::snprintf(line, sizeof line, msg(kMsgSourceShrank), "C:\\moving.txt");
       lines.push_back(line);
+    } else {
+      // Cut to its listed size, and said so.
+      char line[512];
+      std::snprintf(line, sizeof line, msg(kMsgSourceGrew), "C:\\moving.txt");
+      lines.push_back(line);
     }
     EXPECT_EQ(host.InfoLines(), lines);
+    EXPECT_EQ(TheRunTally.shortfalls[static_cast<int>(Shortfall::kIncomplete)], 1);
   }
 }
 

@@ -36,7 +36,11 @@ TEST_F(FileSelectionTest, DirectoriesDepthFirstEachFollowedByItsMatchingFiles) {
                             "C:\\DATA\\EMPTY", "C:\\DATA\\K", "C:\\DATA\\K\\3.TXT"}));
   EXPECT_EQ(directories_, 5);
   EXPECT_EQ(files_, 5);
-  EXPECT_TRUE(SelectedFileList.notTaken.empty());
+  // The dot directory is passed over with its reason, for the run's line.
+  ASSERT_EQ(SelectedFileList.notTaken.size(), 1u);
+  EXPECT_EQ(SelectedFileList.notTaken[0].path, "C:\\DATA\\.cache");
+  EXPECT_EQ(SelectedFileList.notTaken[0].reason, NotTakenReason::kDotDirectory);
+  EXPECT_EQ(SelectedFileList.notTaken[0].isDirectory, 1u);
 
   const SelectedFile* dir = SelectedFileAt(3);
   EXPECT_EQ(dir->isDirectory, 1u);

@@ -27,7 +27,8 @@ TEST_F(TlbxTest, ExitStatusesComeFromResultsNotFromPrintedText) {
   RunResult view = Run({"view", C("set/S").string()});
   EXPECT_EQ(view.status, 0);
   // The summary goes to stderr also when it is no terminal.
-  EXPECT_NE(view.err.find("tlbx: 4 entries, "), std::string::npos) << view.err;
+  // The source, two files and the mismatch-named one; the link is not stored.
+  EXPECT_NE(view.err.find("tlbx: 3 entries, "), std::string::npos) << view.err;
   EXPECT_NE(view.err.find(" (compressed "), std::string::npos) << view.err;
 
   // Declined confirmations are the user's choice.

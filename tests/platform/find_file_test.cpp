@@ -130,7 +130,7 @@ TEST_F(FindFileTest, NamesThatCannotBeTakenAreReported) {
       {"dangling", NotTaken::kNotRegularFile, 0},
       {"dirlink", NotTaken::kDirectoryLink, 0},
       {"fifo", NotTaken::kNotRegularFile, 0},
-      {"link", NotTaken::kNone, 5},
+      {"link", NotTaken::kFileLink, 5},  // listed with its target, flagged
       {"realdir", NotTaken::kNone, 0},
       {"target", NotTaken::kNone, 5},
       {"\x95\x5C.txt", NotTaken::kNone, 1},
