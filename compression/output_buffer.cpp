@@ -6,13 +6,21 @@
 
 OutputBufferState OutputBuffer;
 
-void OutReset() { OutputBuffer.fill = 0; }
+void OutReset() {
+  OutputBuffer.fill = 0;
+  OutputBuffer.writeFailed = false;
+}
+
+bool OutWriteFailed() { return OutputBuffer.writeFailed; }
 
 int OutFlush(FileHandle f) {
   OutputBufferState& o = OutputBuffer;
   if (o.fill <= 0) return 0;
   int32_t written = FileWrite(f, o.buffer, static_cast<uint32_t>(o.fill));
-  if (written != o.fill) return kFileWriteFailed;
+  if (written != o.fill) {
+    o.writeFailed = true;
+    return kFileWriteFailed;
+  }
   o.fill = 0;
   return 0;
 }

@@ -14,11 +14,15 @@ constexpr int32_t kOutputBufferSize = 524288;
 struct OutputBufferState {
   uint8_t buffer[kOutputBufferSize];
   int32_t fill;  // bytes waiting
+  bool writeFailed;  // a write failed since the last OutReset
 };
 
 extern OutputBufferState OutputBuffer;
 
 void OutReset();
+// A write of this stream failed since the last OutReset (so a failed
+// decoding can be told from a failed write).
+bool OutWriteFailed();
 // 0, or 1013. Flushes at once when the buffer becomes full.
 int OutByte(FileHandle f, int byte);
 // length, or -1 at the first failure.

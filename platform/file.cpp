@@ -23,6 +23,7 @@
 #include "platform/host_path.h"
 #include "platform/path.h"
 #include "platform/host_attributes.h"
+#include "platform/open_files.h"
 #include "platform/stat_times.h"
 #include "platform/write_behind.h"
 
@@ -242,6 +243,15 @@ FileHandle FileOpen(const char* name, uint32_t access, uint32_t sharing, uint32_
     return kInvalidFile;
   }
   return Register(fd, std::move(host), request, created);
+}
+
+int DescriptorOfFile(FileHandle f) { return Fd(f); }
+
+FileHandle AdoptNewFile(int fd, std::string hostPath) {
+  OpenRequest request;
+  request.write = true;
+  request.oflags = O_RDWR;
+  return Register(fd, std::move(hostPath), request, true);
 }
 
 int FileClose(FileHandle f) {

@@ -17,7 +17,6 @@
 #include "platform/file_time.h"
 #include "platform/system.h"
 #include "procedures/recipe.h"
-#include "restore/restore_destination.h"
 #include "restore/restore_job.h"
 #include "savesets/input_buffer.h"
 #include "savesets/media_dialog.h"
@@ -82,7 +81,6 @@ void ResetEngineState() {
   TheBackupJob = BackupJob{};
   TheBackupRunRecord = BackupRunRecord{};
 
-  ResetDestinationCache();
   TheRestoreJob = RestoreJob{};
   TheRestoreRunRecord = RestoreRunRecord{};
 

@@ -1,6 +1,5 @@
 #include <cstdio>
 
-#include "platform/file.h"
 #include "restore/restore_entry.h"
 #include "shell/message_ids.h"
 #include "shell/run_services.h"
@@ -17,12 +16,12 @@ bool Ask(Window owner, MessageId n, const char* destination) {
 }  // namespace
 
 int AskBeforeRestore(Window owner, const char* destination, uint32_t storedAttributes,
-                     uint32_t flags) {
+                     uint32_t flags, bool exists) {
   const bool answerNo = (flags & RJ_ANSWER_NO) != 0;
-  if ((flags & RJ_ASK_OVERWRITE) && FileExists(destination)) {
+  if ((flags & RJ_ASK_OVERWRITE) && exists) {
     if (answerNo || !Ask(owner, kMsgAskExistingFile, destination)) return 0;
   }
-  if ((flags & RJ_ASK_NEW) && !FileExists(destination)) {
+  if ((flags & RJ_ASK_NEW) && !exists) {
     if (answerNo || !Ask(owner, kMsgAskMissingFile, destination)) return 0;
   }
   if ((flags & RJ_ASK_SYSTEM) && (storedAttributes & FILE_ATTRIBUTE_SYSTEM))

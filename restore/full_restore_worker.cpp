@@ -1,5 +1,4 @@
 #include "platform/file.h"
-#include "restore/restore_destination.h"
 #include "restore/restore_run.h"
 #include "savesets/block_reader.h"
 #include "savesets/input_buffer.h"
@@ -33,7 +32,6 @@ int FullRestoreWorker(RestoreRunRecord* runRecord) {
   LoadStatEnableCancel(0);
   InfoClear();
   InfoLine(msg(kMsgRestoreStarts));
-  ResetDestinationCache();
 
   SaveSet& s = RestoreSaveSet;
   s.file = 0;

@@ -3,7 +3,6 @@
 #include "inspect/ansi_text.h"
 #include "inspect/index_list.h"
 #include "platform/file.h"
-#include "restore/restore_destination.h"
 #include "restore/restore_entry.h"
 #include "restore/restore_run.h"
 #include "savesets/block_reader.h"
@@ -110,7 +109,6 @@ int IndexRestoreWorker(RestoreRunRecord* runRecord) {
   LoadStatEnableCancel(0);
   InfoClear();
   InfoLine(msg(kMsgIndexRestoreStarts));
-  ResetDestinationCache();
   SaveSet& s = RestoreSaveSet;
   s.file = 0;
   s.unopenedVolume = 0;

@@ -1,10 +1,9 @@
 #include "restore/restore_destination.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "platform/code_page.h"
-#include "platform/file.h"
-#include "platform/path.h"
 #include "platform/types.h"
 #include "shell/make_path.h"
 #include "shell/message_ids.h"
@@ -34,78 +33,46 @@ bool HasDotDotComponent(const char* text) {
   }
 }
 
-namespace {
-
-// The last host directory found inside the restore path, and that path.
-struct DestinationCache {
-  std::string root;
-  std::string directory;
-  std::string made;  // the directory MakeDestinationDirectory made last
-};
-DestinationCache Cache;
-
-// Lexical full path, cut at its last backslash when asked.
-bool FullPath(const char* name, std::string* out) {
-  char full[kMaxPath * 2];
-  char* filePart = nullptr;
-  uint32_t n = GetFullPathName(name, sizeof full, full, &filePart);
-  if (n == 0 || n >= sizeof full) return false;
-  *out = full;
-  while (out->size() > 3 && out->back() == '\\') out->pop_back();
-  return true;
-}
-
-bool IsInside(const std::string& inner, const std::string& outer) {
-  if (inner.size() < outer.size()) return false;
-  if (CompareNoCase(inner.substr(0, outer.size()).c_str(), outer.c_str()) != 0) return false;
-  return inner.size() == outer.size() || outer.back() == '\\' || inner[outer.size()] == '\\';
-}
-
-}  // namespace
-
-void ResetDestinationCache() { Cache = DestinationCache{}; }
-
-MessageId CheckRestoreDestination(const char* restorePath, const std::string& destination,
-                            bool isDirectory) {
-  std::string root;
-  std::string dest;
-  if (!FullPath(restorePath, &root) || !FullPath(destination.c_str(), &dest))
-    return kMsgRestoreOutside;
-  if (!IsInside(dest, root)) return kMsgRestoreOutside;
-  if (!isDirectory && dest.size() == root.size()) return kMsgRestoreOutside;
-
-  // The directory the file goes into (or the directory itself).
-  std::string directory = dest;
-  if (!isDirectory) {
-    const char* slash = FindLastChar(dest.c_str(), '\\');
-    if (!slash) return kMsgRestoreOutside;
-    directory.resize(static_cast<size_t>(slash - dest.c_str()));
+void SplitDestinationTail(const char* tail, std::string* directories, std::string* name) {
+  const char* cut = nullptr;
+  for (const char* p = tail; *p; p = CharNext(p))
+    if (*p == '\\' || *p == '/') cut = p;
+  if (cut == nullptr) {
+    directories->clear();
+    *name = tail;
+  } else {
+    directories->assign(tail, static_cast<size_t>(cut - tail));
+    *name = cut + 1;
   }
-  if (Cache.root == root && Cache.directory == directory) return kMsgNone;
+}
 
-  // Symbolic links of directories already on the way are followed here.
-  if (!DirectoryResolvesInside(directory.c_str(), root.c_str())) return kMsgRestoreOutside;
-  Cache.root = root;
-  Cache.directory = directory;
+MessageId RefusalOfTail(const char* tail, bool isFile) {
+  std::string host;
+  if (!AnsiToHost(tail, &host)) return kMsgRestoreNameInvalid;
+  if (HasDotDotComponent(tail)) return kMsgRestoreDotDot;
+  if (isFile) {
+    std::string directories, name;
+    SplitDestinationTail(tail, &directories, &name);
+    if (name.empty() || name == ".") return kMsgRestoreOutside;
+  }
   return kMsgNone;
 }
 
-DestinationKind DestinationKindOf(const char* windowsPath) {
-  switch (NameKindOf(windowsPath)) {
-    case NameKind::kNothing: return DestinationKind::kNothing;
-    case NameKind::kSymbolicLink: return DestinationKind::kSymbolicLink;
-    case NameKind::kSharedFile: return DestinationKind::kSharedFile;
-    case NameKind::kOther: break;
-  }
-  return DestinationKind::kOther;
+MessageId OpenDestination(const char* restorePath, const std::string& directories, bool make,
+                          DestinationDirectory* dir, DirectoryWalk* walk) {
+  *walk = dir->Open(restorePath, directories.c_str(), make);
+  if (*walk == DirectoryWalk::kMissing && make && MakePath(0, restorePath))
+    *walk = dir->Open(restorePath, directories.c_str(), make);
+  return *walk == DirectoryWalk::kLink ? kMsgRestoreOutside : kMsgNone;
 }
 
-bool RemoveDestinationName(const char* windowsPath) { return FileDelete(windowsPath); }
-
-void MakeDestinationDirectory(const std::string& destination) {
-  const char* slash = FindLastChar(destination.c_str(), '\\');
-  const std::string directory =
-      slash ? destination.substr(0, static_cast<size_t>(slash - destination.c_str())) : "";
-  if (!directory.empty() && directory == Cache.made) return;
-  Cache.made = MakePath(1, destination.c_str()) ? directory : std::string();
+bool IsVolumeOfSaveSet(const DestinationDirectory& dir, const char* name, const SaveSet& s) {
+  const size_t base = std::strlen(s.baseName);
+  if (base == 0 || std::strlen(name) < base + 4 || name[base] != '.') return false;
+  const std::string stem(name, base);
+  if (CompareNoCase(stem.c_str(), s.baseName) != 0) return false;
+  size_t digits = 0;
+  for (const char* p = name + base + 1; *p; ++p, ++digits)
+    if (!std::isdigit(static_cast<unsigned char>(*p))) return false;
+  return digits >= 3 && s.directory[0] != '\0' && dir.IsSameDirectoryAs(s.directory);
 }

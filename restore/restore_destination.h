@@ -1,10 +1,12 @@
 // Where a stored name is restored to, and whether that place is allowed:
 // a destination never lies outside the restore path, lexically or through
-// a symbolic link of a directory that already exists on the way.
+// a symbolic link on the way, and is never a volume of the save set read.
 #pragma once
 #include <cstdint>
 #include <string>
 
+#include "platform/destination_directory.h"
+#include "savesets/save_set.h"
 #include "shell/message_ids.h"
 
 // The stored name from its fourth character (drive letter, colon and
@@ -19,24 +21,21 @@ std::string JoinRestorePath(const char* restorePath, const char* tail);
 // separator.
 bool HasDotDotComponent(const char* text);
 
-// Refusal reasons (the information lines' messages), kMsgNone = allowed.
-// The destination is resolved lexically and then on the host, following
-// symbolic links of the directories that exist; it must lie inside the
-// restore path. isDirectory: the destination itself is a directory to be
-// made (it may equal the restore path).
-MessageId CheckRestoreDestination(const char* restorePath, const std::string& destination,
-                                  bool isDirectory);
+// The tail's directories and its last component (lead-byte aware).
+void SplitDestinationTail(const char* tail, std::string* directories, std::string* name);
 
-// Forgets the directories already checked and made (a new run starts).
-void ResetDestinationCache();
+// kMsgNone when the tail may be restored as far as its text goes, else the
+// message of the refusal line: a name not valid in the current code page,
+// a ".." component, or (for a file) no name at all.
+MessageId RefusalOfTail(const char* tail, bool isFile);
 
-// What stands at a destination now (links are not followed). A file with
-// more than one name may be shared with a place outside the restore path.
-enum class DestinationKind { kNothing, kSymbolicLink, kSharedFile, kOther };
-DestinationKind DestinationKindOf(const char* windowsPath);
-// Removes the name (not what it shares); false when that failed.
-bool RemoveDestinationName(const char* windowsPath);
+// Opens the directory of a destination below the restore path. make: the
+// restore path (MakePath) and the missing directories below it are made.
+// kMsgNone, or kMsgRestoreOutside when a symbolic link stands on the way;
+// *walk tells whether the directory is open.
+MessageId OpenDestination(const char* restorePath, const std::string& directories, bool make,
+                          DestinationDirectory* dir, DirectoryWalk* walk);
 
-// MakePath(1, destination), skipped when the destination's directory is the
-// one made last in this run.
-void MakeDestinationDirectory(const std::string& destination);
+// The name in the opened directory is a volume file of the save set being
+// read (its folder, its base name and a volume extension).
+bool IsVolumeOfSaveSet(const DestinationDirectory& dir, const char* name, const SaveSet& s);

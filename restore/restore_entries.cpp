@@ -8,7 +8,6 @@
 #include "restore/restore_run.h"
 #include "savesets/block_reader.h"
 #include "savesets/save_set_reader.h"
-#include "shell/make_path.h"
 #include "shell/message_ids.h"
 #include "shell/run_result.h"
 #include "shell/run_services.h"
@@ -27,23 +26,22 @@ void RestoreDirectory(const char* name, const RestoreJob& job) {
   if (!(job.flags & RJ_MAKE_DIRECTORIES) || (job.flags & RJ_NO_DIRECTORIES)) return;
   const char* tail = StoredNameRemainder(name);
   const std::string destination = JoinRestorePath(job.restorePath, tail);
-  MessageId refusal = HasDotDotComponent(tail) ? kMsgRestoreDotDot : kMsgNone;
-  if (refusal == kMsgNone && destination.size() < kMaxPath)
-    refusal = CheckRestoreDestination(job.restorePath, destination, true);
+  MessageId refusal = RefusalOfTail(tail, false);
   char line[1024];
+  if (refusal == kMsgNone && destination.size() < kMaxPath) {
+    DestinationDirectory dir;
+    DirectoryWalk walk;
+    refusal = OpenDestination(job.restorePath, tail, true, &dir, &walk);
+  }
   if (refusal != kMsgNone) {
     std::snprintf(line, sizeof line, msg(refusal), name);
     InfoLine(line);
+    CountShortfall(Shortfall::kRefused);
     return;
   }
   std::snprintf(line, sizeof line, "[%s]", destination.c_str());
-  if (destination.size() < kMaxPath) {
-    MakePath(0, destination.c_str());
-    InfoLine(line);
-  } else {
-    InfoLine(line);
-    InfoLine(msg(kMsgRestoreDirectoryTooLong));
-  }
+  InfoLine(line);
+  if (destination.size() >= kMaxPath) InfoLine(msg(kMsgRestoreDirectoryTooLong));
 }
 
 }  // namespace

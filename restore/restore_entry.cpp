@@ -27,17 +27,50 @@ void InfoLineWithName(MessageId n, const char* name) {
   InfoLine(line);
 }
 
+// "%s -> %s": a destination and what became of it.
+void DestinationLine(const char* destination, MessageId n) {
+  char line[1024];
+  std::snprintf(line, sizeof line, "%s -> %s", destination, msg(n));
+  InfoLine(line);
+}
+
 // The entry's data are not wanted: skipped, or failed when they cannot be
 // read past.
 int SkipEntry(uint32_t dataSize, const SaveSetSource& src) {
   return SkipEntryData(dataSize, src) == kRunOk ? kEntrySkipped : kEntryFailed;
 }
 
-// Closes a destination whose entry failed; what was written stays.
-int FailEntry(FileHandle f) {
-  OutFlush(f);
-  FileClose(f);
+int Refuse(MessageId refusal, const char* storedName, uint32_t dataSize, const SaveSetSource& src) {
+  InfoLineWithName(refusal, storedName);
+  CountShortfall(Shortfall::kRefused);
+  return SkipEntry(dataSize, src);
+}
+
+// The destination cannot be created: skipped with flag 0x80 (its data
+// passed over unless already read), else its line and the entry fails.
+int Uncreatable(const char* destination, uint32_t flags, uint32_t dataSize, const SaveSetSource& src,
+                bool dataRead) {
+  if (flags & RJ_SKIP_UNCREATABLE) {
+    CountShortfall(Shortfall::kSkipped);
+    return dataRead ? kEntrySkipped : SkipEntry(dataSize, src);
+  }
+  DestinationLine(destination, kMsgRestoreCreateFailed);
   return kEntryFailed;
+}
+
+// The new file of a failed entry is removed; what stood at the
+// destination stays as it was.
+int FailEntry(DestinationDirectory& dir, FileHandle f) {
+  FileClose(f);
+  dir.DiscardReplacement();
+  return kEntryFailed;
+}
+
+// A write of the new file failed (a full disk among others).
+int WriteFailed(const char* destination, DestinationDirectory& dir, FileHandle f) {
+  DestinationLine(destination, kMsgDataWriteFailed);
+  CountShortfall(Shortfall::kUnwritten);
+  return FailEntry(dir, f);
 }
 
 }  // namespace
@@ -50,17 +83,20 @@ int RestoreEntry(const char* storedName, const FileInfo& info, uint16_t* checkCo
   FileNamePart(storedName, baseName);
   const char* tail = (flags & RJ_NO_DIRECTORIES) ? baseName : StoredNameRemainder(storedName);
   const std::string destination = JoinRestorePath(job.restorePath, tail);
+  std::string directories, name;
+  SplitDestinationTail(tail, &directories, &name);
 
-  MessageId refusal = HasDotDotComponent(tail) ? kMsgRestoreDotDot : kMsgNone;
+  DestinationDirectory dir;
+  DirectoryWalk walk = DirectoryWalk::kMissing;
+  MessageId refusal = RefusalOfTail(tail, true);
   if (refusal == kMsgNone && destination.size() < kMaxPath)
-    refusal = CheckRestoreDestination(job.restorePath, destination, false);
-  if (refusal != kMsgNone) {
-    InfoLineWithName(refusal, storedName);
-    CountShortfall(Shortfall::kRefused);
-    return SkipEntry(info.dataSize, src);
-  }
+    refusal = OpenDestination(job.restorePath, directories, false, &dir, &walk);
+  if (refusal == kMsgNone && dir.IsOpen() && IsVolumeOfSaveSet(dir, name.c_str(), *src.saveSet))
+    refusal = kMsgRestoreOwnVolume;
+  if (refusal != kMsgNone) return Refuse(refusal, storedName, info.dataSize, src);
 
-  if (!AskBeforeRestore(src.owner, destination.c_str(), info.attributes, flags))
+  const bool exists = dir.IsOpen() && dir.KindOf(name.c_str()) != EntryKind::kNothing;
+  if (!AskBeforeRestore(src.owner, destination.c_str(), info.attributes, flags, exists))
     return SkipEntry(info.dataSize, src);
 
   LoadStatText(kLoadStatFile, baseName);
@@ -69,47 +105,40 @@ int RestoreEntry(const char* storedName, const FileInfo& info, uint16_t* checkCo
     InfoLine(msg(kMsgRestorePathTooLong));
     return kEntryFailed;
   }
+  // Walked again, making what is missing: a question may have waited long,
+  // and this walk's directory is the one written to.
+  refusal = OpenDestination(job.restorePath, directories, true, &dir, &walk);
+  if (refusal == kMsgNone && dir.IsOpen() && IsVolumeOfSaveSet(dir, name.c_str(), *src.saveSet))
+    refusal = kMsgRestoreOwnVolume;
+  if (refusal != kMsgNone) return Refuse(refusal, storedName, info.dataSize, src);
   const char* dest = destination.c_str();
-  MakeDestinationDirectory(destination);
-  // A read-only file left by an earlier restore can then be replaced. A
-  // symbolic link is replaced by the open, and a file with further names
-  // loses this one first, so nothing outside the restore path is written.
-  switch (DestinationKindOf(dest)) {
-    case DestinationKind::kSharedFile: RemoveDestinationName(dest); break;
-    case DestinationKind::kOther: SetFileAttributes(dest, FILE_ATTRIBUTE_NORMAL); break;
-    default: break;
-  }
-
-  FileHandle f = FileOpen(dest, GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS,
-                          FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_BACKUP_SEMANTICS);
-  if (!IsOpenFile(f)) {
-    if (flags & RJ_SKIP_UNCREATABLE) {
-      CountShortfall(Shortfall::kSkipped);
-      return SkipEntry(info.dataSize, src);
-    }
-    char line[1024];
-    std::snprintf(line, sizeof line, "%s -> %s", dest, msg(kMsgRestoreCreateFailed));
-    InfoLine(line);
-    return kEntryFailed;
-  }
+  if (!dir.IsOpen() || dir.KindOf(name.c_str()) == EntryKind::kDirectory)
+    return Uncreatable(dest, flags, info.dataSize, src, false);
+  FileHandle f = dir.CreateReplacement(name.c_str());
+  if (!IsOpenFile(f)) return Uncreatable(dest, flags, info.dataSize, src, false);
 
   TallyEntryBegin(info.dataSize);
   OutReset();
   if (info.method == kMethodStored) {
-    if (CopyStoredData(f, info.dataSize, src) != kRunOk) return FailEntry(f);
+    if (CopyStoredData(f, info.dataSize, src) != kRunOk)
+      return OutWriteFailed() ? WriteFailed(dest, dir, f) : FailEntry(dir, f);
   } else {
     LoadStatText(kLoadStatActivity, AnsiText("展開中..."));
     int64_t r = info.method == kMethodLzss
                     ? LzssDecode(f, info.dataSize, info.size, kDecodeProgressStep, src.owner, src)
                     : DictDecode(f, info.dataSize, info.size, kDecodeProgressStep, src.owner, src);
-    if (r < 0) return FailEntry(f);
+    if (r < 0) {
+      if (OutWriteFailed()) return WriteFailed(dest, dir, f);
+      if (r != -3) {
+        InfoLineWithName(kMsgRestoreExpandFailed, storedName);
+        CountShortfall(Shortfall::kUnwritten);
+      }
+      return FailEntry(dir, f);
+    }
     LoadStatText(kLoadStatActivity, "");
   }
   *checkCode = CheckCodeValue();
-  if (OutFlush(f) != 0) {
-    FileClose(f);
-    return kEntryFailed;
-  }
+  if (OutFlush(f) != 0) return WriteFailed(dest, dir, f);
 
   const FileTime creation = info.creationTime;
   const FileTime lastAccess = info.lastAccessTime;
@@ -120,9 +149,17 @@ int RestoreEntry(const char* storedName, const FileInfo& info, uint16_t* checkCo
     FileSetTimes(f, &creation, &lastAccess, &lastWrite);
   uint32_t attributes = info.attributes;
   if (flags & RJ_SET_ARCHIVE) attributes |= FILE_ATTRIBUTE_ARCHIVE;
-  // Through the descriptor, after the times, so the file's state is final.
+  // Through the descriptor, after the times, so the file's state is final
+  // before it takes the destination's name.
+  DestinationDirectory::SetOrdinaryMode(f);
   FileSetAttributes(f, attributes);
-  if (FileClose(f) != 0) return kEntryFailed;
+  if (FileClose(f) != 0) {
+    DestinationLine(dest, kMsgDataWriteFailed);
+    CountShortfall(Shortfall::kUnwritten);
+    dir.DiscardReplacement();
+    return kEntryFailed;
+  }
+  if (!dir.CommitReplacement(name.c_str())) return Uncreatable(dest, flags, info.dataSize, src, true);
   TallyEntryEnd(info.dataSize, info.size, info.dataSize, info.size);
   return kEntryRestored;
 }

@@ -10,16 +10,20 @@
 #include "savesets/save_set.h"
 
 // kEntryRestored, kEntrySkipped or kEntryFailed. The computed check code
-// goes to *checkCode. A stored name with a ".." component, or one whose
-// destination would lie outside the restore path, is refused: a line names
-// it, its data are skipped and the entry is skipped. lastWriteOnly: only
-// the last-write time is set (an index restore knows no other).
+// goes to *checkCode. A stored name not valid in the code page, with a ".."
+// component, whose destination would lie outside the restore path or is a
+// volume of the save set read, is refused: a line names it, its data are
+// skipped and the entry is skipped. The file is written as a new file
+// beside its destination and renamed over it when complete; a failed entry
+// leaves what stood there. lastWriteOnly: only the last-write time is set
+// (an index restore knows no other).
 int RestoreEntry(const char* storedName, const FileInfo& info, uint16_t* checkCode,
                  const SaveSetSource& src, RestoreRunRecord& run, bool lastWriteOnly);
 
 // 1 restore, 0 do not restore; asks the questions the flags ask for.
+// exists: something stands at the destination now (links not followed).
 int AskBeforeRestore(Window owner, const char* destination, uint32_t storedAttributes,
-                     uint32_t flags);
+                     uint32_t flags, bool exists);
 
 // Copies dataSize stored bytes to the output buffer of out, with the check
 // code. 1, or 2 on a short read, a failed write or a stop by the user.

@@ -115,6 +115,8 @@ constexpr MessageId kMsgIndexIncomplete{2096};
 constexpr MessageId kMsgDropNotRepresentable{2097};
 constexpr MessageId kMsgDropNoDrive{2098};
 constexpr MessageId kMsgNotAvailable{2099};
+constexpr MessageId kMsgRestoreNameInvalid{2100};  // stored name not valid in the code page
+constexpr MessageId kMsgRestoreOwnVolume{2101};    // destination is a volume of the set being read
 constexpr MessageId kMsgVolumeNotRegular{2102};     // a volume name to write: link or no file
 constexpr MessageId kMsgOwnVolume{2103};            // a volume of the set being written
 constexpr MessageId kMsgFileLink{2104};             // link to a file, not read
@@ -152,6 +154,7 @@ constexpr MessageId kMsgRestoreOutside{2138};
 constexpr MessageId kMsgDirectoryLink{2139};
 constexpr MessageId kMsgCodePageMissing{2140};
 constexpr MessageId kMsgRefPathTooLong{2141};
+constexpr MessageId kMsgRestoreExpandFailed{2142};  // compressed data could not be expanded
 constexpr MessageId kMsgNotMounted{2143};
 constexpr MessageId kMsgDriveFolderMissing{2144};
 constexpr MessageId kMsgDriveNotInTable{2145};

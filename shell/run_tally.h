@@ -21,6 +21,7 @@ enum class Shortfall : uint8_t {
   kRefused,       // a stored name refused at restore ('..', outside the path)
   kSkipped,       // an entry skipped at restore (uncreatable destination)
   kNotMatching,   // an index entry that its save set no longer holds: not restored
+  kUnwritten,     // a restored entry not written: a failed write, data not expanded
   kCount
 };
 

@@ -99,10 +99,8 @@ TEST_F(MessageTableTest, ControlCharactersAreRealBytes) {
 TEST_F(MessageTableTest, ListedIdsHoldTextOthersAreEmpty) {
   for (int n = -3; n <= 152; ++n) {
     int id = 2000 + n;
-    bool listed = IdsWithText().count(id) > 0 || (id >= 2097 && id <= 2099) || (id >= 2102 && id <= 2105) ||
-                  (id >= 2107 && id <= 2110) ||
-                  (id >= 2132 && id <= 2141) ||
-                  (id >= 2143 && id <= 2149);
+    bool listed = IdsWithText().count(id) > 0 || (id >= 2097 && id <= 2105) ||
+                  (id >= 2107 && id <= 2110) || (id >= 2132 && id <= 2149);
     if (n < 0 || n > 149) {
       EXPECT_STREQ(msg(n), "") << n;
     } else if (listed) {
@@ -122,7 +120,8 @@ TEST_F(MessageTableTest, OutOfRangeGivesEntryZero) {
 
 TEST_F(MessageTableTest, OwnInformationLinesTakeOneName) {
   const MessageId own[] = {kMsgNameTooLong, kMsgNameNotRepresentable, kMsgNotRegularFile, kMsgFileTooLarge,
-                     kMsgSourceShrank, kMsgRestoreDotDot, kMsgRestoreOutside, kMsgDirectoryLink};
+                     kMsgSourceShrank, kMsgRestoreDotDot, kMsgRestoreOutside, kMsgDirectoryLink,
+                     kMsgRestoreOwnVolume, kMsgRestoreNameInvalid, kMsgRestoreExpandFailed};
   for (MessageId n : own) {
     std::string text = msg(n);
     size_t first = text.find('%');

@@ -177,9 +177,19 @@ void TestHost::InfoClear() {
   Count(Call::kOther);
 }
 void TestHost::InfoLine(const char* text) {
+  std::function<void(const std::string&)> callback;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    infoLines_.push_back(text ? text : "");
+    Count(Call::kInfoLine);
+    callback = onInfoLine_;
+  }
+  if (callback) callback(text ? text : "");
+}
+
+void TestHost::OnInfoLine(std::function<void(const std::string&)> callback) {
   std::lock_guard<std::mutex> lock(mu_);
-  infoLines_.push_back(text ? text : "");
-  Count(Call::kInfoLine);
+  onInfoLine_ = std::move(callback);
 }
 void TestHost::InfoEnableClose(int) {
   std::lock_guard<std::mutex> lock(mu_);

@@ -9,6 +9,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -82,6 +83,9 @@ class TestHost : public RunHost {
   // Sets the flag of the dialog to 1 right after the callNumber-th call
   // (from 1) of the given kind.
   void RaiseAbortAt(StatDialog which, int callNumber, Call kind = Call::kAny);
+  // Called with each information line after it is recorded, on the run's
+  // thread (a test changes the world between two entries this way).
+  void OnInfoLine(std::function<void(const std::string&)> callback);
 
   // Records (copies, so a worker may still be adding).
   std::vector<std::string> InfoLines() const;
@@ -140,6 +144,7 @@ class TestHost : public RunHost {
   int defaultAnswer_ = IDYES;
   std::deque<MediaAction> mediaActions_;
   std::vector<AbortTrigger> triggers_;
+  std::function<void(const std::string&)> onInfoLine_;
   int counts_[static_cast<int>(Call::kOther) + 1] = {};
 
   std::vector<std::string> infoLines_;

@@ -1,0 +1,203 @@
+#include "platform/destination_directory.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <vector>
+
+#include "platform/code_page.h"
+#include "platform/file_faults.h"
+#include "platform/open_files.h"
+#include "platform/path.h"
+
+namespace {
+
+constexpr int kDirectoryFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+int OpenAt(int dirfd, const char* name, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = openat(dirfd, name, flags, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// The parts of a relative Windows path; a trail byte is no separator.
+std::vector<std::string> Components(const char* below) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (const char* p = below; *p;) {
+    const char* next = CharNext(p);
+    if ((*p == '\\' || *p == '/') && next == p + 1) {
+      parts.push_back(part);
+      part.clear();
+    } else {
+      part.append(p, static_cast<size_t>(next - p));
+    }
+    p = next;
+  }
+  parts.push_back(part);
+  return parts;
+}
+
+// One component as a host name; false when it does not convert or holds a
+// slash on the host side.
+bool HostName(const std::string& ansi, std::string* host) {
+  return AnsiToHost(ansi, host) && !host->empty() && host->find('/') == std::string::npos &&
+         *host != "." && *host != "..";
+}
+
+// The process's umask, read without changing it (umask(2) would, for
+// every thread at once).
+mode_t CurrentUmask() {
+  static std::once_flag once;
+  static mode_t mask = 022;
+  std::call_once(once, [] {
+    FILE* f = std::fopen("/proc/self/status", "re");
+    if (f == nullptr) return;
+    char line[256];
+    while (std::fgets(line, sizeof line, f) != nullptr) {
+      if (std::strncmp(line, "Umask:", 6) == 0) {
+        mask = static_cast<mode_t>(std::strtoul(line + 6, nullptr, 8) & 0777);
+        break;
+      }
+    }
+    std::fclose(f);
+  });
+  return mask;
+}
+
+}  // namespace
+
+DestinationDirectory::~DestinationDirectory() { Close(); }
+
+void DestinationDirectory::Close() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  host_.clear();
+  temporary_.clear();
+}
+
+DirectoryWalk DestinationDirectory::Open(const char* root, const char* below, bool make) {
+  Close();
+  std::string host;
+  if (root == nullptr || !ToHostPath(root, &host)) return DirectoryWalk::kBlocked;
+  // The restore path itself is taken as the user named it, links and all.
+  int fd = OpenAt(AT_FDCWD, host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? DirectoryWalk::kMissing : DirectoryWalk::kBlocked;
+  for (const std::string& part : Components(below)) {
+    if (part.empty() || part == ".") continue;
+    std::string name;
+    if (part == ".." || !HostName(part, &name)) {
+      close(fd);
+      return part == ".." ? DirectoryWalk::kLink : DirectoryWalk::kBlocked;
+    }
+    int next = OpenAt(fd, name.c_str(), kDirectoryFlags);
+    if (next < 0 && errno == ENOENT && make) {
+      if (mkdirat(fd, name.c_str(), 0777) == 0 || errno == EEXIST)
+        next = OpenAt(fd, name.c_str(), kDirectoryFlags);
+    }
+    if (next < 0) {
+      const int error = errno;
+      struct stat st;
+      const bool link = fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+      close(fd);
+      if (link) return DirectoryWalk::kLink;
+      return error == ENOENT ? DirectoryWalk::kMissing : DirectoryWalk::kBlocked;
+    }
+    close(fd);
+    fd = next;
+    host += '/';
+    host += name;
+  }
+  fd_ = fd;
+  host_ = std::move(host);
+  return DirectoryWalk::kOpened;
+}
+
+bool DestinationDirectory::IsSameDirectoryAs(const char* windowsDirectory) const {
+  std::string host;
+  struct stat other, self;
+  if (fd_ < 0 || windowsDirectory == nullptr || !ToHostPath(windowsDirectory, &host)) return false;
+  if (stat(host.c_str(), &other) != 0 || fstat(fd_, &self) != 0) return false;
+  return other.st_dev == self.st_dev && other.st_ino == self.st_ino;
+}
+
+EntryKind DestinationDirectory::KindOf(const char* name) const {
+  std::string host;
+  struct stat st;
+  if (fd_ < 0 || !HostName(name, &host)) return EntryKind::kNothing;
+  if (fstatat(fd_, host.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return EntryKind::kNothing;
+  if (S_ISLNK(st.st_mode)) return EntryKind::kSymbolicLink;
+  if (S_ISDIR(st.st_mode)) return EntryKind::kDirectory;
+  if (S_ISREG(st.st_mode)) return EntryKind::kFile;
+  return EntryKind::kOther;
+}
+
+FileHandle DestinationDirectory::CreateReplacement(const char* name) {
+  std::string host;
+  if (fd_ < 0 || !HostName(name, &host)) {
+    errno = ENOENT;
+    return kInvalidFile;
+  }
+  static std::mutex counterMutex;
+  static uint32_t counter = 0;
+  uint32_t start;
+  {
+    std::lock_guard<std::mutex> lock(counterMutex);
+    if (counter == 0) counter = static_cast<uint32_t>(getpid()) * 7919u + static_cast<uint32_t>(time(nullptr));
+    start = counter++;
+  }
+  for (uint32_t i = 0; i < 0x10000; ++i) {
+    char temporary[32];
+    std::snprintf(temporary, sizeof temporary, ".TLBX%04X.TMP", ((start + i) % 0xFFFF) + 1);
+    const std::string path = host_ + "/" + temporary;
+    if (int error = FileFaultFor(FileOperation::kOpen, path)) {
+      errno = error;
+      return kInvalidFile;
+    }
+    int fd = OpenAt(fd_, temporary, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      temporary_ = temporary;
+      return AdoptNewFile(fd, path);
+    }
+    if (errno != EEXIST) return kInvalidFile;
+  }
+  errno = EEXIST;
+  return kInvalidFile;
+}
+
+bool DestinationDirectory::SetOrdinaryMode(FileHandle replacement) {
+  const int fd = DescriptorOfFile(replacement);
+  return fd >= 0 && fchmod(fd, 0666 & ~CurrentUmask()) == 0;
+}
+
+bool DestinationDirectory::CommitReplacement(const char* name) {
+  std::string host;
+  if (fd_ < 0 || temporary_.empty() || !HostName(name, &host)) {
+    DiscardReplacement();
+    errno = ENOENT;
+    return false;
+  }
+  int error = FileFaultFor(FileOperation::kRename, host_ + "/" + temporary_, host_ + "/" + host);
+  if (error == 0 && renameat(fd_, temporary_.c_str(), fd_, host.c_str()) != 0) error = errno;
+  if (error != 0) {
+    DiscardReplacement();
+    errno = error;
+    return false;
+  }
+  temporary_.clear();
+  return true;
+}
+
+void DestinationDirectory::DiscardReplacement() {
+  if (fd_ >= 0 && !temporary_.empty()) unlinkat(fd_, temporary_.c_str(), 0);
+  temporary_.clear();
+}
