@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "cli/terminal_host.h"
+#include "platform/code_page.h"
 #include "platform/drives.h"
 #include "platform/path.h"
 #include "platform/typed_text.h"
@@ -156,7 +157,7 @@ bool WindowsPathArgument(const std::string& word, char* out) {
     return false;
   }
   size_t len = strlen(out);
-  if (trailing && len > 0 && out[len - 1] != '\\' && len + 1 < static_cast<size_t>(kMaxPath)) {
+  if (trailing && len > 0 && !EndsWithBackslash(out) && len + 1 < static_cast<size_t>(kMaxPath)) {
     out[len] = '\\';
     out[len + 1] = '\0';
   }

@@ -189,6 +189,11 @@ const char* FindLastChar(const char* s, char c) {
   return found;
 }
 
+bool EndsWithBackslash(const char* s) {
+  const char* last = FindLastChar(s, '\\');
+  return last != nullptr && last[1] == '\0';
+}
+
 void UpperCaseInPlace(char* s) {
   for (char* p = s; *p; p = const_cast<char*>(CharNext(p)))
     if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 32);

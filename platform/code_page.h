@@ -13,6 +13,9 @@ bool IsLeadByte(unsigned char c);
 const char* CharNext(const char* p);
 // Last occurrence of c (a single-byte character) in s, lead-byte aware; null if none.
 const char* FindLastChar(const char* s, char c);
+// The last character of s is a backslash, not the trail byte 0x5C of a
+// double-byte character (表, 能, 予, 十, ソ end in one).
+bool EndsWithBackslash(const char* s);
 // Upper-cases single-byte letters only, never trail bytes.
 void UpperCaseInPlace(char* s);
 void LowerCaseInPlace(char* s);

@@ -559,7 +559,7 @@ uint32_t GetTempPath(uint32_t size, char* out) {
   bool ok = tmp != nullptr && *tmp == '/' && FromHostPath(tmp, windows, sizeof windows - 1);
   if (!ok && !FromHostPath("/tmp", windows, sizeof windows - 1)) return 0;
   std::string s = windows;
-  if (s.back() != '\\') s += '\\';
+  if (!EndsWithBackslash(s.c_str())) s += '\\';
   if (out == nullptr || s.size() + 1 > size) return static_cast<uint32_t>(s.size() + 1);
   memcpy(out, s.c_str(), s.size() + 1);
   return static_cast<uint32_t>(s.size());

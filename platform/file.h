@@ -45,9 +45,9 @@ constexpr int FILE_BEGIN = 0;
 constexpr int FILE_CURRENT = 1;
 constexpr int FILE_END = 2;
 
-// kInvalidFile on failure (LastError tells why). CREATE_ALWAYS truncates.
-// Restore destinations: an existing symbolic link at the name is replaced
-// by a new regular file when the file is created, never written through.
+// kInvalidFile on failure (LastError tells why). CREATE_ALWAYS truncates;
+// an existing symbolic link at the name is replaced by a new regular file
+// when the file is created, never written through.
 FileHandle FileOpen(const char* name, uint32_t access, uint32_t sharing,
                     uint32_t disposition, uint32_t flags);
 // 0 or the system error.
@@ -73,6 +73,7 @@ bool FileTruncateHere(FileHandle f);
 bool FileDelete(const char* name);
 // Renames over an existing file atomically (same folder).
 bool FileReplace(const char* from, const char* to);
+
 // What stands at a name, links not followed (one lstat). A regular file
 // with more than one name may be shared with a place elsewhere.
 enum class NameKind { kNothing, kSymbolicLink, kSharedFile, kOther };

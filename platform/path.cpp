@@ -42,7 +42,7 @@ void EnsureReady() {
   if (FromHostPath(NormalHostPath("."), windows, sizeof windows)) {
     int index = windows[0] - 'A';
     std::string dir = windows;
-    if (dir.size() > 3 && dir.back() == '\\') dir.pop_back();
+    if (dir.size() > 3 && EndsWithBackslash(dir.c_str())) dir.pop_back();
     g_current.dirs[index] = dir;
     g_current.drive = index;
   }
@@ -77,12 +77,6 @@ std::vector<std::string> SplitComponents(const std::string& s) {
   }
   parts.push_back(part);
   return parts;
-}
-
-bool EndsWithBackslash(const std::string& s) {
-  const char* last = nullptr;
-  for (const char* p = s.c_str(); *p; p = CharNext(p)) last = p;
-  return last != nullptr && *last == '\\' && last[1] == '\0';
 }
 
 std::string SlashesToBackslashes(const char* name) {
@@ -141,7 +135,7 @@ bool AlreadyFull(const char* name) {
 std::string FullPath(const char* name) {
   if (AlreadyFull(name)) return name;
   std::string s = SlashesToBackslashes(name);
-  bool trailing = EndsWithBackslash(s);
+  bool trailing = EndsWithBackslash(s.c_str());
   if (s.size() >= 2 && s[0] == '\\' && s[1] == '\\') {
     // A network path keeps its form, so that callers refuse it for what it is.
     std::vector<std::string> parts = SplitComponents(s.substr(2));
@@ -214,7 +208,7 @@ bool SetCurrentDirectory(const char* name) {
   if (!ToHostPath(full.c_str(), &host)) return false;
   struct stat st;
   if (stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-  if (full.size() > 3 && EndsWithBackslash(full)) full.pop_back();
+  if (full.size() > 3 && EndsWithBackslash(full.c_str())) full.pop_back();
   full[0] = static_cast<char>(toupper(static_cast<unsigned char>(full[0])));
   std::lock_guard<std::mutex> lock(g_mutex);
   EnsureReady();
@@ -277,50 +271,4 @@ bool FromHostPath(const std::string& host, char* out, uint32_t size) {
   if (windows.size() > kMaxPath - 1 || windows.size() + 1 > size) return false;
   memcpy(out, windows.c_str(), windows.size() + 1);
   return true;
-}
-
-namespace {
-
-// The host path with every symbolic link of its existing part resolved;
-// the parts that do not exist yet are kept as they are.
-bool WeaklyResolved(std::string dir, std::string* out) {
-  std::string missing;
-  struct stat st;
-  while (lstat(dir.c_str(), &st) != 0) {
-    if (dir == "/") return false;
-    size_t slash = dir.find_last_of('/');
-    missing = dir.substr(slash) + missing;
-    dir = HostParent(dir);
-  }
-  char resolved[PATH_MAX];
-  if (realpath(dir.c_str(), resolved) == nullptr) return false;
-  *out = std::string(resolved) + missing;
-  if (out->size() > 1 && out->back() == '/') out->pop_back();
-  return true;
-}
-
-// hostDir, resolved, lies inside the Windows path root, resolved too.
-bool HostDirectoryInside(const std::string& hostDir, const char* root) {
-  std::string hostRoot, base, full;
-  if (!ToHostPath(root, &hostRoot) || !WeaklyResolved(NormalHostPath(hostRoot), &base) ||
-      !WeaklyResolved(hostDir, &full)) {
-    return false;
-  }
-  if (base == "/") return true;
-  return full == base || (full.size() > base.size() && full.compare(0, base.size(), base) == 0 &&
-                          full[base.size()] == '/');
-}
-
-}  // namespace
-
-bool ResolvesInside(const char* name, const char* root) {
-  std::string hostName;
-  if (!ToHostPath(name, &hostName)) return false;
-  return HostDirectoryInside(HostParent(NormalHostPath(hostName)), root);
-}
-
-bool DirectoryResolvesInside(const char* directory, const char* root) {
-  std::string hostDirectory;
-  if (!ToHostPath(directory, &hostDirectory)) return false;
-  return HostDirectoryInside(NormalHostPath(hostDirectory), root);
 }

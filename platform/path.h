@@ -29,10 +29,3 @@ bool FromHostPath(const std::string& host, char* out, uint32_t size);
 // Forgets every drive's current directory; the next call starts again
 // from the process's own directory (after the drive table changed).
 void ResetCurrentDirectories();
-
-// Restore destinations: the directory holding name, with every symbolic
-// link in it resolved, lies inside root (resolved the same way).
-// Directories that do not exist yet count as what they will be: plain ones.
-bool ResolvesInside(const char* name, const char* root);
-// The same for a directory itself (it need not exist yet).
-bool DirectoryResolvesInside(const char* directory, const char* root);

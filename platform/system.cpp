@@ -73,7 +73,7 @@ uint32_t GetWindowsDirectory(char* out, uint32_t size) {
   char windows[kMaxPath];
   if (!FromHostPath(SettingsFolderHost(), windows, sizeof windows)) return 0;
   std::string s = windows;
-  if (s.size() > 3 && s.back() == '\\') s.pop_back();
+  if (s.size() > 3 && EndsWithBackslash(s.c_str())) s.pop_back();
   return CopyOut(s, out, size);
 }
 
@@ -81,7 +81,7 @@ uint32_t GetModuleFileName(char* out, uint32_t size) {
   char dir[kMaxPath];
   if (GetWindowsDirectory(dir, sizeof dir) == 0) return 0;
   std::string s = dir;
-  if (s.back() != '\\') s += '\\';
+  if (!EndsWithBackslash(s.c_str())) s += '\\';
   s += "TLBX32.EXE";
   if (s.size() > kMaxPath - 1) return 0;
   return CopyOut(s, out, size);

@@ -50,14 +50,6 @@ bool WritableVolumeName(const char* name) {
   return !FileExists(name) || FileSizeByName(name) >= 0;
 }
 
-// The last character is a backslash (not the trail byte of a
-// double-byte character).
-bool EndsWithBackslash(const char* text) {
-  const char* last = nullptr;
-  for (const char* p = text; *p; p = CharNext(p)) last = p;
-  return last && *last == '\\';
-}
-
 void CopyText(char* out, const char* text) { std::snprintf(out, kMaxPath, "%s", text); }
 
 }  // namespace

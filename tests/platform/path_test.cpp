@@ -184,46 +184,6 @@ TEST_F(PathTest, FullNamesAreTheirOwnFullPath) {
   }
 }
 
-TEST_F(PathTest, RestoreDestinationsMustResolveInsideTheRoot) {
-  MakeDir("restore/ok");
-  MakeDir("outside");
-  SetDriveTable({Drive{'R', Root(), false, 0}});
-  ASSERT_EQ(symlink((Root() + "/outside").c_str(), (Root() + "/restore/evil").c_str()), 0);
-  ASSERT_EQ(symlink((Root() + "/restore/ok").c_str(), (Root() + "/restore/alias").c_str()), 0);
-  struct Case {
-    const char* name;
-    bool inside;
-  } cases[] = {
-      {"R:\\restore\\file", true},
-      {"R:\\restore\\ok\\file", true},
-      {"R:\\restore\\new\\deeper\\file", true},
-      {"R:\\restore\\alias\\file", true},
-      {"R:\\restore\\evil\\file", false},
-      {"R:\\restore\\evil\\new\\file", false},
-      {"R:\\restore\\..\\outside\\file", false},
-      {"R:\\restorex\\file", false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(ResolvesInside(c.name, "R:\\restore"), c.inside) << c.name;
-  EXPECT_FALSE(ResolvesInside("R:\\restore\\file", "R:\\missing"));
-}
-
-TEST_F(PathTest, DirectoriesAndNotYetMadeRootsResolveLikeFileNames) {
-  MakeDir("restore/ok");
-  MakeDir("outside");
-  SetDriveTable({Drive{'R', Root(), false, 0}});
-  ASSERT_EQ(symlink((Root() + "/outside").c_str(), (Root() + "/restore/evil").c_str()), 0);
-  EXPECT_TRUE(DirectoryResolvesInside("R:\\restore", "R:\\restore"));
-  EXPECT_TRUE(DirectoryResolvesInside("R:\\restore\\ok", "R:\\restore"));
-  EXPECT_TRUE(DirectoryResolvesInside("R:\\restore\\new\\deeper", "R:\\restore"));
-  EXPECT_FALSE(DirectoryResolvesInside("R:\\restore\\evil", "R:\\restore"));
-  EXPECT_FALSE(DirectoryResolvesInside("R:\\restore\\evil\\sub", "R:\\restore"));
-  EXPECT_FALSE(DirectoryResolvesInside("R:\\outside", "R:\\restore"));
-  // A restore path that does not exist yet: what lies below it counts.
-  EXPECT_TRUE(ResolvesInside("R:\\later\\sub\\file", "R:\\later"));
-  EXPECT_TRUE(DirectoryResolvesInside("R:\\later\\sub", "R:\\later"));
-  EXPECT_FALSE(DirectoryResolvesInside("R:\\restore\\evil", "R:\\later"));
-}
-
 TEST_F(PathTest, NameKindsAreReadWithoutFollowingLinks) {
   WriteFile("plain", "x");
   WriteFile("shared", "y");
