@@ -7,6 +7,8 @@ namespace {
 
 constexpr int64_t kUnixEpochSeconds = 11644473600;  // 1601-01-01 to 1970-01-01
 constexpr int64_t kTicksPerSecond = 10000000;
+// 30827-12-31 23:59:59.9999999, the last instant a SystemTime holds.
+constexpr FileTime kLastSystemTime = 0x7FFF35F4F06C7FFFull;
 
 std::atomic<time_t> g_testClock{0};
 
@@ -61,16 +63,23 @@ void FileTimeToUnix(FileTime t, int64_t* seconds, int64_t* nanoseconds) {
 }
 
 bool FileTimeToLocalFileTime(FileTime utc, FileTime* local) {
+  // Both ends of the range clamp, so no sum leaves what 64 bits hold.
+  const FileTime t = utc < kLastSystemTime ? utc : kLastSystemTime;
   int64_t s, ns;
-  FileTimeToUnix(utc, &s, &ns);
-  int64_t ticks = static_cast<int64_t>(utc) + LocalOffsetSeconds(s) * kTicksPerSecond;
-  if (ticks < 0) return false;
-  *local = static_cast<FileTime>(ticks);
+  FileTimeToUnix(t, &s, &ns);
+  const int64_t offset = LocalOffsetSeconds(s) * kTicksPerSecond;
+  const int64_t ticks = static_cast<int64_t>(t);
+  if (offset < 0 && ticks < -offset)
+    *local = 0;
+  else if (offset > 0 && ticks > static_cast<int64_t>(kLastSystemTime) - offset)
+    *local = kLastSystemTime;
+  else
+    *local = static_cast<FileTime>(ticks + offset);
   return true;
 }
 
 bool FileTimeToSystemTime(FileTime t, SystemTime* out) {
-  if (t > 0x7FFFFFFFFFFFFFFFull) return false;
+  if (t > kLastSystemTime) t = kLastSystemTime;
   int64_t s, ns;
   FileTimeToUnix(t, &s, &ns);
   SplitUnix(s, static_cast<int>(ns / 1000000), out);

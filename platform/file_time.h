@@ -8,6 +8,9 @@
 FileTime FileTimeFromUnix(int64_t seconds, int64_t nanoseconds);
 void FileTimeToUnix(FileTime t, int64_t* seconds, int64_t* nanoseconds);
 
+// A time outside 1601-01-01 .. 30827-12-31 23:59:59.9999999 (what a
+// SystemTime holds), before or after the zone's offset, is clamped to the
+// nearer end, so a stored time near 2^63 shows as 30827-12-31.
 bool FileTimeToLocalFileTime(FileTime utc, FileTime* local);
 bool FileTimeToSystemTime(FileTime t, SystemTime* out);
 // DOS date and time of a FILETIME taken as it is (no zone adjustment);

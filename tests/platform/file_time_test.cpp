@@ -103,6 +103,38 @@ TEST_F(LocalTimeTest, LocalTimeComesFromTheZone) {
   EXPECT_EQ(st.hour, 8);
 }
 
+TEST_F(LocalTimeTest, TimesOutsideTheRangeAreShownAtItsNearerEnd) {
+  struct Case {
+    const char* zone;
+    FileTime utc;
+    uint16_t year, month, day, hour;
+  } cases[] = {
+      {"JST-9", 0x7FFFFFFFFFFFFFFFull, 30827, 12, 31, 23},
+      {"JST-9", 0xFFFFFFFFFFFFFFFFull, 30827, 12, 31, 23},
+      {"UTC0", 0x7FFFFFFFFFFFFFFFull, 30827, 12, 31, 23},
+      {"JST-9", 0x7FFF35F4F06C7FFFull - 3600ull * 10000000, 30827, 12, 31, 23},
+      {"EST5", 0, 1601, 1, 1, 0},
+      {"EST5", 3600ull * 10000000, 1601, 1, 1, 0},
+      {"JST-9", 0, 1601, 1, 1, 9},
+  };
+  for (const Case& c : cases) {
+    setenv("TZ", c.zone, 1);
+    tzset();
+    FileTime local = 1;
+    ASSERT_TRUE(FileTimeToLocalFileTime(c.utc, &local)) << c.zone << " " << c.utc;
+    SystemTime st{};
+    ASSERT_TRUE(FileTimeToSystemTime(local, &st));
+    EXPECT_EQ(st.year, c.year) << c.zone << " " << c.utc;
+    EXPECT_EQ(st.month, c.month) << c.utc;
+    EXPECT_EQ(st.day, c.day) << c.utc;
+    EXPECT_EQ(st.hour, c.hour) << c.utc;
+  }
+  SystemTime st{};
+  ASSERT_TRUE(FileTimeToSystemTime(0xFFFFFFFFFFFFFFFFull, &st));
+  EXPECT_EQ(st.year, 30827);
+  EXPECT_EQ(st.second, 59);
+}
+
 TEST_F(LocalTimeTest, TheClockCanBeSet) {
   SetClockForTesting(Utc(2023, 12, 31, 20, 0, 0));
   EXPECT_EQ(ClockNow(), Utc(2023, 12, 31, 20, 0, 0));

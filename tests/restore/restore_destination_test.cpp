@@ -2,6 +2,7 @@
 // entries, what stands at the destination (a setuid file, an old file when
 // the entry stops), the volumes of the set being read, names of the other
 // code page and names whose last byte is a trail byte 0x5C.
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -219,6 +220,32 @@ TEST_F(RestoreDestinationTest, AFailedExpansionNamesTheFile) {
   EXPECT_EQ(Body(), (Lines{Line(kMsgRestoreExpandFailed, "C:\\BROKEN.DIC"), A(kStoppedUtf8)}));
   EXPECT_EQ(Read(Out("BROKEN.DIC")), "old");
   EXPECT_EQ(EntriesIn(root_ / "out"), 1u);
+}
+
+TEST_F(RestoreDestinationTest, AStoredTimeNear2To63SetsTheNearestTimeTheFileSystemHolds) {
+  // What the file system makes of the latest time asked for, read back from a probe file.
+  const int64_t farSeconds = static_cast<int64_t>(0x7FFFFFFFFFFFFFFFull / 10000000) - 11644473600;
+  PutHostFile("out/PROBE", "");
+  struct timespec times[2] = {{farSeconds, 0}, {farSeconds, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, Out("PROBE").c_str(), times, 0), 0);
+  struct stat probe {};
+  ASSERT_EQ(stat(Out("PROBE").c_str(), &probe), 0);
+  fs::remove(Out("PROBE"));
+
+  FileEntry far;
+  far.name = "C:\\FAR.TXT";
+  far.size = 3;
+  far.method = 0;
+  far.data = {'f', 'a', 'r'};
+  far.lastWrite = 0x7FFFFFFFFFFFFFFFull;
+  SaveSetBytes set;
+  set.Header().File(far).End();
+  WriteSet(set);
+  ASSERT_EQ(Full(), 1);
+  struct stat st {};
+  ASSERT_EQ(stat(Out("FAR.TXT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtim.tv_sec, probe.st_mtim.tv_sec);
+  EXPECT_GT(st.st_mtim.tv_sec, 4102444800);  // later than 2100, not wrapped to 1601 or 1970
 }
 
 }  // namespace
