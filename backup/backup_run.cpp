@@ -14,6 +14,7 @@
 #include "savesets/media_volume.h"
 #include "savesets/save_set_reader.h"
 #include "savesets/save_set_writer.h"
+#include "savesets/save_set_in_use.h"
 #include "settings/settings.h"
 #include "shell/format_thousands.h"
 #include "shell/message_ids.h"
@@ -203,7 +204,11 @@ int RunBackup(BackupRunRecord& r, bool recipe) {
   s.file = kInvalidFile;
   ResetMediaState();
 
-  int result = OpenOrAppend(r, s);
+  // The set is held alone for the whole run: a second run on the same
+  // name is refused at once with its own box, not the advice to delete.
+  SaveSetLock lock;
+  const bool held = HoldSaveSetForRun(lock, owner, s, job.saveSetName, true);
+  int result = held ? OpenOrAppend(r, s) : kRunFailed;
   if (result == kRunOk)
     result = WriteEntries(r, s);
   else if (!recipe)
@@ -219,7 +224,7 @@ int RunBackup(BackupRunRecord& r, bool recipe) {
   if (!recipe) {
     // The completion line waits until the last volume is safely closed.
     if (result == kRunOk) InfoLine(msg(kMsgRunDone));
-    if (result != kRunOk) msgbox(owner, msg(kMsgRunInterrupted), kBoxTitle, MB_ICONINFORMATION);
+    if (result != kRunOk && held) msgbox(owner, msg(kMsgRunInterrupted), kBoxTitle, MB_ICONINFORMATION);
   }
   if (privileges) ReleaseBackupPrivileges();
   if (!recipe) InfoEnableClose(1);

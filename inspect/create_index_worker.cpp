@@ -9,6 +9,7 @@
 #include "savesets/input_buffer.h"
 #include "savesets/media_volume.h"
 #include "savesets/save_set_reader.h"
+#include "savesets/save_set_in_use.h"
 #include "shell/message_ids.h"
 #include "shell/run_result.h"
 #include "shell/run_services.h"
@@ -69,7 +70,9 @@ int CreateIndexWorker(ViewTestRunRecord* runRecord) {
   SaveSet& s = InspectSaveSet;
   s.file = 0;
   int result = kRunFailed;
-  if (OpenVolume(run.owner, s, job.flags, 1, kPurposeIndex, job.saveSetName) == kRunOk) {
+  SaveSetLock lock;
+  if (HoldSaveSetForRun(lock, run.owner, s, job.saveSetName, false) &&
+      OpenVolume(run.owner, s, job.flags, 1, kPurposeIndex, job.saveSetName) == kRunOk) {
     const SaveSetSource src{run.owner, &job.flags, job.saveSetName, &s};
     if (ReadHeaderBlock(kPurposeIndex, src) != kRunOk)
       msgbox(run.owner, msg(kMsgBadHeader), kBoxTitle, MB_ICONHAND);

@@ -10,6 +10,7 @@
 #include "savesets/input_buffer.h"
 #include "savesets/media_volume.h"
 #include "savesets/save_set_reader.h"
+#include "savesets/save_set_in_use.h"
 #include "shell/run_services.h"
 #include "shell/run_tally.h"
 #include "shell/stop_question.h"
@@ -29,7 +30,11 @@ int InspectRun(ViewTestRunRecord& run, bool test) {
   s.file = 0;
   ResetMediaState();
   const uint32_t purpose = test ? kPurposeTest : kPurposeView;
-  int result = OpenVolume(run.owner, s, job.flags, 1, purpose, job.saveSetName) == kRunOk ? 1 : 2;
+  SaveSetLock lock;
+  int result = HoldSaveSetForRun(lock, run.owner, s, job.saveSetName, false) &&
+                       OpenVolume(run.owner, s, job.flags, 1, purpose, job.saveSetName) == kRunOk
+                   ? kRunOk
+                   : kRunFailed;
   if (result == kRunOk) {
     if (test) SrcReset();
     const SaveSetSource src{run.owner, &job.flags, job.saveSetName, &s};

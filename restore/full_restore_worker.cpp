@@ -4,6 +4,7 @@
 #include "savesets/input_buffer.h"
 #include "savesets/media_volume.h"
 #include "savesets/save_set_reader.h"
+#include "savesets/save_set_in_use.h"
 #include "shell/message_ids.h"
 #include "shell/run_result.h"
 #include "shell/run_services.h"
@@ -37,7 +38,9 @@ int FullRestoreWorker(RestoreRunRecord* runRecord) {
   s.file = 0;
   ResetMediaState();
   int result = kRunFailed;
-  if (OpenVolume(run.owner, s, job.flags, 1, kPurposeRestore, job.saveSetName) == kRunOk) {
+  SaveSetLock lock;
+  if (HoldSaveSetForRun(lock, run.owner, s, job.saveSetName, false) &&
+      OpenVolume(run.owner, s, job.flags, 1, kPurposeRestore, job.saveSetName) == kRunOk) {
     LoadStatEnableCancel(1);
     const SaveSetSource src{run.owner, &job.flags, job.saveSetName, &s};
     if (ReadHeaderBlock(kPurposeRestore, src) != kRunOk) {

@@ -10,6 +10,7 @@
 #include "savesets/input_buffer.h"
 #include "savesets/media_volume.h"
 #include "savesets/save_set_reader.h"
+#include "savesets/save_set_in_use.h"
 #include "shell/message_ids.h"
 #include "shell/run_result.h"
 #include "shell/run_services.h"
@@ -118,7 +119,9 @@ int IndexRestoreWorker(RestoreRunRecord* runRecord) {
   // Nothing selected: the run stops at once. An entry that is refused or
   // skipped gets its line and the run goes on, as the full restore does;
   // a failure (a volume not had, a short read, a write, a stop) ends it.
+  SaveSetLock lock;
   int result = any ? kRunOk : kRunFailed;
+  if (any && !HoldSaveSetForRun(lock, run.owner, s, run.job->saveSetName, false)) result = kRunFailed;
   for (const IndexEntry* e = IndexListFirst(); e && result == kRunOk; e = e->next.get()) {
     if (e->selected != 1) continue;
     switch (RestoreIndexEntry(*e, run, s)) {

@@ -11,6 +11,9 @@
 #include "backup/backup_command.h"
 #include "backup/backup_run.h"
 #include "backup_fixture.h"
+#include "inspect/view_test_job.h"
+#include "inspect/view_test_run.h"
+#include "platform/save_set_lock.h"
 #include "platform/archive_state.h"
 #include "platform/file_faults.h"
 #include "shell/message_ids.h"
@@ -211,4 +214,47 @@ TEST_F(BackupSafetyTest, KilledBackupLeavesNothingInTheTemporaryFolder) {
 }
 
 }  // namespace
+// Two runs never use one save set at once: a backup holds it alone,
+// readers together. A run refused for it says so in its own box and
+// never advises deleting the set; nothing is written.
+TEST_F(BackupSafetyTest, ASaveSetHeldByAnotherRunIsRefusedAtOnce) {
+  Put("a.txt", "hello");
+  {
+    TestHost host;
+    host.PressContinue();
+    ASSERT_EQ(RunBackupCommand(nullptr, job_), 1);
+  }
+  const std::vector<uint8_t> before = ReadHostFile(VolumePath(1));
+  ViewTestJob view{};
+  std::strcpy(view.saveSetName, job_.saveSetName);
+  ViewTestRunRecord record{};
+  record.job = &view;
+  struct Case {
+    const char* label;
+    bool otherExclusive;
+    bool backup;  // else a view
+    int result;
+  } cases[] = {
+      {"backup while another backup writes", true, true, 2},
+      {"backup while a reader reads", false, true, 2},
+      {"view while a backup writes", true, false, 2},
+      {"view beside another reader", false, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    SaveSetLock other;
+    ASSERT_EQ(other.Acquire(job_.saveSetName, c.otherExclusive), SaveSetLock::Result::kHeld);
+    TestHost host;
+    host.PressContinue();
+    EXPECT_EQ(c.backup ? RunBackupCommand(nullptr, job_) : ViewWorker(&record), c.result);
+    int inUse = 0;
+    for (const TestHost::Box& b : host.Boxes()) inUse += b.text == Line(kMsgSaveSetInUse, job_.saveSetName) ? 1 : 0;
+    EXPECT_EQ(inUse, c.result == 2 ? 1 : 0);
+    EXPECT_EQ(host.CountBoxes(2027), 0);
+    EXPECT_EQ(ReadHostFile(VolumePath(1)), before);
+  }
+  SaveSetLock after;
+  EXPECT_EQ(after.Acquire(job_.saveSetName, true), SaveSetLock::Result::kHeld) << "every run let go of the set";
+}
+
 }  // namespace backup_test
