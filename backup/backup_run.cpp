@@ -25,6 +25,7 @@
 #include "shell/shorten_path.h"
 #include "shell/stat_fields.h"
 #include "shell/stop_question.h"
+#include "settings/log_file.h"
 
 namespace {
 
@@ -185,7 +186,7 @@ int RunBackup(BackupRunRecord& r, bool recipe) {
   const Window owner = r.owner;
 
   if (IndexListAutoGen) IndexListStart(job.saveSetName);
-  InfoLogOpen();
+  OpenRunLog();
   const bool privileges = AcquireBackupPrivileges(owner);
   if (job.flags & BJ_FLUSH_REGISTRY) {
     waiton(owner, msg(kMsgWritingRegistry));
@@ -197,6 +198,7 @@ int RunBackup(BackupRunRecord& r, bool recipe) {
     InfoClear();
     InfoLine(msg(kMsgBackupStarts));
   }
+  ReportRunLogMissing();
   ReportNamesNotTaken();
   // The bits this run clears count only if it completes: a stopped or
   // failed run leaves them set, so the next differential takes the files.

@@ -14,6 +14,7 @@
 #include "shell/run_services.h"
 #include "shell/run_tally.h"
 #include "shell/stop_question.h"
+#include "settings/log_file.h"
 
 namespace {
 
@@ -22,9 +23,10 @@ int InspectRun(ViewTestRunRecord& run, bool test) {
   ViewTestJob& job = *run.job;
   run.mismatches = 0;
   ResetRunTally();
-  InfoLogOpen();
+  OpenRunLog();
   InfoClear();
   InfoLine(msg(test ? kMsgTestStarts : kMsgViewStarts));
+  ReportRunLogMissing();
   ReadBuffered = test ? 1 : 0;
   SaveSet& s = InspectSaveSet;
   s.file = 0;

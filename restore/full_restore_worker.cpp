@@ -10,6 +10,7 @@
 #include "shell/run_services.h"
 #include "shell/run_tally.h"
 #include "shell/stat_fields.h"
+#include "settings/log_file.h"
 
 void EndRestoreRun(RestoreRunRecord& run, int result) {
   if (result != kRunOk) ReportUnopenedVolume(RestoreSaveSet);
@@ -28,11 +29,12 @@ int FullRestoreWorker(RestoreRunRecord* runRecord) {
   ResetRunTally();
   ReadBuffered = 1;
   SrcReset();
-  InfoLogOpen();
+  OpenRunLog();
   const bool privileges = AcquireRestorePrivileges(run.owner);
   LoadStatEnableCancel(0);
   InfoClear();
   InfoLine(msg(kMsgRestoreStarts));
+  ReportRunLogMissing();
 
   SaveSet& s = RestoreSaveSet;
   s.file = 0;

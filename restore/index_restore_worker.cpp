@@ -16,6 +16,7 @@
 #include "shell/run_services.h"
 #include "shell/run_tally.h"
 #include "shell/stat_fields.h"
+#include "settings/log_file.h"
 
 namespace {
 
@@ -105,11 +106,12 @@ int IndexRestoreWorker(RestoreRunRecord* runRecord) {
       any = true;
     }
   ReadBuffered = 0;
-  InfoLogOpen();
+  OpenRunLog();
   const bool privileges = AcquireRestorePrivileges(run.owner);
   LoadStatEnableCancel(0);
   InfoClear();
   InfoLine(msg(kMsgIndexRestoreStarts));
+  ReportRunLogMissing();
   SaveSet& s = RestoreSaveSet;
   s.file = 0;
   s.unopenedVolume = 0;

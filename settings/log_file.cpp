@@ -9,9 +9,14 @@
 #include "platform/file.h"
 #include "platform/file_time.h"
 #include "settings/settings.h"
+#include "shell/message_ids.h"
+#include "shell/run_services.h"
+#include "shell/run_tally.h"
 
 namespace {
 std::mutex logMutex;
+// The last LogFileOpen wanted a log and could not open it.
+bool openFailed = false;
 FileHandle logFile = kInvalidFile;
 }  // namespace
 
@@ -34,11 +39,15 @@ bool LogFilePath(char* out) {
 
 void LogFileOpen() {
   std::lock_guard<std::mutex> lock(logMutex);
+  openFailed = false;
   if (LogAction == 0 || IsOpenFile(logFile)) return;
   char path[kMaxPath];
   if (!LogFilePath(path) || path[0] == '\0') return;
   FileHandle f = FileOpen(path, GENERIC_WRITE, 0, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_APPEND_ONLY);
-  if (!IsOpenFile(f)) return;
+  if (!IsOpenFile(f)) {
+    openFailed = true;
+    return;
+  }
   FileSeek(f, 0, FILE_END);
   logFile = f;
 }
@@ -62,4 +71,26 @@ void LogFileWrite(const char* text) {
   line += "\r\n";
   // One write per line, so a line lands whole even next to other appenders.
   FileWrite(logFile, line.data(), static_cast<uint32_t>(line.size()));
+}
+
+void OpenRunLog() {
+  {
+    std::lock_guard<std::mutex> lock(logMutex);
+    openFailed = false;
+  }
+  InfoLogOpen();
+}
+
+void ReportRunLogMissing() {
+  {
+    std::lock_guard<std::mutex> lock(logMutex);
+    if (!openFailed) return;
+    openFailed = false;
+  }
+  char path[kMaxPath];
+  if (!LogFilePath(path)) return;
+  char line[kMaxPath + 256];
+  std::snprintf(line, sizeof line, msg(kMsgLogNotOpened), path);
+  InfoLine(line);
+  CountShortfall(Shortfall::kNoLog);
 }

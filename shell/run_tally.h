@@ -22,6 +22,7 @@ enum class Shortfall : uint8_t {
   kSkipped,       // an entry skipped at restore (uncreatable destination)
   kNotMatching,   // an index entry that its save set no longer holds: not restored
   kUnwritten,     // a restored entry not written: a failed write, data not expanded
+  kNoLog,         // the log file asked for could not be opened: the run went unlogged
   kCount
 };
 

@@ -14,6 +14,8 @@
 #include "inspect/view_test_job.h"
 #include "inspect/view_test_run.h"
 #include "platform/save_set_lock.h"
+#include "settings/log_file.h"
+#include "settings/settings.h"
 #include "platform/archive_state.h"
 #include "platform/file_faults.h"
 #include "shell/message_ids.h"
@@ -255,6 +257,38 @@ TEST_F(BackupSafetyTest, ASaveSetHeldByAnotherRunIsRefusedAtOnce) {
   }
   SaveSetLock after;
   EXPECT_EQ(after.Acquire(job_.saveSetName, true), SaveSetLock::Result::kHeld) << "every run let go of the set";
+}
+
+class LoggingHost : public TestHost {
+ public:
+  void InfoLogOpen() override { LogFileOpen(); }
+  void InfoLogClose() override { LogFileClose(); }
+};
+
+// A log file asked for that cannot be opened is said once, after the
+// run's first line, and counts as something left undone; the run goes on.
+TEST_F(BackupSafetyTest, ALogFileThatCannotBeOpenedIsSaidOnce) {
+  Put("a.txt", "hello");
+  LogAction = 1;
+  std::strcpy(LogAutoPath, "D:\\no-such-folder");
+  char path[kMaxPath];
+  ASSERT_TRUE(LogFilePath(path));
+  LoggingHost host;
+  host.PressContinue();
+  EXPECT_EQ(RunBackupCommand(nullptr, job_), 1);
+  const std::vector<std::string> lines = host.InfoLines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[1], Line(kMsgLogNotOpened, path));
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), Line(kMsgLogNotOpened, path)), 1);
+  EXPECT_EQ(lines.back(), Ansi("処理は正常に終了しました"));
+  EXPECT_EQ(TheRunTally.shortfalls[static_cast<int>(Shortfall::kNoLog)], 1);
+
+  std::strcpy(LogAutoPath, "D:\\");
+  LoggingHost logged;
+  logged.PressContinue();
+  EXPECT_EQ(RunBackupCommand(nullptr, job_), 1);
+  for (const std::string& line : logged.InfoLines()) EXPECT_EQ(line.find("TLBX"), std::string::npos) << line;
+  LogAction = 0;
 }
 
 }  // namespace backup_test
