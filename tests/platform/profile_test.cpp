@@ -104,6 +104,20 @@ TEST_F(ProfileTest, ALinkedFileStaysLinked) {
   EXPECT_EQ(ReadFile("real.ini"), "[A]\r\nx=1\r\ny=2\r\n");
 }
 
+// The temporary file of a rewrite is a new file: a link planted under its
+// name is not written through, and the write still goes through.
+TEST_F(ProfileTest, ALinkPlantedAsTheTemporaryFileIsNotFollowed) {
+  WriteFile("t.ini", "[A]\r\nx=1\r\n");
+  WriteFile("target", "mine");
+  const std::string temp = Root() + "/t.ini.tmp" + std::to_string(getpid());
+  ASSERT_EQ(symlink((Root() + "/target").c_str(), temp.c_str()), 0);
+  EXPECT_TRUE(WritePrivateProfileString("A", "x", "2", "D:\\t.ini"));
+  EXPECT_EQ(ReadFile("target"), "mine");
+  EXPECT_EQ(Get("A", "x"), "2");
+  struct stat st;
+  EXPECT_NE(lstat(temp.c_str(), &st), 0);
+}
+
 TEST_F(ProfileTest, AnyBytesAreRead) {
   std::mt19937 random(20240601);
   const char alphabet[] = "[]=;\r\n\"' \t\0abcK\x81\x5C\x95\xFF";

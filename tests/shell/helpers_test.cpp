@@ -172,6 +172,15 @@ TEST_F(MakePathTest, FailsWhereAFileBlocks) {
   EXPECT_FALSE(MakePath(0, "T:\\SUB\\..\\FILE"));  // resolves to the file itself
 }
 
+// A removable drive whose folder is no mount point has no medium in it:
+// nothing is made beneath the empty mount point.
+TEST_F(MakePathTest, NothingIsMadeOnADriveThatIsNotReady) {
+  UseDrives({{'T', "t"}, {'R', "stick", true}});
+  EXPECT_FALSE(MakePath(1, "R:\\SET\\SUB\\X.001"));
+  EXPECT_FALSE(MakePath(0, "R:\\OUT"));
+  EXPECT_TRUE(fs::is_empty(RootPath() / "stick"));
+}
+
 using CurrentDirectoryTest = DriveFixture;
 
 TEST_F(CurrentDirectoryTest, SaveChangeAndGoBack) {
