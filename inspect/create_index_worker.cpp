@@ -44,13 +44,9 @@ int CreateIndexEntries(const SaveSetSource& src) {
         VolumeProgress(s);
         return kRunOk;
       case BlockKind::kDamaged:
-        ShowDamagedBlock(src.owner, block);
-        return kRunFailed;
       case BlockKind::kEndMissing:
-        ReportMissingEnd(*src.saveSet);
-        return kRunFailed;
       case BlockKind::kReadFailed:
-        return kRunFailed;
+        return EndOnBrokenStream(kind, block, src);
     }
     VolumeProgress(s);
     if (UserStops(StatDialog::kVt, src.owner, kMsgStopView)) return kRunFailed;

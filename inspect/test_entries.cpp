@@ -86,13 +86,9 @@ int TestEntries(const SaveSetSource& src, ViewTestRunRecord& run) {
       case BlockKind::kEnd:
         return kRunOk;
       case BlockKind::kDamaged:
-        ShowDamagedBlock(src.owner, block);
-        return kRunFailed;
       case BlockKind::kEndMissing:
-        ReportMissingEnd(*src.saveSet);
-        return kRunFailed;
       case BlockKind::kReadFailed:
-        return kRunFailed;
+        return EndOnBrokenStream(kind, block, src);
     }
   }
 }

@@ -92,13 +92,9 @@ int ViewEntries(const SaveSetSource& src) {
         }
         return kRunOk;
       case BlockKind::kDamaged:
-        ShowDamagedBlock(src.owner, block);
-        return kRunFailed;
       case BlockKind::kEndMissing:
-        ReportMissingEnd(*src.saveSet);
-        return kRunFailed;
       case BlockKind::kReadFailed:
-        return kRunFailed;
+        return EndOnBrokenStream(kind, block, src);
     }
     if (UserStops(StatDialog::kVt, src.owner, kMsgStopView)) return kRunFailed;
     VolumeProgress(s);

@@ -79,13 +79,9 @@ int RestoreEntries(const SaveSetSource& src, RestoreRunRecord& run) {
       case BlockKind::kEnd:
         return kRunOk;
       case BlockKind::kDamaged:
-        ShowDamagedBlock(src.owner, block);
-        return kRunFailed;
       case BlockKind::kEndMissing:
-        ReportMissingEnd(*src.saveSet);
-        return kRunFailed;
       case BlockKind::kReadFailed:
-        return kRunFailed;
+        return EndOnBrokenStream(kind, block, src);
     }
   }
 }

@@ -93,3 +93,9 @@ void ReportUnopenedVolume(SaveSet& s) {
   LineWithName(kMsgVolumeNotOpened, name);
   s.unopenedVolume = 0;
 }
+
+int EndOnBrokenStream(BlockKind kind, const SaveSetBlock& block, const SaveSetSource& src) {
+  if (kind == BlockKind::kDamaged) ShowDamagedBlock(src.owner, block);
+  if (kind == BlockKind::kEndMissing) ReportMissingEnd(*src.saveSet);
+  return kRunFailed;
+}

@@ -38,6 +38,11 @@ BlockKind ReadNextBlock(uint32_t purpose, SaveSetBlock* block, const SaveSetSour
 // set is damaged.
 void ShowDamagedBlock(Window owner, const SaveSetBlock& block);
 
+// The end of a reading loop at a block that is no entry and no end block:
+// the damage box for kDamaged, the missing-end line for kEndMissing,
+// nothing more for kReadFailed (its volume is named by the run). 2.
+int EndOnBrokenStream(BlockKind kind, const SaveSetBlock& block, const SaveSetSource& src);
+
 // The information line for kEndMissing, naming the last volume read. The
 // unopened volume it followed is then no longer reported.
 void ReportMissingEnd(SaveSet& s);
