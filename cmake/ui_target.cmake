@@ -31,6 +31,24 @@ list(APPEND ui_sources ${shell_ui_files})
 file(GLOB ui_templates CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/*.ui)
 
 add_library(tallybox_ui STATIC ${ui_sources} ${ui_templates})
+
+# Ninja learns that a source includes a generated ui_*.h only after that
+# header was made, so a changed .ui would need a second build before its
+# users are compiled again. Each source that includes one depends on its
+# template directly.
+foreach(source ${ui_sources})
+  if(source MATCHES "\\.cpp$")
+    file(STRINGS ${source} ui_includes REGEX "^#include \"ui_[a-z_]+\\.h\"")
+    set(templates)
+    foreach(line ${ui_includes})
+      string(REGEX REPLACE "^#include \"ui_([a-z_]+)\\.h\".*" "\\1" form "${line}")
+      list(APPEND templates ${PROJECT_SOURCE_DIR}/resources/${form}.ui)
+    endforeach()
+    if(templates)
+      set_source_files_properties(${source} PROPERTIES OBJECT_DEPENDS "${templates}")
+    endif()
+  endif()
+endforeach()
 target_include_directories(tallybox_ui PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_definitions(tallybox_ui PRIVATE
   TALLYBOX_SOURCE_MANUAL="${PROJECT_SOURCE_DIR}/doc/manual")
