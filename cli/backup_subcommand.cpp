@@ -15,6 +15,7 @@ int BackupSubcommand(Arguments& args, TerminalHost& host) {
   std::string indexOut;
   bool wantIndex = args.Option("index-out", &indexOut);
   const bool waitFirst = args.Flag("wait-first");
+  if (int refused = TakeThreadsOption("backup", args); refused >= 0) return refused;
   const std::vector<std::string>& words = args.Positionals();
   if (words.size() != 2) return UsageError("backup", "SAVESET and SOURCE are needed");
   BackupJob& job = TheBackupJob;

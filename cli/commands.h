@@ -75,5 +75,9 @@ int UsageError(const char* subcommand, const std::string& message);
 // naming the verb that is unknown or was given the wrong arguments.
 int BadVerb(const char* subcommand, const std::vector<std::string>& words,
             std::initializer_list<const char*> verbs);
+// Takes "--threads N" (0 for every core, or 1 to kMaxThreads), which then
+// stands for the Threads setting in this process: -1 when absent or
+// taken, else the usage error's status (2) with a message naming the value.
+int TakeThreadsOption(const char* subcommand, Arguments& args);
 // The options left over, if any, as a usage error (2); else -1.
 int LeftoverOptions(const char* subcommand, const Arguments& args);

@@ -33,6 +33,9 @@ bool PrepareJob(const std::string& saveSet, const char* title, const TerminalHos
 }
 
 int Inspect(Arguments& args, TerminalHost& host, const char* name, bool test) {
+  if (test) {
+    if (int refused = TakeThreadsOption(name, args); refused >= 0) return refused;
+  }
   int leftover = LeftoverOptions(name, args);
   if (leftover >= 0) return leftover;
   const std::vector<std::string>& words = args.Positionals();

@@ -105,6 +105,7 @@ int ProcedureSubcommand(Arguments& args, TerminalHost& host) {
 }
 
 int RunSubcommand(Arguments& args, TerminalHost& host) {
+  if (int refused = TakeThreadsOption("run", args); refused >= 0) return refused;
   int leftover = LeftoverOptions("run", args);
   if (leftover >= 0) return leftover;
   const std::vector<std::string>& words = args.Positionals();

@@ -42,6 +42,7 @@ int RestoreSubcommand(Arguments& args, TerminalHost& host) {
   std::string indexFile;
   bool byIndex = args.Option("index", &indexFile);
   std::vector<std::string> patterns = args.Options("select");
+  if (int refused = TakeThreadsOption("restore", args); refused >= 0) return refused;
   int leftover = LeftoverOptions("restore", args);
   if (leftover >= 0) return leftover;
   if (!patterns.empty() && !byIndex) return UsageError("restore", "--select needs --index");

@@ -32,7 +32,9 @@ const Usage kUsages[] = {
      "  --wait-first           wait for the first medium on any drive\n"
      "  --from DATE --to DATE  date range: YYYY/M/D or a preset (today, this-week, this-month,\n"
      "                         this-year, yesterday, last-week, last-month, last-year)\n"
-     "  --index-out FILE.IDX   save the index list built during the backup\n"},
+     "  --index-out FILE.IDX   save the index list built during the backup\n"
+     "  --threads N            threads to compress with (1: one; 0: every core; default:\n"
+     "                         the Threads setting)\n"},
     {"restore",
      "tlbx restore [SAVESET] DEST [options]\n"
      "  Restores the save set under the directory DEST.\n"
@@ -46,14 +48,15 @@ const Usage kUsages[] = {
      "  --no-wait-first        do not wait for the first medium\n"
      "  --index FILE.IDX       restore only entries of this index list (its linked save set\n"
      "                         unless SAVESET is given): those matching --select PATTERN\n"
-     "                         (repeatable, wildcards over stored names), else those marked\n"},
+     "                         (repeatable, wildcards over stored names), else those marked\n"
+     "  --threads N            threads to decode with (as for backup)\n"},
     {"view", "tlbx view SAVESET\n  Lists the contents of a save set.\n"},
-    {"test", "tlbx test SAVESET\n  Tests every check code of a save set.\n"},
+    {"test", "tlbx test SAVESET [--threads N]\n  Tests every check code of a save set.\n"},
     {"index",
      "tlbx index create SAVESET FILE.IDX   build an index list from a save set and save it\n"
      "tlbx index export FILE.IDX OUT.TXT   export an index list as text\n"
      "tlbx index list FILE.IDX             one line per entry: \u2605 selected, \u25a1 not\n"},
-    {"run", "tlbx run FILE.PRC\n  Runs every recipe of a procedure file.\n"},
+    {"run", "tlbx run FILE.PRC [--threads N]\n  Runs every recipe of a procedure file.\n"},
     {"procedure",
      "tlbx procedure create FILE.PRC [--quit]       a new, empty procedure\n"
      "tlbx procedure add FILE.PRC TITLE SAVESET SOURCE [backup options]\n"

@@ -20,6 +20,9 @@ void PlatformStart();
 // which covers it; SeRestorePrivilege: CAP_DAC_OVERRIDE and CAP_FOWNER).
 bool HoldsPrivilege(const char* name);
 
+// The cores this process may run on (its affinity mask), at least 1.
+int UsableProcessorCount();
+
 // RegFlushKey stand-in: sync(2).
 void FlushSystemCaches();
 

@@ -74,6 +74,11 @@ void LoadSettings() {
     GetPrivateProfileString(kGeneric, s.key, "", value, sizeof value, ini);
     *s.value = CompareNoCase(value, "Yes") == 0 ? 1 : 0;
   }
+  // Threads: a number as Action is; anything else than 1 to kMaxThreads
+  // means every core.
+  GetPrivateProfileString(kGeneric, "Threads", "", value, sizeof value, ini);
+  Threads = TextToInt(value);
+  if (Threads < 0 || Threads > kMaxThreads) Threads = 0;
   GetPrivateProfileString(kDirectory, "Procedure", "", ProcedureDirectory, kMaxPath, ini);
   GetPrivateProfileString(kDirectory, "IndexList", "", IndexListDirectory, kMaxPath, ini);
   GetPrivateProfileString(kLogfile, "Action", "", value, sizeof value, ini);

@@ -10,9 +10,11 @@ bool ConfigFilePath(char* out);
 // Reads every key of Generic, Directory and Logfile into the settings. A
 // switch is on exactly when its value is "Yes" in any case; Action takes
 // the leading digits of its value (0 when there are none); missing keys
-// give 0 and empty paths.
+// give 0 and empty paths. Threads takes its leading digits too; a value
+// outside 0 to kMaxThreads reads as 0 (every core).
 void LoadSettings();
-// Writes the twelve keys in their fixed order: switches as "Yes"/"No",
+// Writes the twelve keys in their fixed order (Threads, which no dialog
+// changes, stays in the file as it is): switches as "Yes"/"No",
 // Action as its number (a value outside 0 to 2 as read), paths as they are. False
 // when a write failed (the settings in memory stay in force).
 bool SaveSettings();

@@ -2,11 +2,14 @@
 
 #include <cstring>
 
+#include "platform/system.h"
+
 int32_t SaveCheckOnExit = 0;
 int32_t IndexListAutoGen = 0;
 int32_t UseSystemMessageBox = 0;
 int32_t NoExitCheckOnExit = 0;
 int32_t CompressSpeed = 0;
+int32_t Threads = 0;
 
 char ProcedureDirectory[kMaxPath] = "";
 char IndexListDirectory[kMaxPath] = "";
@@ -22,10 +25,17 @@ void ResetSettings() {
   UseSystemMessageBox = 0;
   NoExitCheckOnExit = 0;
   CompressSpeed = 0;
+  Threads = 0;
   MediaEjectOnMediaChange = 0;
   memset(ProcedureDirectory, 0, sizeof ProcedureDirectory);
   memset(IndexListDirectory, 0, sizeof IndexListDirectory);
   LogAction = 0;
   memset(LogAutoPath, 0, sizeof LogAutoPath);
   memset(LogName, 0, sizeof LogName);
+}
+
+int RunThreadCount() {
+  if (Threads >= 1 && Threads <= kMaxThreads) return Threads;
+  const int cores = UsableProcessorCount();
+  return cores < 1 ? 1 : cores > kMaxThreads ? kMaxThreads : cores;
 }

@@ -17,6 +17,15 @@ extern int32_t IndexListAutoGen;
 extern int32_t UseSystemMessageBox;
 extern int32_t NoExitCheckOnExit;
 extern int32_t CompressSpeed;
+// Threads in [Generic]: the threads a run may use (0: every core this
+// process may run on). Kept as a number; no settings dialog writes it.
+extern int32_t Threads;
+constexpr int32_t kMaxThreads = 1024;
+
+// The thread count runs use: Threads when it is 1 to kMaxThreads, else
+// every core the process may run on (at least 1). 1 is the run thread
+// alone.
+int RunThreadCount();
 
 // [Directory]: home directories of procedure files and index-list files.
 extern char ProcedureDirectory[kMaxPath];

@@ -92,6 +92,15 @@ TEST_F(RefusedArgumentsTest, EachIsExitTwoWithAMessageNamingIt) {
       {{"index", "create", C("set/S").string()}, "wrong arguments for index create"},
       {{"procedure", "quit", C("p.prc").string(), "maybe"}, "wrong arguments for procedure quit"},
       {{"procedure", "create", C("notes.txt").string()}, "already exists"},
+      {{"backup", set, src, "--threads", "four"}, "--threads four"},
+      {{"backup", set, src, "--threads=-1"}, "--threads -1"},
+      {{"backup", set, src, "--threads=2x"}, "--threads 2x"},
+      {{"backup", set, src, "--threads=1025"}, "--threads 1025"},
+      {{"backup", set, src, "--threads="}, "--threads "},
+      {{"backup", set, src, "--threads"}, "--threads"},
+      {{"restore", C("set/S").string(), C("dest").string(), "--threads", "99999999999"}, "99999999999"},
+      {{"test", C("set/S").string(), "--threads=0.5"}, "--threads 0.5"},
+      {{"view", C("set/S").string(), "--threads=2"}, "--threads"},
   };
   for (const Case& c : cases) {
     RunResult r = Run(c.args);

@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "platform/profile.h"
+#include "platform/system.h"
 #include "settings/config_file.h"
 #include "settings/settings.h"
 #include "settings_fixture.h"
@@ -108,6 +109,30 @@ TEST_F(ConfigFileTest, ActionTakesLeadingDigits) {
     LoadSettings();
     EXPECT_EQ(LogAction, c.action) << c.text;
   }
+}
+
+TEST_F(ConfigFileTest, ThreadsIsACountOrEveryCore) {
+  struct Case {
+    const char* text;  // nullptr: no key
+    int32_t threads;
+  };
+  const Case cases[] = {{"4", 4}, {"1", 1}, {"0", 0}, {"", 0},  {nullptr, 0},
+                        {"8 cores", 8}, {"many", 0}, {"-3", 0}, {"1025", 0}, {"1024", 1024}};
+  char ini[260];
+  ASSERT_TRUE(ConfigFilePath(ini));
+  for (const Case& c : cases) {
+    WritePrivateProfileString("Generic", "Threads", c.text, ini);
+    Threads = 77;
+    LoadSettings();
+    EXPECT_EQ(Threads, c.threads) << (c.text ? c.text : "(none)");
+    EXPECT_EQ(RunThreadCount(), c.threads >= 1 ? c.threads : UsableProcessorCount());
+  }
+  // Saving the dialogs' keys leaves it in the file.
+  WritePrivateProfileString("Generic", "Threads", "3", ini);
+  ASSERT_TRUE(SaveSettings());
+  ResetSettings();
+  LoadSettings();
+  EXPECT_EQ(Threads, 3);
 }
 
 TEST_F(ConfigFileTest, SaveWritesActionAsItsNumber) {
