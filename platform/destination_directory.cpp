@@ -1,9 +1,12 @@
 #include "platform/destination_directory.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +57,30 @@ bool HostName(const std::string& ansi, std::string* host) {
          *host != "." && *host != "..";
 }
 
+// The whole relative path in one call, no symbolic link followed and
+// nothing above dirfd reached; -1 with errno. ENOSYS (an older kernel, or
+// a filter that refuses the call) turns the call off for the process.
+std::atomic<bool> g_openat2{true};
+
+int OpenBeneath(int dirfd, const std::string& relative) {
+  if (!g_openat2.load(std::memory_order_relaxed)) {
+    errno = ENOSYS;
+    return -1;
+  }
+  struct open_how how {};
+  how.flags = kDirectoryFlags;
+  how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+  long fd;
+  do {
+    fd = syscall(SYS_openat2, dirfd, relative.c_str(), &how, sizeof how);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0 && (errno == ENOSYS || errno == EPERM)) {
+    g_openat2.store(false, std::memory_order_relaxed);
+    errno = ENOSYS;
+  }
+  return static_cast<int>(fd);
+}
+
 // The process's umask, read without changing it (umask(2) would, for
 // every thread at once).
 mode_t CurrentUmask() {
@@ -76,6 +103,8 @@ mode_t CurrentUmask() {
 
 }  // namespace
 
+void SetWholePathWalkForTesting(bool enabled) { g_openat2.store(enabled, std::memory_order_relaxed); }
+
 DestinationDirectory::~DestinationDirectory() { Close(); }
 
 void DestinationDirectory::Close() {
@@ -92,6 +121,8 @@ DirectoryWalk DestinationDirectory::Open(const char* root, const char* below, bo
   // The restore path itself is taken as the user named it, links and all.
   int fd = OpenAt(AT_FDCWD, host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? DirectoryWalk::kMissing : DirectoryWalk::kBlocked;
+  // The host names below it; ".." counts as a link.
+  std::vector<std::string> names;
   for (const std::string& part : Components(below)) {
     if (part.empty() || part == ".") continue;
     std::string name;
@@ -99,6 +130,26 @@ DirectoryWalk DestinationDirectory::Open(const char* root, const char* below, bo
       close(fd);
       return part == ".." ? DirectoryWalk::kLink : DirectoryWalk::kBlocked;
     }
+    names.push_back(std::move(name));
+  }
+  std::string relative;
+  for (const std::string& name : names) {
+    if (!relative.empty()) relative += '/';
+    relative += name;
+  }
+  if (!relative.empty()) {
+    // Where every directory is there and none is a link, the kernel walks
+    // the whole path at once; anything else is found out (and made) one
+    // component at a time below.
+    const int below = OpenBeneath(fd, relative);
+    if (below >= 0) {
+      close(fd);
+      fd_ = below;
+      host_ = host + '/' + relative;
+      return DirectoryWalk::kOpened;
+    }
+  }
+  for (const std::string& name : names) {
     int next = OpenAt(fd, name.c_str(), kDirectoryFlags);
     if (next < 0 && errno == ENOENT && make) {
       if (mkdirat(fd, name.c_str(), 0777) == 0 || errno == EEXIST)

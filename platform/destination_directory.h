@@ -1,8 +1,10 @@
 // Restore destinations reached by directory descriptors. The restore path
-// is opened as the user named it; below it each directory is opened one
-// component at a time relative to its parent's descriptor, never through a
-// symbolic link, so the directory that was checked is the directory that
-// is written to. Nothing is kept between two walks: a directory swapped for
+// is opened as the user named it; below it the directories are opened in
+// one call that follows no symbolic link and cannot leave the root, or,
+// where that call is not to be had or a directory is missing, one component
+// at a time relative to its parent's descriptor, never through a symbolic
+// link; so the directory that was checked is the directory that is written
+// to. Nothing is kept between two walks: a directory swapped for
 // a link after one entry is seen by the next.
 //
 // A restored file is written as a new file beside its name (created
@@ -13,6 +15,10 @@
 #include <string>
 
 #include "platform/file.h"
+
+// Tests: false makes every walk go one component at a time, as where the
+// kernel cannot walk a path without following links (the default: true).
+void SetWholePathWalkForTesting(bool enabled);
 
 enum class DirectoryWalk {
   kOpened,   // every component is a directory below the restore path

@@ -95,8 +95,10 @@ int RestoreEntry(const char* storedName, const FileInfo& info, uint16_t* checkCo
     refusal = kMsgRestoreOwnVolume;
   if (refusal != kMsgNone) return Refuse(refusal, storedName, info.dataSize, src);
 
-  const bool exists = dir.IsOpen() && dir.KindOf(name.c_str()) != EntryKind::kNothing;
-  if (!AskBeforeRestore(src.owner, destination.c_str(), info.attributes, flags, exists))
+  EntryKind kind = dir.IsOpen() ? dir.KindOf(name.c_str()) : EntryKind::kNothing;
+  bool asked = false;
+  if (!AskBeforeRestore(src.owner, destination.c_str(), info.attributes, flags,
+                        kind != EntryKind::kNothing, &asked))
     return SkipEntry(info.dataSize, src);
 
   LoadStatText(kLoadStatFile, baseName);
@@ -105,14 +107,18 @@ int RestoreEntry(const char* storedName, const FileInfo& info, uint16_t* checkCo
     InfoLine(msg(kMsgRestorePathTooLong));
     return kEntryFailed;
   }
-  // Walked again, making what is missing: a question may have waited long,
-  // and this walk's directory is the one written to.
-  refusal = OpenDestination(job.restorePath, directories, true, &dir, &walk);
-  if (refusal == kMsgNone && dir.IsOpen() && IsVolumeOfSaveSet(dir, name.c_str(), *src.saveSet))
-    refusal = kMsgRestoreOwnVolume;
-  if (refusal != kMsgNone) return Refuse(refusal, storedName, info.dataSize, src);
+  // Walked again, making what is missing, when something was missing or a
+  // question waited (then anything may have changed meanwhile); the
+  // directory of the last walk is the one written to.
+  if (!dir.IsOpen() || asked) {
+    refusal = OpenDestination(job.restorePath, directories, true, &dir, &walk);
+    if (refusal == kMsgNone && dir.IsOpen() && IsVolumeOfSaveSet(dir, name.c_str(), *src.saveSet))
+      refusal = kMsgRestoreOwnVolume;
+    if (refusal != kMsgNone) return Refuse(refusal, storedName, info.dataSize, src);
+    kind = dir.IsOpen() ? dir.KindOf(name.c_str()) : EntryKind::kNothing;
+  }
   const char* dest = destination.c_str();
-  if (!dir.IsOpen() || dir.KindOf(name.c_str()) == EntryKind::kDirectory)
+  if (!dir.IsOpen() || kind == EntryKind::kDirectory)
     return Uncreatable(dest, flags, info.dataSize, src, false);
   FileHandle f = dir.CreateReplacement(name.c_str());
   if (!IsOpenFile(f)) return Uncreatable(dest, flags, info.dataSize, src, false);

@@ -22,8 +22,9 @@ int RestoreEntry(const char* storedName, const FileInfo& info, uint16_t* checkCo
 
 // 1 restore, 0 do not restore; asks the questions the flags ask for.
 // exists: something stands at the destination now (links not followed).
+// *asked (when given): a question was put to the user.
 int AskBeforeRestore(Window owner, const char* destination, uint32_t storedAttributes,
-                     uint32_t flags, bool exists);
+                     uint32_t flags, bool exists, bool* asked = nullptr);
 
 // Copies dataSize stored bytes to the output buffer of out, with the check
 // code. 1, or 2 on a short read, a failed write or a stop by the user.

@@ -49,12 +49,24 @@ TEST_F(DestinationDirectoryTest, EachComponentBelowTheRootIsADirectoryNeverALink
       {"R:\\missing", "", false, DirectoryWalk::kMissing},
       {"R:\\missing", "sub", true, DirectoryWalk::kMissing},  // the root is not made here
       {"R:\\restore", "made\\deeper", true, DirectoryWalk::kOpened},
+      {"R:\\restore", "deep\\er", false, DirectoryWalk::kOpened},
+      {"R:\\restore", "deep\\er\\evil", false, DirectoryWalk::kLink},  // a link deep down
+      {"R:\\restore", "deep\\er\\evil\\x", true, DirectoryWalk::kLink},
   };
-  for (const Case& c : cases) {
-    DestinationDirectory dir;
-    EXPECT_EQ(dir.Open(c.root, c.below, c.make), c.walk) << c.root << " " << c.below;
-    EXPECT_EQ(dir.IsOpen(), c.walk == DirectoryWalk::kOpened) << c.below;
+  MakeDir("restore/deep/er");
+  ASSERT_EQ(symlink((Root() + "/outside").c_str(), (Root() + "/restore/deep/er/evil").c_str()), 0);
+  // The kernel's walk of the whole path at once, and the walk one
+  // component at a time where that call is not to be had.
+  for (bool whole : {true, false}) {
+    SCOPED_TRACE(whole ? "whole path" : "by components");
+    SetWholePathWalkForTesting(whole);
+    for (const Case& c : cases) {
+      DestinationDirectory dir;
+      EXPECT_EQ(dir.Open(c.root, c.below, c.make), c.walk) << c.root << " " << c.below;
+      EXPECT_EQ(dir.IsOpen(), c.walk == DirectoryWalk::kOpened) << c.below;
+    }
   }
+  SetWholePathWalkForTesting(true);
   EXPECT_TRUE(fs::is_directory(Root() + "/restore/made/deeper"));
   EXPECT_TRUE(fs::is_empty(Root() + "/outside"));
   EXPECT_FALSE(fs::exists(Root() + "/missing"));

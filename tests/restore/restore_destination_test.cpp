@@ -87,6 +87,33 @@ TEST_F(RestoreDestinationTest, ADirectorySwappedForALinkBetweenTwoEntriesIsNotWr
   }
 }
 
+// The one walk before the question serves the write only when nothing
+// waited: what changed while the overwrite question was open is seen.
+TEST_F(RestoreDestinationTest, ADirectorySwappedForALinkWhileTheQuestionWaitsIsNotWrittenThrough) {
+  TestHost host;
+  fs::remove_all(Out("D"));
+  fs::remove_all(root_ / "moved");
+  fs::create_directories(Out("D"));
+  PutHostFile("out/D/A.TXT", "old");
+  SaveSetBytes set;
+  set.Header().Stored("C:\\D\\A.TXT", "new").Stored("C:\\AFTER.TXT", "after").End();
+  WriteSet(set);
+  TheRestoreJob.flags |= RJ_ASK_OVERWRITE;
+  host.OnBox([&](const std::string&) {
+    if (fs::is_symlink(Out("D"))) return;
+    fs::rename(Out("D"), root_ / "moved");
+    fs::create_directory_symlink(root_ / "tmp", Out("D"));
+  });
+  ASSERT_EQ(Full(), 1);
+  const Lines lines = host.InfoLines();
+  EXPECT_EQ(Lines(lines.begin() + 1, lines.end()),
+            (Lines{Line(kMsgRestoreOutside, "C:\\D\\A.TXT"), Result("C:\\D\\A.TXT", 116),
+                   Result("C:\\AFTER.TXT", 46), A(kCompletedUtf8)}));
+  EXPECT_EQ(host.BoxTexts().size(), 1u);
+  EXPECT_EQ(EntriesIn(root_ / "tmp"), 0u);
+  EXPECT_EQ(Read(root_ / "moved" / "A.TXT"), "old");
+}
+
 TEST_F(RestoreDestinationTest, TheRestoredFileReplacesWhatStoodThereWithAnOrdinaryMode) {
   const mode_t mask = ProcessUmask();
   struct Case {

@@ -136,6 +136,12 @@ void TestHost::ClearRecords() {
 }
 
 int TestHost::MessageBox(Window owner, const char* text, const char* title, uint32_t style) {
+  std::function<void(const std::string&)> callback;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    callback = onBox_;
+  }
+  if (callback) callback(text ? text : "");
   std::lock_guard<std::mutex> lock(mu_);
   // A box without a question can only be closed with OK; queued answers
   // are kept for the questions.
@@ -190,6 +196,10 @@ void TestHost::InfoLine(const char* text) {
 void TestHost::OnInfoLine(std::function<void(const std::string&)> callback) {
   std::lock_guard<std::mutex> lock(mu_);
   onInfoLine_ = std::move(callback);
+}
+void TestHost::OnBox(std::function<void(const std::string&)> callback) {
+  std::lock_guard<std::mutex> lock(mu_);
+  onBox_ = std::move(callback);
 }
 void TestHost::InfoEnableClose(int) {
   std::lock_guard<std::mutex> lock(mu_);

@@ -86,6 +86,9 @@ class TestHost : public RunHost {
   // Called with each information line after it is recorded, on the run's
   // thread (a test changes the world between two entries this way).
   void OnInfoLine(std::function<void(const std::string&)> callback);
+  // Called with the text of each message box before it is answered, on
+  // the run's thread (the world changes while a question waits).
+  void OnBox(std::function<void(const std::string&)> callback);
 
   // Records (copies, so a worker may still be adding).
   std::vector<std::string> InfoLines() const;
@@ -145,6 +148,7 @@ class TestHost : public RunHost {
   std::deque<MediaAction> mediaActions_;
   std::vector<AbortTrigger> triggers_;
   std::function<void(const std::string&)> onInfoLine_;
+  std::function<void(const std::string&)> onBox_;
   int counts_[static_cast<int>(Call::kOther) + 1] = {};
 
   std::vector<std::string> infoLines_;
