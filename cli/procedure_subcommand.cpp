@@ -5,10 +5,12 @@
 
 #include "cli/backup_options.h"
 #include "cli/commands.h"
+#include "platform/drives.h"
 #include "procedures/procedure_commands.h"
 #include "procedures/procedure_file.h"
 #include "procedures/procedure_run.h"
 #include "procedures/recipe.h"
+#include "shell/make_path.h"
 #include "shell/message_ids.h"
 
 namespace {
@@ -114,6 +116,12 @@ int RunSubcommand(Arguments& args, TerminalHost& host) {
   if (!WindowsPathArgument(words[0], path)) return kExitUsage;
   if (int loaded = Load(path, words[0]); loaded != kExitOk) return loaded;
   // Each recipe keeps the flags it stores, the first-medium wait included.
+  // Each save set's folder is made as `tlbx backup` makes it, never beneath
+  // a drive without its medium.
+  for (const Recipe& recipe : RecipeList) {
+    if (recipe.job.saveSetName[0] != '\0' && DriveReady(recipe.job.saveSetName))
+      MakePath(1, recipe.job.saveSetName);
+  }
   host.BeginRun();
   const int result = RunProcedure(nullptr);
   host.EndRun();

@@ -165,12 +165,14 @@ TEST_F(TlbxTest, AProcedureOfTwoRecipesRunsBoth) {
   std::string prc = C("P.PRC").string();
   ASSERT_EQ(Run({"procedure", "create", prc}).status, 0);
   ASSERT_EQ(Run({"procedure", "add", prc, "日次", C("set/R1").string(), C("one").string()}).status, 0);
-  ASSERT_EQ(Run({"procedure", "add", prc, "weekly", C("set/R2").string(), C("two").string(), "--speed"}).status, 0);
+  ASSERT_EQ(Run({"procedure", "add", prc, "weekly", C("new/deeper/R2").string(), C("two").string(), "--speed"}).status, 0);
   EXPECT_EQ(fs::file_size(prc), 4u + 2 * 944);
   RunResult list = Run({"procedure", "list", prc});
   EXPECT_EQ(list.Count("日次"), 1);
   EXPECT_EQ(list.Count("weekly"), 1);
 
+  // The first set's folder is there; the second's is made by the run, as
+  // `tlbx backup` makes it.
   fs::create_directories(C("set"));
   RunResult run = Run({"run", prc});
   EXPECT_EQ(run.status, 0) << run.out << run.err;
@@ -179,7 +181,7 @@ TEST_F(TlbxTest, AProcedureOfTwoRecipesRunsBoth) {
   EXPECT_EQ(run.Count("設定項目 '日次' が終了しました"), 1);
   EXPECT_EQ(run.Count("設定項目 'weekly' が終了しました"), 1);
   EXPECT_EQ(Run({"test", C("set/R1").string()}).status, 0);
-  EXPECT_EQ(Run({"test", C("set/R2").string()}).status, 0);
+  EXPECT_EQ(Run({"test", C("new/deeper/R2").string()}).status, 0);
 
   ASSERT_EQ(Run({"procedure", "remove", prc, "1"}).status, 0);
   EXPECT_EQ(fs::file_size(prc), 4u + 944);
