@@ -5,6 +5,10 @@
 //   codec_bench encode lzss|dict IN OUT  IN's bytes as entry data in OUT
 //   codec_bench decode lzss|dict IN OUT SIZE
 //                                        entry data IN back to SIZE bytes
+//   codec_bench chunked [--runs N] [--mib M] [--threads T]
+//                                        the chunked LZSS encoder on one
+//                                        large mixed file (1024 MiB), with
+//                                        1 thread and with T (all cores)
 //
 // The codecs run as the backup and the restore run them: source file through
 // the input buffer, entry data read as a save set, output through the output
@@ -31,6 +35,7 @@
 #include "compression/check_code.h"
 #include "compression/dict.h"
 #include "compression/lzss.h"
+#include "compression/lzss_chunked.h"
 #include "compression/output_buffer.h"
 #include "platform/file.h"
 #include "savesets/input_buffer.h"
@@ -317,11 +322,205 @@ int Compare(int runs, size_t mib) {
   return allOk ? 0 : 1;
 }
 
+// The large mixed file: pieces of real text (/usr/include, /usr/share/doc),
+// binaries (/usr/lib) and compressed files (*.gz) in turn, 4 MiB each;
+// generated samples of the same kinds where the system has too few.
+void BuildMixed(const fs::path& to, size_t bytes) {
+  std::vector<std::vector<fs::path>> kinds(3);
+  auto collect = [](const fs::path& root, auto keep, std::vector<fs::path>& into, size_t want) {
+    std::error_code ec;
+    size_t have = 0;
+    for (fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
+         it != end && have < want; it.increment(ec)) {
+      if (ec) break;
+      if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
+      const std::string name = it->path().filename().string();
+      if (!keep(name)) continue;
+      into.push_back(it->path());
+      have += static_cast<size_t>(it->file_size(ec));
+    }
+  };
+  auto ends = [](const std::string& s, const char* e) {
+    const size_t n = std::strlen(e);
+    return s.size() >= n && s.compare(s.size() - n, n, e) == 0;
+  };
+  collect("/usr/include", [&](const std::string& n) { return ends(n, ".h"); }, kinds[0], 96u << 20);
+  collect("/usr/share/doc", [&](const std::string& n) { return !ends(n, ".gz"); }, kinds[0], 128u << 20);
+  collect("/usr/lib", [&](const std::string& n) { return n.find(".so") != std::string::npos; }, kinds[1],
+          256u << 20);
+  collect("/usr/share", [&](const std::string& n) { return ends(n, ".gz"); }, kinds[2], 64u << 20);
+  std::ofstream out(to, std::ios::binary | std::ios::trunc);
+  std::vector<size_t> next(3, 0);
+  size_t written = 0;
+  uint64_t seed = 1;
+  for (size_t piece = 0; written < bytes; ++piece) {
+    const size_t kind = piece % 3;
+    const size_t want = std::min<size_t>(4u << 20, bytes - written);
+    Bytes p;
+    for (int tries = 0; p.size() < want && !kinds[kind].empty() && tries < 100000; ++tries) {
+      Bytes f = ReadAll(kinds[kind][next[kind]++ % kinds[kind].size()]);
+      p.insert(p.end(), f.begin(), f.end());
+    }
+    if (p.size() < want) {
+      p = kind == 0 ? lzss_samples::Text(want, ++seed)
+                    : kind == 1 ? lzss_samples::Binary(want, ++seed) : lzss_samples::Random(want, ++seed);
+    }
+    out.write(reinterpret_cast<const char*>(p.data()), static_cast<std::streamsize>(want));
+    written += want;
+  }
+}
+
+struct FileSource : LzssChunkedSource {
+  int fd;
+  uint32_t ReadAt(uint64_t offset, uint8_t* to, uint32_t n) override {
+    uint32_t done = 0;
+    while (done < n) {
+      const ssize_t k = pread(fd, to + done, n - done, static_cast<off_t>(offset + done));
+      if (k <= 0) break;
+      done += static_cast<uint32_t>(k);
+    }
+    return done;
+  }
+};
+
+struct ChunkedRun {
+  double wall = 0;
+  double cpu = 0;
+  int64_t packed = 0;
+  uint64_t hash = 0;
+  LzssChunkedStats stats;
+  long maxRssKiB = 0;  // the process's peak (VmHWM)
+};
+
+// One encoding, reported on the descriptor `to`.
+int ChunkedChild(const fs::path& file, uint32_t size, int threads, int to) {
+  ChunkedRun r;
+  FileSource src;
+  src.fd = open(file.c_str(), O_RDONLY);
+  if (src.fd < 0) return 1;
+  LzssChunkedOptions options;
+  options.threads = threads;
+  options.stats = &r.stats;
+  // A hash of the output in whole words, whatever the blocks handed out.
+  uint64_t h = 1469598103934665603ull;
+  Bytes stage;
+  stage.reserve(1u << 16);
+  auto hashWords = [&](size_t n) {
+    for (size_t i = 0; i + 8 <= n; i += 8) {
+      uint64_t w;
+      std::memcpy(&w, stage.data() + i, 8);
+      h = (h ^ w) * 1099511628211ull;
+    }
+  };
+  const Times t = Measure([&] {
+    return InProcess([&] {
+      r.packed = LzssEncodeChunked(
+          src, size, options,
+          [&](const uint8_t* p, size_t n) {
+            while (n) {
+              const size_t k = std::min(n, (1u << 16) - stage.size());
+              stage.insert(stage.end(), p, p + k);
+              p += k;
+              n -= k;
+              if (stage.size() == (1u << 16)) {
+                hashWords(stage.size());
+                stage.clear();
+              }
+            }
+            return true;
+          },
+          nullptr);
+    });
+  });
+  stage.resize((stage.size() + 7) / 8 * 8, 0);
+  hashWords(stage.size());
+  r.wall = t.wall;
+  r.cpu = t.cpu;
+  r.hash = h;
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) r.maxRssKiB = std::atol(line.c_str() + 6);
+  }
+  return write(to, &r, sizeof r) == static_cast<ssize_t>(sizeof r) ? 0 : 1;
+}
+
+// One encoding in a fresh process of this program, so that its peak memory
+// is its own.
+bool RunChunked(const fs::path& file, uint32_t size, int threads, ChunkedRun* run) {
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  const std::vector<std::string> args = {"codec_bench", "chunked-child", file.string(), std::to_string(size),
+                                         std::to_string(threads), std::to_string(fds[1])};
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid;
+  const int rc = posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), environ);
+  close(fds[1]);
+  if (rc != 0) {
+    close(fds[0]);
+    return false;
+  }
+  const ssize_t got = read(fds[0], run, sizeof *run);
+  close(fds[0]);
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return false;
+  return got == static_cast<ssize_t>(sizeof *run) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+int CompareChunked(int runs, size_t mib, int threads) {
+  const fs::path dir = fs::temp_directory_path() / ("codec_bench." + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const fs::path file = dir / "mixed";
+  const size_t bytes = std::min<size_t>(mib << 20, 0xFFFFFFFFu);
+  BuildMixed(file, bytes);
+  const uint32_t size = static_cast<uint32_t>(bytes);
+  const double megabytes = static_cast<double>(size) / 1e6;
+  std::printf("chunked LZSS encoder, one mixed file of %zu MiB, nproc %ld, medians of %d runs (interleaved)\n",
+              mib, sysconf(_SC_NPROCESSORS_ONLN), runs);
+  std::vector<std::vector<ChunkedRun>> all(2);
+  const int counts[2] = {1, threads};
+  bool ok = true;
+  for (int i = 0; i < runs; ++i) {
+    for (int k = 0; k < 2; ++k) {
+      ChunkedRun r;
+      ok = RunChunked(file, size, counts[k], &r) && ok && r.packed > 0;
+      all[k].push_back(r);
+      std::printf("  run %d, threads %2d: %.2f s wall, %.2f s cpu, %lld bytes, hash %016llx\n", i + 1, counts[k],
+                  r.wall, r.cpu, static_cast<long long>(r.packed), static_cast<unsigned long long>(r.hash));
+      std::fflush(stdout);
+    }
+  }
+  double medianWall[2];
+  for (int k = 0; k < 2; ++k) {
+    std::vector<double> wall, rss;
+    for (const ChunkedRun& r : all[k]) {
+      wall.push_back(r.wall);
+      rss.push_back(static_cast<double>(r.maxRssKiB));
+      ok = ok && r.packed == all[0][0].packed && r.hash == all[0][0].hash;
+    }
+    medianWall[k] = Median(wall);
+    const ChunkedRun& r = all[k].back();
+    std::printf("threads %2d: %8.1f MB/s (wall), packed %.3f of the input, peak RSS %.0f MiB; chunks %u, "
+                "joins %u, fallbacks %u, run on %.1f MiB\n",
+                counts[k], megabytes / medianWall[k], static_cast<double>(r.packed) / megabytes / 1e6,
+                Median(rss) / 1024, r.stats.chunks, r.stats.joins, r.stats.fallbacks,
+                static_cast<double>(r.stats.runOnBytes) / 1048576);
+  }
+  std::printf("speed-up with %d threads: %.2fx (%.2f x nproc)%s\n", threads, medianWall[0] / medianWall[1],
+              medianWall[0] / medianWall[1] / static_cast<double>(sysconf(_SC_NPROCESSORS_ONLN)),
+              ok ? ", the same bytes" : "  FAILED: the outputs differ or a run failed");
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  return ok ? 0 : 1;
+}
+
 int Usage() {
   std::fprintf(stderr,
                "usage: codec_bench [--runs N] [--mib M]\n"
                "       codec_bench encode lzss|dict IN OUT\n"
-               "       codec_bench decode lzss|dict IN OUT SIZE\n");
+               "       codec_bench decode lzss|dict IN OUT SIZE\n"
+               "       codec_bench chunked [--runs N] [--mib M] [--threads T]\n");
   return 2;
 }
 
@@ -346,6 +545,22 @@ int main(int argc, char** argv) {
       return 1;
     }
     return 0;
+  }
+  if (args.size() == 5 && args[0] == "chunked-child") {
+    return ChunkedChild(args[1], static_cast<uint32_t>(std::strtoul(args[2].c_str(), nullptr, 10)),
+                        std::atoi(args[3].c_str()), std::atoi(args[4].c_str()));
+  }
+  if (!args.empty() && args[0] == "chunked") {
+    int runs = 3;
+    size_t mib = 1024;
+    int threads = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
+    for (size_t i = 1; i < args.size(); ++i) {
+      if (args[i] == "--runs" && i + 1 < args.size()) runs = std::max(1, std::atoi(args[++i].c_str()));
+      else if (args[i] == "--mib" && i + 1 < args.size()) mib = std::max(1, std::atoi(args[++i].c_str()));
+      else if (args[i] == "--threads" && i + 1 < args.size()) threads = std::max(1, std::atoi(args[++i].c_str()));
+      else return Usage();
+    }
+    return CompareChunked(runs, mib, threads);
   }
   int runs = 5;
   size_t mib = 16;

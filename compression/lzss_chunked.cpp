@@ -1,8 +1,15 @@
 #include "compression/lzss_chunked.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <thread>
 
+#include "compression/lzss_chunk_encoder.h"
+#include "compression/lzss_chunk_packer.h"
 #include "compression/lzss_encoder_core.h"
 
 namespace {
@@ -112,11 +119,466 @@ int64_t EncodeSequential(LzssChunkedSource& src, uint32_t size, const LzssChunke
   return result;
 }
 
+using lzss_chunk::Block;
+using lzss_chunk::ChunkEncoder;
+using lzss_chunk::ItemPlace;
+using lzss_chunk::kNoPadding;
+using lzss_chunk::Snapshot;
+
+// A fresh encoder started this far before a cut has, on most inputs, come to
+// the sequential encoder's state within a few hundred KB past it.
+constexpr uint64_t kWarmUp = 64u << 10;
+constexpr uint32_t kMinChunk = 256u << 10;
+constexpr uint32_t kMaxChunk = 64u << 20;
+
+// The cuts and, for every chunk after the first, the input offsets from
+// which its encoder takes a snapshot at the next item start: densely just
+// past the cut, where the preceding run usually comes to the same state,
+// sparsely further on.
+struct Plan {
+  uint64_t size;
+  uint32_t chunk;
+  uint32_t count;
+  uint32_t spacing;
+  uint32_t dense;
+  uint32_t sparse;
+
+  Plan(uint64_t size_, uint32_t chunk_) : size(size_), chunk(chunk_) {
+    count = static_cast<uint32_t>((size + chunk - 1) / chunk);
+    spacing = std::clamp<uint32_t>(chunk / 16 / 4096 * 4096, 4096, 32u << 10);
+    dense = 16 * spacing;
+    sparse = 8 * spacing;
+  }
+  uint64_t Start(uint32_t m) const { return static_cast<uint64_t>(m) * chunk; }
+  uint64_t End(uint32_t m) const { return std::min<uint64_t>(size, Start(m) + chunk); }
+  uint64_t WarmStart(uint32_t m) const { return Start(m) > kWarmUp ? Start(m) - kWarmUp : 0; }
+  uint64_t Offset(uint32_t j) const {
+    const uint32_t denseCount = dense / spacing;
+    return j < denseCount ? static_cast<uint64_t>(j) * spacing
+                          : dense + static_cast<uint64_t>(j - denseCount) * sparse;
+  }
+  uint32_t Targets(uint32_t m) const {
+    if (m == 0) return 0;
+    const uint64_t length = End(m) - Start(m);
+    uint32_t j = 0;
+    while (Offset(j) < length) ++j;
+    return j;
+  }
+  uint64_t Target(uint32_t m, uint32_t j) const { return Start(m) + Offset(j); }
+};
+
+enum class Outcome { kParked, kDone, kHalted };
+enum class Step { kGo, kPark, kJoin, kHalt };
+enum class State { kWaiting, kRunning, kParked, kDone, kReleased };
+
+struct Chunk {
+  uint32_t index = 0;
+  std::atomic<bool> abandoned{false};
+  // Used only by the thread running the chunk.
+  std::unique_ptr<ChunkEncoder> encoder;
+  uint32_t ownNext = 0;     // next own snapshot target
+  uint32_t target = 0;      // the chunk whose snapshots this run compares with
+  uint32_t targetNext = 0;  // and the next of them
+  std::shared_ptr<const Snapshot> pending;
+  // Under the coordinator's lock.
+  State state = State::kWaiting;
+  bool ready = false;      // parked, and what it waits for has happened
+  int64_t waitFor = -1;    // parked for this chunk's snapshots; -1: to become the head or for memory
+  bool head = false;       // its items are the output's from its entry on
+  bool finished = false;   // all its items are in `blocks`
+  std::deque<std::unique_ptr<Block>> blocks;
+  uint32_t blocksDropped = 0;
+  std::vector<std::shared_ptr<const Snapshot>> snapshots;
+  uint32_t lastGroupItems = 0;
+  uint32_t lastGroupAt = 0;
+  int64_t joinChunk = -1;  // the chunk its items continue in, -1: they run to the end
+  ItemPlace joinPlace;
+  uint64_t exit = 0;       // input offset where its items end
+  uint64_t padStart = kNoPadding;
+  size_t reserved = 0;
+  size_t storeBudget = 0;
+};
+
+class Coordinator {
+ public:
+  Coordinator(LzssChunkedSource& src, uint32_t size, const LzssChunkedOptions& options, uint32_t chunk,
+              const std::function<bool(const uint8_t*, size_t)>& put)
+      : src_(src), options_(options), plan_(size, chunk), chunks_(plan_.count), knownEnd_(size),
+        packer_(put, size, options.progressStep, options.progress) {
+    for (uint32_t m = 0; m < plan_.count; ++m) {
+      chunks_[m].index = m;
+      chunks_[m].target = m + 1;
+    }
+    stop_.store(false);
+  }
+  int64_t Run(uint32_t* padded);
+
+ private:
+  void Worker();
+  Chunk* Dispatch();
+  Outcome RunChunk(Chunk& c);
+  Step Compare(Chunk& c, uint64_t pos, uint64_t* next);
+  void Finish(Chunk& c, int64_t joinChunk, ItemPlace place);
+  void PublishBlock(Chunk& c);
+  void Abandon(Chunk& t);
+  void Release(Chunk& c);
+  void Wake(int64_t waitFor);
+  void Park(Chunk& c, int64_t waitFor) {
+    c.state = State::kParked;
+    c.ready = false;
+    c.waitFor = waitFor;
+  }
+  bool Stopped() const { return options_.stop && options_.stop->load(std::memory_order_relaxed); }
+  size_t Reserve(uint32_t m) const {
+    return StoreBudget(m) + plan_.Targets(m) * sizeof(Snapshot) + sizeof(ChunkEncoder) + (128u << 10);
+  }
+  size_t StoreBudget(uint32_t m) const {
+    const size_t length = plan_.End(m) - plan_.Start(m);
+    return length + length / 8 + 2 * lzss_chunk::kBlockSize;
+  }
+  // Stitching, on the calling thread.
+  int Consume(Chunk& h, std::unique_lock<std::mutex>& lk);
+
+  LzssChunkedSource& src_;
+  const LzssChunkedOptions& options_;
+  Plan plan_;
+  std::vector<Chunk> chunks_;
+  std::atomic<uint64_t> knownEnd_;
+  std::atomic<bool> stop_;  // every thread ends: stopped, put failed or done
+  lzss_chunk::Packer packer_;
+
+  std::mutex mu_;
+  std::condition_variable work_;
+  std::condition_variable stitch_;
+  bool shutdown_ = false;
+  uint32_t next_ = 0;      // the next chunk to start
+  uint32_t headIndex_ = 0;
+  size_t held_ = 0;
+  uint32_t inFlight_ = 0;
+  uint32_t fallbacks_ = 0;
+  ItemPlace entry_;        // where the output enters the head's items
+};
+
+void Coordinator::Wake(int64_t waitFor) {
+  bool any = false;
+  for (uint32_t m = headIndex_; m < next_; ++m) {
+    Chunk& c = chunks_[m];
+    if (c.state == State::kParked && !c.ready && c.waitFor == waitFor) c.ready = any = true;
+  }
+  if (any) work_.notify_all();
+}
+
+Chunk* Coordinator::Dispatch() {
+  while (next_ < plan_.count && chunks_[next_].abandoned.load()) ++next_;
+  if (next_ >= plan_.count) return nullptr;
+  const size_t need = Reserve(next_);
+  if (inFlight_ > 0 && held_ + need > options_.memoryLimit) return nullptr;
+  Chunk& c = chunks_[next_++];
+  c.reserved = need;
+  c.storeBudget = StoreBudget(c.index);
+  held_ += need;
+  ++inFlight_;
+  return &c;
+}
+
+void Coordinator::Release(Chunk& c) {
+  if (c.state == State::kReleased) return;
+  c.encoder.reset();
+  c.pending.reset();
+  c.blocks.clear();
+  c.snapshots.clear();
+  if (c.reserved) {
+    held_ -= c.reserved;
+    --inFlight_;
+    c.reserved = 0;
+  }
+  c.state = State::kReleased;
+  Wake(-1);
+  work_.notify_all();
+}
+
+void Coordinator::Abandon(Chunk& t) {
+  t.abandoned.store(true);
+  ++fallbacks_;
+  if (t.state != State::kRunning && t.state != State::kWaiting) Release(t);
+}
+
+void Coordinator::Worker() {
+  std::unique_lock<std::mutex> lk(mu_);
+  while (!shutdown_) {
+    Chunk* c = nullptr;
+    for (uint32_t m = headIndex_; m < next_ && !c; ++m) {
+      if (chunks_[m].state == State::kParked && chunks_[m].ready) c = &chunks_[m];
+    }
+    if (!c) c = Dispatch();
+    if (!c) {
+      work_.wait(lk);
+      continue;
+    }
+    c->state = State::kRunning;
+    c->ready = false;
+    lk.unlock();
+    const Outcome o = RunChunk(*c);
+    lk.lock();
+    // A parked chunk was handed back under the lock, and may already run
+    // on another thread.
+    if (o == Outcome::kParked) continue;
+    if (c->abandoned.load()) {
+      Release(*c);
+      continue;
+    }
+    if (c->state != State::kReleased) c->state = State::kDone;
+    c->encoder.reset();
+  }
+}
+
+void Coordinator::PublishBlock(Chunk& c) {
+  // Called under the lock.
+  c.blocks.push_back(c.encoder->TakeFullBlock());
+  if (c.head) stitch_.notify_one();
+}
+
+void Coordinator::Finish(Chunk& c, int64_t joinChunk, ItemPlace place) {
+  ChunkEncoder& enc = *c.encoder;
+  uint32_t lastItems = 0;
+  uint32_t lastAt = 0;
+  std::unique_ptr<Block> last = enc.TakeLastBlock(&lastItems, &lastAt);
+  std::lock_guard<std::mutex> lk(mu_);
+  c.blocks.push_back(std::move(last));
+  c.lastGroupItems = lastItems;
+  c.lastGroupAt = lastAt;
+  c.joinChunk = joinChunk;
+  c.joinPlace = place;
+  c.exit = enc.pos();
+  c.padStart = enc.padStart();
+  c.finished = true;
+  Wake(c.index);
+  if (c.head) stitch_.notify_one();
+}
+
+Outcome Coordinator::RunChunk(Chunk& c) {
+  if (!c.encoder) c.encoder = std::make_unique<ChunkEncoder>(src_, knownEnd_, plan_.WarmStart(c.index), plan_.size);
+  ChunkEncoder& enc = *c.encoder;
+  const uint64_t keepFrom = plan_.Start(c.index);
+  if (enc.pos() < keepFrom && !enc.RunTo<false>(keepFrom, stop_, c.abandoned)) return Outcome::kHalted;
+  const uint32_t own = plan_.Targets(c.index);
+  for (;;) {
+    if (enc.blockFull()) {
+      std::lock_guard<std::mutex> lk(mu_);
+      PublishBlock(c);
+      // Ahead of the output, a run goes past its budget only once its items
+      // are the output's.
+      if (!c.head && enc.storedBytes() > c.storeBudget) {
+        Park(c, -1);
+        return Outcome::kParked;
+      }
+    }
+    const uint64_t pos = enc.pos();
+    while (!enc.ended() && c.ownNext < own && pos >= plan_.Target(c.index, c.ownNext)) {
+      auto snap = std::make_shared<Snapshot>();
+      enc.Snap(*snap);
+      std::lock_guard<std::mutex> lk(mu_);
+      // The output's own items need no more comparing.
+      if (!c.head) c.snapshots.push_back(std::move(snap));
+      ++c.ownNext;
+      Wake(c.index);
+    }
+    if (enc.ended()) {
+      Finish(c, -1, ItemPlace{});
+      return Outcome::kDone;
+    }
+    uint64_t limit = UINT64_MAX;
+    switch (Compare(c, pos, &limit)) {
+      case Step::kGo: break;
+      case Step::kPark: return Outcome::kParked;
+      case Step::kJoin: return Outcome::kDone;
+      case Step::kHalt: return Outcome::kHalted;
+    }
+    if (c.ownNext < own) limit = std::min(limit, plan_.Target(c.index, c.ownNext));
+    if (!enc.RunTo<true>(limit, stop_, c.abandoned)) return Outcome::kHalted;
+  }
+}
+
+// At the item start pos of chunk c's run: compares with the next snapshot
+// of the chunk it runs into; *next is the offset where that is next due.
+Step Coordinator::Compare(Chunk& c, uint64_t pos, uint64_t* next) {
+  ChunkEncoder& enc = *c.encoder;
+  for (;;) {
+    if (c.target >= plan_.count) {
+      *next = UINT64_MAX;
+      return Step::kGo;
+    }
+    Chunk& t = chunks_[c.target];
+    const uint32_t count = plan_.Targets(t.index);
+    if (c.targetNext < count) {
+      const uint64_t due = plan_.Target(t.index, c.targetNext);
+      if (pos < due) {
+        *next = due;
+        return Step::kGo;
+      }
+      if (!c.pending) {
+        std::lock_guard<std::mutex> lk(mu_);
+        if (c.abandoned.load()) return Step::kHalt;
+        if (c.targetNext < t.snapshots.size()) {
+          c.pending = t.snapshots[c.targetNext];
+        } else if (t.finished || t.state == State::kReleased || (c.head && t.index >= next_)) {
+          // No more snapshots come (a chunk not started while this run is
+          // the output's is run through instead).
+          c.targetNext = count;
+          continue;
+        } else {
+          Park(c, t.index);
+          return Step::kPark;
+        }
+      }
+      if (c.pending->pos < pos) {
+        c.pending.reset();
+        ++c.targetNext;
+        continue;
+      }
+      if (c.pending->pos > pos) {
+        *next = c.pending->pos;
+        return Step::kGo;
+      }
+      std::shared_ptr<const Snapshot> snap = std::move(c.pending);
+      ++c.targetNext;
+      // A run that met the source's end goes on alone: its zero bytes are
+      // the output's from there.
+      if (enc.padStart() == kNoPadding && enc.Equals(*snap)) {
+        Finish(c, t.index, snap->place);
+        return Step::kJoin;
+      }
+      continue;
+    }
+    if (pos < plan_.End(t.index)) {
+      *next = plan_.End(t.index);
+      return Step::kGo;
+    }
+    // Past chunk t without an equal state: its items are not used.
+    std::lock_guard<std::mutex> lk(mu_);
+    if (c.abandoned.load()) return Step::kHalt;
+    if (!c.head) {
+      Park(c, -1);
+      return Step::kPark;
+    }
+    Abandon(t);
+    ++c.target;
+    c.targetNext = 0;
+  }
+}
+
+// Hands out the head's items from the published blocks; returns 0 when
+// the head is done, 1 to wait for more, -1 when put() failed.
+int Coordinator::Consume(Chunk& h, std::unique_lock<std::mutex>& lk) {
+  while (!h.blocks.empty() && !Stopped()) {
+    std::unique_ptr<Block> b = std::move(h.blocks.front());
+    h.blocks.pop_front();
+    const uint32_t index = h.blocksDropped++;
+    const bool final = h.finished && h.blocks.empty();
+    if (index < entry_.block) continue;
+    const uint32_t lastItems = final ? h.lastGroupItems : 0;
+    const uint32_t lastAt = h.lastGroupAt;
+    uint32_t o = index == entry_.block ? entry_.offset : 0;
+    uint32_t from = index == entry_.block ? entry_.inGroup : 0;
+    lk.unlock();
+    bool ok = true;
+    while (o < b->used && ok) {
+      const uint8_t* g = b->bytes.get() + o;
+      const uint32_t n = lastItems && o == lastAt ? lastItems : 8;
+      ok = packer_.AppendGroup(g, n, from);
+      o += 1 + lzss_chunk::ItemBytes(g[0], n);
+      from = 0;
+    }
+    lk.lock();
+    if (!ok) return -1;
+  }
+  return h.finished ? 0 : 1;
+}
+
+int64_t Coordinator::Run(uint32_t* padded) {
+  chunks_[0].head = true;
+  const uint32_t workers = std::min<uint32_t>(static_cast<uint32_t>(options_.threads), plan_.count);
+  std::vector<std::thread> threads;
+  threads.reserve(workers);
+  for (uint32_t i = 0; i < workers; ++i) threads.emplace_back([this] { Worker(); });
+
+  int64_t result = 0;
+  uint64_t paddedBytes = 0;
+  uint64_t entryPos = 0;
+  uint32_t joins = 0;
+  uint64_t runOn = 0;
+  {
+    std::unique_lock<std::mutex> lk(mu_);
+    for (;;) {
+      if (Stopped()) {
+        result = -2;
+        break;
+      }
+      Chunk& h = chunks_[headIndex_];
+      const int r = Consume(h, lk);
+      if (r < 0) {
+        result = -1;
+        break;
+      }
+      if (r > 0) {
+        stitch_.wait_for(lk, std::chrono::milliseconds(2));
+        continue;
+      }
+      if (h.padStart < h.exit) paddedBytes += h.exit - std::max(entryPos, h.padStart);
+      if (h.exit > plan_.End(h.index)) runOn += h.exit - plan_.End(h.index);
+      const int64_t t = h.joinChunk;
+      if (t < 0) break;
+      entryPos = h.exit;
+      entry_ = h.joinPlace;
+      ++joins;
+      Release(h);
+      Chunk& n = chunks_[t];
+      n.head = true;
+      n.snapshots.clear();
+      headIndex_ = static_cast<uint32_t>(t);
+      Wake(-1);
+      work_.notify_all();
+    }
+    shutdown_ = true;
+    stop_.store(true);
+    work_.notify_all();
+  }
+  for (auto& th : threads) th.join();
+  if (result == 0) {
+    if (!packer_.Finish()) return -1;
+    result = static_cast<int64_t>(packer_.total());
+  }
+  if (padded) *padded = static_cast<uint32_t>(paddedBytes);
+  if (options_.stats) {
+    options_.stats->chunks = plan_.count;
+    options_.stats->joins = joins;
+    options_.stats->fallbacks = fallbacks_;
+    options_.stats->runOnBytes = runOn;
+  }
+  return result;
+}
+
+// The chunk size for this many threads within the memory limit: every
+// thread's chunk and the output's own held at once.
+uint32_t ChunkSizeFor(const LzssChunkedOptions& options) {
+  if (options.chunkSize) return (options.chunkSize + 4095) / 4096 * 4096;
+  const size_t perChunk = options.memoryLimit / (static_cast<size_t>(options.threads) + 1);
+  const size_t fixed = 1u << 20;
+  const size_t chunk = perChunk > fixed ? (perChunk - fixed) * 8 / 9 : 0;
+  return std::clamp<uint32_t>(static_cast<uint32_t>(std::min<size_t>(chunk, kMaxChunk)) / 65536 * 65536,
+                              kMinChunk, kMaxChunk);
+}
+
 }  // namespace
 
 int64_t LzssEncodeChunked(LzssChunkedSource& src, uint32_t size, const LzssChunkedOptions& options,
                           const std::function<bool(const uint8_t*, size_t)>& put, uint32_t* padded) {
   if (options.stats) *options.stats = LzssChunkedStats{};
-  if (options.stats) options.stats->chunks = size ? 1 : 0;
-  return EncodeSequential(src, size, options, put, padded);
+  const uint32_t chunk = ChunkSizeFor(options);
+  if (options.threads <= 1 || size <= chunk) {
+    if (options.stats) options.stats->chunks = size ? 1 : 0;
+    return EncodeSequential(src, size, options, put, padded);
+  }
+  Coordinator coordinator(src, size, options, chunk, put);
+  return coordinator.Run(padded);
 }

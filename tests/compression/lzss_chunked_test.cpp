@@ -124,73 +124,153 @@ const std::vector<Input>& Inputs() {
   return v;
 }
 
+// Small chunks put cuts everywhere: inside long matches, a few bytes
+// before the end, at the first item past a cut.
 TEST(LzssChunkedTest, EqualsTheSequentialEncoder) {
+  struct Setting {
+    int threads;
+    uint32_t chunk;
+  };
+  const Setting settings[] = {{1, 0}, {2, 4096}, {2, 65536}, {7, 12288}, {16, 4096}, {4, 40000}};
   for (const Input& in : Inputs()) {
-    SCOPED_TRACE(in.what);
     const Bytes expected = Sequential(in.data);
-    LzssChunkedOptions options;
-    const Result r = Chunked(in.data, options);
-    EXPECT_EQ(r.returned, static_cast<int64_t>(expected.size()));
-    EXPECT_TRUE(r.out == expected);
-    EXPECT_EQ(r.padded, 0u);
+    for (const Setting& setting : settings) {
+      SCOPED_TRACE(std::string(in.what) + ", threads " + std::to_string(setting.threads) + ", chunk " +
+                   std::to_string(setting.chunk));
+      LzssChunkedOptions options;
+      options.threads = setting.threads;
+      options.chunkSize = setting.chunk;
+      const Result r = Chunked(in.data, options);
+      EXPECT_EQ(r.returned, static_cast<int64_t>(expected.size()));
+      EXPECT_TRUE(r.out == expected);
+      EXPECT_EQ(r.padded, 0u);
+    }
   }
 }
 
 TEST(LzssChunkedTest, AShortSourceIsPaddedWithZeroBytesAndCounted) {
-  const Bytes data = lzss_samples::Text(100000, 21);
-  for (size_t delivers : {size_t{0}, size_t{1}, size_t{5000}, size_t{99999}}) {
-    SCOPED_TRACE(delivers);
-    Bytes seen(data.begin(), data.begin() + delivers);
-    seen.resize(data.size(), 0);
-    MemorySource src(data, delivers);
-    LzssChunkedOptions options;
-    const Result r = Chunked(src, static_cast<uint32_t>(data.size()), options);
-    EXPECT_TRUE(r.out == Sequential(seen));
-    EXPECT_EQ(r.padded, data.size() - delivers);
+  const Bytes data = lzss_samples::Mixed(300000, 21);
+  for (int threads : {1, 4}) {
+    for (size_t delivers : {size_t{0}, size_t{1}, size_t{5000}, size_t{150001}, size_t{299999}}) {
+      SCOPED_TRACE("threads " + std::to_string(threads) + ", delivers " + std::to_string(delivers));
+      Bytes seen(data.begin(), data.begin() + delivers);
+      seen.resize(data.size(), 0);
+      MemorySource src(data, delivers);
+      LzssChunkedOptions options;
+      options.threads = threads;
+      options.chunkSize = 16384;
+      const Result r = Chunked(src, static_cast<uint32_t>(data.size()), options);
+      EXPECT_TRUE(r.out == Sequential(seen));
+      EXPECT_EQ(r.padded, data.size() - delivers);
+    }
   }
 }
 
 TEST(LzssChunkedTest, ReportsTheSequentialEncodersProgress) {
   const Bytes data = lzss_samples::Mixed(300000, 31);
-  for (uint32_t step : {0u, 1u, 32768u}) {
-    SCOPED_TRACE(step);
-    std::vector<uint32_t> progress;
-    LzssChunkedOptions options;
-    options.progressStep = step;
-    options.progress = &progress;
-    Chunked(data, options);
-    EXPECT_TRUE(progress == SequentialProgress(data, step));
+  for (int threads : {1, 5}) {
+    for (uint32_t step : {0u, 1u, 7000u, 32768u}) {
+      SCOPED_TRACE("threads " + std::to_string(threads) + ", step " + std::to_string(step));
+      std::vector<uint32_t> progress;
+      LzssChunkedOptions options;
+      options.threads = threads;
+      options.chunkSize = 20480;
+      options.progressStep = step;
+      options.progress = &progress;
+      Chunked(data, options);
+      EXPECT_TRUE(progress == SequentialProgress(data, step));
+    }
   }
 }
 
 TEST(LzssChunkedTest, AFailedPutGivesMinusOne) {
   const Bytes data = lzss_samples::Random(600000, 41);
-  MemorySource src(data);
-  LzssChunkedOptions options;
-  int calls = 0;
-  const int64_t r = LzssEncodeChunked(
-      src, static_cast<uint32_t>(data.size()), options,
-      [&](const uint8_t*, size_t) { return ++calls < 2; }, nullptr);
-  EXPECT_EQ(r, -1);
-  EXPECT_EQ(calls, 2);
+  for (int threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    MemorySource src(data);
+    LzssChunkedOptions options;
+    options.threads = threads;
+    options.chunkSize = 65536;
+    int calls = 0;
+    const int64_t r = LzssEncodeChunked(
+        src, static_cast<uint32_t>(data.size()), options,
+        [&](const uint8_t*, size_t) { return ++calls < 2; }, nullptr);
+    EXPECT_EQ(r, -1);
+    EXPECT_EQ(calls, 2);
+  }
 }
 
+// A stop set before the run, or by the first output, ends it at once:
+// nothing more is handed out.
 TEST(LzssChunkedTest, AStopEndsTheRunWithMinusTwo) {
-  const Bytes data = lzss_samples::Text(300000, 51);
-  MemorySource src(data);
-  std::atomic<bool> stop{true};
+  const Bytes data = lzss_samples::Random(2000000, 51);
+  for (int threads : {1, 6}) {
+    for (bool before : {true, false}) {
+      SCOPED_TRACE("threads " + std::to_string(threads) + (before ? ", stopped before" : ", stopped during"));
+      MemorySource src(data);
+      std::atomic<bool> stop{before};
+      LzssChunkedOptions options;
+      options.threads = threads;
+      options.chunkSize = 65536;
+      options.stop = &stop;
+      int calls = 0;
+      const int64_t r = LzssEncodeChunked(
+          src, static_cast<uint32_t>(data.size()), options,
+          [&](const uint8_t*, size_t) {
+            ++calls;
+            stop = true;
+            return true;
+          },
+          nullptr);
+      EXPECT_EQ(r, -2);
+      EXPECT_LE(calls, before ? 0 : 1);
+    }
+  }
+}
+
+// A period shorter than the ring makes every string a full-length match,
+// which keeps the shape of the trees as it was built: an encoder started
+// inside the periodic part never comes to the preceding run's trees, and
+// that run goes on through the chunk. After the periodic part the states
+// meet again.
+TEST(LzssChunkedTest, RunsOnWhereNoEqualStateIsFound) {
+  Bytes data = lzss_samples::Random(40000, 61);
+  const Bytes periodic = Repeat(lzss_samples::Random(1000, 62), 400000);
+  data.insert(data.end(), periodic.begin(), periodic.end());
+  const Bytes tail = lzss_samples::Random(300000, 63);
+  data.insert(data.end(), tail.begin(), tail.end());
+  const Bytes expected = Sequential(data);
+  for (int threads : {2, 8}) {
+    SCOPED_TRACE(threads);
+    LzssChunkedStats stats;
+    LzssChunkedOptions options;
+    options.threads = threads;
+    options.chunkSize = 65536;
+    options.stats = &stats;
+    const Result r = Chunked(data, options);
+    EXPECT_TRUE(r.out == expected);
+    EXPECT_EQ(stats.chunks, 12u);
+    EXPECT_GE(stats.fallbacks, 4u);
+    EXPECT_GE(stats.joins, 2u);
+    EXPECT_GE(stats.runOnBytes, 4u * 65536);
+  }
+}
+
+// Where the states meet, the successors' items are taken: little is
+// encoded twice.
+TEST(LzssChunkedTest, TakesTheSuccessorsItemsWhereTheStatesMeet) {
+  const Bytes data = lzss_samples::Random(1000000, 71);
+  LzssChunkedStats stats;
   LzssChunkedOptions options;
-  options.stop = &stop;
-  size_t output = 0;
-  const int64_t r = LzssEncodeChunked(
-      src, static_cast<uint32_t>(data.size()), options,
-      [&](const uint8_t*, size_t n) {
-        output += n;
-        return true;
-      },
-      nullptr);
-  EXPECT_EQ(r, -2);
-  EXPECT_LT(output, data.size() / 4);
+  options.threads = 4;
+  options.chunkSize = 131072;
+  options.stats = &stats;
+  const Result r = Chunked(data, options);
+  EXPECT_TRUE(r.out == Sequential(data));
+  EXPECT_EQ(stats.chunks, 8u);
+  EXPECT_EQ(stats.joins, 7u);
+  EXPECT_EQ(stats.fallbacks, 0u);
+  EXPECT_LT(stats.runOnBytes, 7u * 4096);
 }
 
 }  // namespace
