@@ -1,15 +1,16 @@
 #include "backup/entry_encoding.h"
 
-#include <cerrno>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
-#include "backup/exclusion_rules.h"
 #include "compression/check_code.h"
 #include "compression/dict.h"
 #include "compression/lzss.h"
+#include "compression/lzss_chunked.h"
 #include "inspect/index_list.h"
-#include "platform/attributes.h"
+#include "platform/archive_state.h"
 #include "platform/owned_file.h"
 #include "savesets/save_set_writer.h"
 #include "settings/settings.h"
@@ -19,13 +20,13 @@
 #include "shell/run_tally.h"
 #include "shell/scaled_progress.h"
 #include "shell/stat_fields.h"
+#include "shell/stop_question.h"
 
 namespace {
 
-// Every piece of entry data passes through this buffer on its way into the
-// save set.
+// Every piece of file data copied into the save set passes through this
+// buffer.
 uint8_t CopyBuffer[kCopyPieceSize];
-
 
 // The temporary file of one entry, created only when compression is tried:
 // its name is removed as soon as it is open, so that nothing is left in
@@ -47,18 +48,6 @@ void LineWithName(MessageId message, const char* path) {
   InfoLine(line);
 }
 
-bool CompressionAllowed(const SelectedFile& entry, const BackupJob& job) {
-  if (job.flags & BJ_NO_COMPRESS) return false;
-  if (entry.size <= 3) return false;
-  if (entry.storeOnly != 0) return false;
-  const int64_t size = entry.size;
-  const int64_t upper = CompressSizeUpper;
-  const int64_t lower = CompressSizeLower;
-  if (upper >= 1 && size >= upper) return false;
-  if (lower >= 1 && size <= lower) return false;
-  return true;
-}
-
 // Reads up to n bytes; what the file does not deliver becomes zeros.
 uint32_t ReadPiece(FileHandle f, uint32_t n) {
   int32_t got = FileRead(f, CopyBuffer, n);
@@ -67,11 +56,203 @@ uint32_t ReadPiece(FileHandle f, uint32_t n) {
   return n - delivered;
 }
 
-// The source still has the size and last-write time it was listed with.
-bool Unchanged(FileHandle f, const SelectedFile& entry) {
-  FileTime creation = 0, access = 0, write = 0;
-  return FileSize(f) == static_cast<int64_t>(entry.size) &&
-         FileGetTimes(f, &creation, &access, &write) && write == entry.lastWriteTime;
+// What decides an entry's archive bit and its lines once its data are
+// read: the source's status then, and whether it still had its listed
+// size and last-write time.
+struct SourceVerdict {
+  bool unchanged = false;
+  bool grew = false;
+  FileStatus status{};
+  std::string hostPath;
+};
+
+SourceVerdict JudgeSource(FileHandle source, const SelectedFile& entry, bool complete) {
+  SourceVerdict v;
+  if (!FileStatusOf(source, &v.status)) return v;
+  v.hostPath = FileHostPath(source);
+  v.grew = v.status.size > entry.size;
+  v.unchanged = complete && v.status.regular && v.status.size == entry.size &&
+                v.status.lastWrite == entry.lastWriteTime;
+  return v;
+}
+
+// The end of every entry whose source was open: the line of a source that
+// grew, the archive bit of one saved whole and unchanged (a failure is a
+// line, never a failed entry), line 2036 after a failure, the tally.
+int FinishEntry(const SelectedFile& entry, int result, bool grew, bool unchanged, const FileStatus& status,
+                const std::string& hostPath, uint32_t stored) {
+  const char* path = entry.path.c_str();
+  if (result == kRunOk && grew) {
+    LineWithName(kMsgSourceGrew, path);
+    CountShortfall(Shortfall::kIncomplete);
+  }
+  if (result == kRunOk && unchanged &&
+      !ArchiveClear(status.device, status.inode, status.mtimeNanoseconds, status.size, hostPath)) {
+    InfoLine(msg(kMsgArchiveBitLocked));
+  }
+  if (result != kRunOk) InfoLine(msg(kMsgRunStopped));
+  if (result == kRunOk) TallyEntryEnd(entry.size, stored, stored, entry.size);
+  return result;
+}
+
+// Block head, name and FileInfo, then the index entry where the data will
+// begin; 1 or 2.
+int WriteEntryHead(const SelectedFile& entry, uint16_t method, uint32_t dataSize, BackupRunRecord& run,
+                   SaveSet& s) {
+  FileInfo info;
+  MakeFileInfo(&info, method, dataSize, entry);
+  if (WriteFileBlock(entry.path.c_str(), info, WriterOf(run), s) != kRunOk) return kRunFailed;
+  if (IndexListAutoGen && IndexListAppendHere(entry.path.c_str(), s, info) == nullptr) {
+    msgbox(run.owner, msg(kMsgIndexIncomplete), kBoxTitle, MB_ICONEXCLAMATION);
+    IndexListAutoGen = 0;
+  }
+  return kRunOk;
+}
+
+int WriteCheckCode(uint16_t code, BackupRunRecord& run, SaveSet& s) {
+  const uint8_t bytes[2] = {static_cast<uint8_t>(code), static_cast<uint8_t>(code >> 8)};
+  return SaveSetWrite(bytes, 2, WriterOf(run), s);
+}
+
+// The data of an entry packed in memory, in the pieces and with the
+// progress of a copy from a file.
+int CopyPackedData(const std::vector<uint8_t>& data, BackupRunRecord& run, SaveSet& s) {
+  const WriterContext w = WriterOf(run);
+  const uint32_t n = static_cast<uint32_t>(data.size());
+  SaveStatText(kSaveStatActivity, msg(kMsgCopying));
+  ScaledProgress(SaveStatProgress, 0, n);
+  uint32_t done = 0;
+  while (n - done >= kCopyPieceSize) {
+    if (SaveSetWrite(data.data() + done, kCopyPieceSize, w, s) != kRunOk) return kRunFailed;
+    done += kCopyPieceSize;
+    ScaledProgress(SaveStatProgress, done, n);
+  }
+  if (n != done && SaveSetWrite(data.data() + done, n - done, w, s) != kRunOk) return kRunFailed;
+  SaveStatText(kSaveStatActivity, "");
+  SaveStatProgress(0, 0);
+  return kRunOk;
+}
+
+// The run thread's own codec states: the process-wide ones.
+EncoderStates RunThreadStates() { return EncoderStates{&LzssEncoder, &Dict}; }
+
+// A large source for the chunked LZSS encoder, read by position.
+class PositionalSource : public LzssChunkedSource {
+ public:
+  explicit PositionalSource(FileHandle f) : f_(f) {}
+  uint32_t ReadAt(uint64_t offset, uint8_t* to, uint32_t n) override {
+    const int32_t got = FileReadAt(f_, offset, to, n);
+    return got > 0 ? static_cast<uint32_t>(got) : 0;
+  }
+
+ private:
+  FileHandle f_;
+};
+
+// LZSS of a large source into the temporary file, on the run's threads.
+// The packed output arrives here in order; with it the progress the
+// encoder has reached is shown and the stop question asked. Bytes output,
+// -1 on a failed write, -2 when the user stopped.
+int64_t EncodeLargeLzss(const BackupRunRecord& run, FileHandle source, uint32_t size, FileHandle output,
+                        uint32_t* padded) {
+  PositionalSource src(source);
+  std::atomic<bool> stop{false};
+  std::vector<uint32_t> progress;
+  LzssChunkedOptions options;
+  options.threads = RunThreadCount();
+  options.stop = &stop;
+  options.progressStep = kEncodeProgressStep;
+  options.progress = &progress;
+  size_t shown = 0;
+  bool stopped = false;
+  auto showProgress = [&] {
+    for (; shown < progress.size(); ++shown) ScaledProgress(SaveStatProgress, progress[shown], size);
+  };
+  const auto put = [&](const uint8_t* data, size_t n) {
+    showProgress();
+    if (UserStops(StatDialog::kSave, run.owner, kMsgStopBackup)) {
+      stopped = true;
+      return false;
+    }
+    return FileWriteAll(output, data, static_cast<uint32_t>(n));
+  };
+  const int64_t r = LzssEncodeChunked(src, size, options, put, padded);
+  if (stopped) return -2;
+  showProgress();
+  if (r >= 0 && UserStops(StatDialog::kSave, run.owner, kMsgStopBackup)) return -2;
+  return r < 0 ? -1 : r;
+}
+
+// A large entry's data compressed into the temporary file, when that is
+// allowed and makes them smaller. On 1 the data are in `packed`, rewound,
+// and method and entry.storedSize say how they are stored; on 0 nothing was
+// gained and the source is rewound; -2: the user stopped the backup.
+int TryCompression(SelectedFile& entry, const BackupRunRecord& run, FileHandle source, OwnedFile& packed,
+                   uint16_t* method) {
+  const BackupJob& job = *run.job;
+  if (!CompressionAllowed(entry, job)) return 0;
+  // A file whose size changed since it was listed is stored, so that its
+  // data always match the size its FileInfo announces.
+  FileStatus status;
+  if (!FileStatusOf(source, &status) || status.size != entry.size) return 0;
+  packed.Reset(OpenNamelessTempFile());
+  if (!packed.IsOpen()) return 0;
+  const bool speed = (job.flags & BJ_SPEED_PRIORITY) != 0;
+  SaveStatText(kSaveStatActivity, msg(kMsgCompressing));
+  uint32_t lzssPadded = 0;
+  const int64_t r = speed ? DictEncode(run.owner, source, entry.size, packed.get(), kEncodeProgressStep)
+                          : EncodeLargeLzss(run, source, entry.size, packed.get(), &lzssPadded);
+  SaveStatText(kSaveStatActivity, "");
+  if (r == -2) return -2;
+  if (r < 0 || static_cast<uint32_t>(r) >= entry.size) {
+    FileSeek(source, 0, FILE_BEGIN);
+    packed.Close();
+    return 0;
+  }
+  FileSeek(packed.get(), 0, FILE_BEGIN);
+  *method = speed ? kMethodDict : kMethodLzss;
+  entry.storedSize = static_cast<uint32_t>(r);
+  const bool padded = speed ? DictSource.zeroFilled > 0 : lzssPadded > 0;
+  if (padded) {
+    LineWithName(kMsgSourceShrank, entry.path.c_str());
+    CountShortfall(Shortfall::kIncomplete);
+  }
+  return 1;
+}
+
+// A source above the in-memory limit: compressed into a temporary file,
+// or copied from the source itself.
+int EncodeLargeEntry(SelectedFile& entry, BackupRunRecord& run, SaveSet& s, OwnedFile& source) {
+  OwnedFile packed;
+  uint16_t method = kMethodStored;
+  const int compressed = TryCompression(entry, run, source.get(), packed, &method);
+  if (compressed == -2) {
+    InfoLine(msg(kMsgRunStopped));
+    return kRunFailed;
+  }
+  // A file that changed while it was read keeps its archive bit, so the
+  // next differential backup takes it again. A compressed source is judged
+  // and closed once it has been read; a stored one once its data are copied.
+  SourceVerdict verdict;
+  if (compressed == 1) {
+    verdict = JudgeSource(source.get(), entry, true);
+    source.Close();
+  }
+  const uint32_t dataSize = method == kMethodStored ? entry.size : entry.storedSize;
+  int result = WriteEntryHead(entry, method, dataSize, run, s);
+  if (result == kRunOk) {
+    uint32_t missing = 0;
+    result = CopyEntryData(compressed == 1 ? packed.get() : source.get(), dataSize, run, s, &missing);
+    if (missing != 0) {
+      LineWithName(kMsgSourceShrank, entry.path.c_str());
+      CountShortfall(Shortfall::kIncomplete);
+    }
+    if (result == kRunOk) result = WriteCheckCode(CheckCodeValue(), run, s);
+    if (compressed != 1) verdict = JudgeSource(source.get(), entry, missing == 0);
+  }
+  const uint32_t stored = compressed == 1 ? entry.storedSize : entry.size;
+  return FinishEntry(entry, result, verdict.grew, verdict.unchanged, verdict.status, verdict.hostPath,
+                     stored);
 }
 
 }  // namespace
@@ -119,149 +300,63 @@ int CopyEntryData(FileHandle f, uint32_t n, BackupRunRecord& run, SaveSet& s, ui
   return kRunOk;
 }
 
-namespace {
+void LivePackWatch::Compressing(bool on) { SaveStatText(kSaveStatActivity, on ? msg(kMsgCompressing) : ""); }
 
-// The entry's data compressed into the temporary file, when that is
-// allowed and makes them smaller. On 1 the data are in `packed`, rewound,
-// and method and entry.storedSize say how they are stored; on 0 nothing was
-// gained and the source is rewound; -2: the user stopped the backup.
-int TryCompression(SelectedFile& entry, const BackupRunRecord& run, FileHandle source,
-                   OwnedFile& packed, uint16_t* method) {
-  const BackupJob& job = *run.job;
-  if (!CompressionAllowed(entry, job) || FileSize(source) != static_cast<int64_t>(entry.size)) return 0;
-  packed.Reset(OpenNamelessTempFile());
-  if (!packed.IsOpen()) return 0;
-  const bool speed = (job.flags & BJ_SPEED_PRIORITY) != 0;
-  SaveStatText(kSaveStatActivity, msg(kMsgCompressing));
-  const int64_t r =
-      speed ? DictEncode(run.owner, source, entry.size, packed.get(), kEncodeProgressStep)
-            : LzssEncode(run.owner, source, entry.size, packed.get(), kEncodeProgressStep);
-  SaveStatText(kSaveStatActivity, "");
-  if (r == -2) return -2;
-  if (r < 0 || static_cast<uint32_t>(r) >= entry.size) {
-    FileSeek(source, 0, FILE_BEGIN);
-    packed.Close();
-    return 0;
-  }
-  FileSeek(packed.get(), 0, FILE_BEGIN);
-  *method = speed ? kMethodDict : kMethodLzss;
-  entry.storedSize = static_cast<uint32_t>(r);
-  const bool padded = speed ? DictSource.zeroFilled > 0 : LzssEncoder.paddedBytes > 0;
-  if (padded) {
-    LineWithName(kMsgSourceShrank, entry.path.c_str());
-    CountShortfall(Shortfall::kIncomplete);
-  }
-  return 1;
-}
+void LivePackWatch::Progress(int64_t done, int64_t total) { ScaledProgress(SaveStatProgress, done, total); }
 
-// The archive bit of a source saved whole and unchanged; a failure is a
-// line, never a failed entry.
-void ClearArchiveBit(const SelectedFile& entry, FileHandle openSource) {
-  if (IsOpenFile(openSource)) {
-    if (FileClearArchiveIfUnchanged(openSource, entry.size, entry.lastWriteTime) < 0)
-      InfoLine(msg(kMsgArchiveBitLocked));
-    return;
-  }
+bool LivePackWatch::Stop() { return UserStops(StatDialog::kSave, owner_, kMsgStopBackup); }
+
+int ReportUnopenedSource(const SelectedFile& entry, SourceOpening how, BackupRunRecord& run) {
   const char* path = entry.path.c_str();
-  const uint32_t a = GetFileAttributes(path);
-  // A bit already clear needs no write (most files of a repeated full backup).
-  if (a != kInvalidFileAttributes && (a & FILE_ATTRIBUTE_ARCHIVE) != 0 &&
-      !SetFileAttributes(path, a & ~FILE_ATTRIBUTE_ARCHIVE)) {
-    InfoLine(msg(kMsgArchiveBitLocked));
-  }
-}
-
-// Head, data and check code of the entry; 1 or 2.
-int WriteEntry(SelectedFile& entry, uint16_t method, FileHandle data, BackupRunRecord& run,
-               SaveSet& s, uint32_t* missing) {
-  const WriterContext w = WriterOf(run);
-  const uint32_t dataSize = method == kMethodStored ? entry.size : entry.storedSize;
-  FileInfo info;
-  MakeFileInfo(&info, method, dataSize, entry);
-  if (WriteFileBlock(entry.path.c_str(), info, w, s) != kRunOk) return kRunFailed;
-  if (IndexListAutoGen && IndexListAppendHere(entry.path.c_str(), s, info) == nullptr) {
-    msgbox(run.owner, msg(kMsgIndexIncomplete), kBoxTitle, MB_ICONEXCLAMATION);
-    IndexListAutoGen = 0;
-  }
-  const int result = CopyEntryData(data, dataSize, run, s, missing);
-  if (*missing != 0) {
-    LineWithName(kMsgSourceShrank, entry.path.c_str());
-    CountShortfall(Shortfall::kIncomplete);
-  }
-  if (result != kRunOk) return kRunFailed;
-  const uint16_t code = CheckCodeValue();
-  const uint8_t bytes[2] = {static_cast<uint8_t>(code), static_cast<uint8_t>(code >> 8)};
-  return SaveSetWrite(bytes, 2, w, s);
-}
-
-}  // namespace
-
-int EncodeEntry(SelectedFile& entry, BackupRunRecord& run, SaveSet& s) {
-  const BackupJob& job = *run.job;
-  const char* path = entry.path.c_str();
-  entry.storedSize = entry.size;
-
   // A name that became a link after it was listed is not followed: it is
   // passed over as the listing passes over links.
-  OwnedFile source(FileOpen(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING,
-                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_NO_FOLLOW));
-  if (!source.IsOpen() && LastError() == ELOOP) {
+  if (how == SourceOpening::kLink) {
     LineWithName(kMsgFileLink, path);
     TallyEntryEnd(0, 0, 0, 0);
-    return 1;
+    return kRunOk;
   }
-  if (!source.IsOpen()) {
-    if (job.flags & BJ_IGNORE_OPEN_ERRORS) {
-      LineWithName(kMsgSourceOpenFailed, path);
-      CountShortfall(Shortfall::kUnreadable);
-      TallyEntryEnd(0, 0, 0, 0);
-      return kRunOk;
-    }
-    char text[1024];
-    std::snprintf(text, sizeof text, msg(kMsgFileOpenFailed), path);
-    msgbox(run.owner, text, kBoxTitle, MB_ICONHAND);
-    InfoLine(msg(kMsgRunStopped));
-    return kRunFailed;
+  if (run.job->flags & BJ_IGNORE_OPEN_ERRORS) {
+    LineWithName(kMsgSourceOpenFailed, path);
+    CountShortfall(Shortfall::kUnreadable);
+    TallyEntryEnd(0, 0, 0, 0);
+    return kRunOk;
   }
-  InfoLine(path);
+  char text[1024];
+  std::snprintf(text, sizeof text, msg(kMsgFileOpenFailed), path);
+  msgbox(run.owner, text, kBoxTitle, MB_ICONHAND);
+  InfoLine(msg(kMsgRunStopped));
+  return kRunFailed;
+}
 
-  OwnedFile packed;
-  uint16_t method = kMethodStored;
-  // A file whose size changed since it was listed is stored, so that its
-  // data always match the size its FileInfo announces.
-  const int compressed = TryCompression(entry, run, source.get(), packed, &method);
-  if (compressed == -2) {
+int WritePackedEntry(SelectedFile& entry, const PackedEntry& packed, BackupRunRecord& run, SaveSet& s) {
+  if (packed.stopped) {
     InfoLine(msg(kMsgRunStopped));
     return kRunFailed;
   }
-  // A file that changed while it was read keeps its archive bit, so the
-  // next differential backup takes it again. A compressed source is judged
-  // and closed once it has been read; a stored one once its data are copied.
-  bool unchanged = false;
-  bool grew = false;
-  if (compressed == 1) {
-    unchanged = Unchanged(source.get(), entry);
-    grew = FileSize(source.get()) > static_cast<int64_t>(entry.size);
-    source.Close();
-  }
-  uint32_t missing = 0;
-  const int result =
-      WriteEntry(entry, method, compressed == 1 ? packed.get() : source.get(), run, s, &missing);
-  if (compressed != 1) {
-    unchanged = missing == 0;
-    grew = source.IsOpen() && FileSize(source.get()) > static_cast<int64_t>(entry.size);
-  }
-  if (result == 1 && grew) {
-    LineWithName(kMsgSourceGrew, path);
-    CountShortfall(Shortfall::kIncomplete);
-  }
-  // Cleared only when the file still has the size and time it was listed
-  // with; a stored source is still open and its bit is cleared through it.
-  if (result == kRunOk && unchanged) ClearArchiveBit(entry, source.get());
-  if (result != kRunOk) InfoLine(msg(kMsgRunStopped));
+  const uint32_t dataSize = static_cast<uint32_t>(packed.data.size());
+  entry.storedSize = packed.method == kMethodStored ? entry.size : dataSize;
+  int result = WriteEntryHead(entry, packed.method, dataSize, run, s);
   if (result == kRunOk) {
-    const int64_t stored = compressed == 1 ? entry.storedSize : entry.size;
-    TallyEntryEnd(entry.size, stored, stored, entry.size);
+    result = CopyPackedData(packed.data, run, s);
+    if (packed.missing != 0) {
+      LineWithName(kMsgSourceShrank, entry.path.c_str());
+      CountShortfall(Shortfall::kIncomplete);
+    }
+    if (result == kRunOk) result = WriteCheckCode(packed.checkCode, run, s);
   }
-  return result;
+  return FinishEntry(entry, result, packed.grew, packed.unchanged, packed.status, packed.hostPath,
+                     entry.storedSize);
+}
+
+int EncodeEntry(SelectedFile& entry, BackupRunRecord& run, SaveSet& s) {
+  entry.storedSize = entry.size;
+  OwnedFile source;
+  const SourceOpening how = OpenEntrySource(entry, &source);
+  if (how != SourceOpening::kOpen) return ReportUnopenedSource(entry, how, run);
+  InfoLine(entry.path.c_str());
+  if (entry.size > InMemoryLimit()) return EncodeLargeEntry(entry, run, s, source);
+  PackedEntry packed;
+  LivePackWatch watch(run.owner);
+  PackEntry(entry, *run.job, source, RunThreadStates(), watch, &packed);
+  return WritePackedEntry(entry, packed, run, s);
 }

@@ -1,11 +1,15 @@
 // Writing one file of the selected-file list into the save set as a file
-// block: compressed into a temporary file when that is allowed and makes
-// it smaller, else stored; the check code behind the data; an index entry
-// when index lists are built automatically; the archive bit cleared.
+// block: compressed when that is allowed and makes it smaller, else
+// stored; the check code behind the data; an index entry when index lists
+// are built automatically; the archive bit cleared. Files up to the
+// in-memory limit are read once and compressed in memory
+// (backup/packed_entry.h); larger ones are compressed into a temporary
+// file.
 #pragma once
 #include <cstdint>
 
 #include "backup/backup_job.h"
+#include "backup/packed_entry.h"
 #include "backup/selected_file.h"
 #include "platform/file.h"
 #include "savesets/file_info.h"
@@ -24,6 +28,32 @@ constexpr int32_t kEncodeProgressStep = 32768;
 // The archive bit is cleared only when the source still has the size and
 // last-write time it was listed with once its data are read.
 int EncodeEntry(SelectedFile& entry, BackupRunRecord& run, SaveSet& s);
+
+// The run thread's own packing of an entry: field 613 and the progress
+// in SAVESTAT, the stop question (message 2035) at each of the encoder's
+// checks.
+class LivePackWatch : public PackWatch {
+ public:
+  explicit LivePackWatch(Window owner) : owner_(owner) {}
+  void Compressing(bool on) override;
+  void Progress(int64_t done, int64_t total) override;
+  bool Stop() override;
+
+ private:
+  Window owner_;
+};
+
+// What a source that could not be opened gives at its place in the run:
+// line 2104 for a name that became a link, line 2034 under
+// BJ_IGNORE_OPEN_ERRORS (both 1: the run goes on), else box 2037 and line
+// 2036 (2).
+int ReportUnopenedSource(const SelectedFile& entry, SourceOpening how, BackupRunRecord& run);
+
+// Writes an entry packed in memory, after its path line: block head,
+// index entry, data, check code; then the lines about its source, its
+// archive bit (cleared for the identity the packing recorded) and its
+// tally. 1, or 2 with line 2036 (also for a packing the user stopped).
+int WritePackedEntry(SelectedFile& entry, const PackedEntry& packed, BackupRunRecord& run, SaveSet& s);
 
 // Copies n bytes from the file's current position into the save set in
 // pieces of 65,536 bytes, with the check code over them: 1 or 2. Bytes the

@@ -50,6 +50,12 @@ struct QuietRun {
   bool Stop() { return false; }
 };
 
+struct CallerRun {
+  CodecRun& run;
+  void Progress(int64_t done, int64_t total) { run.Progress(done, total); }
+  bool Stop() { return run.Stop(); }
+};
+
 struct MemoryBits {
   const uint8_t* p;
   const uint8_t* end;
@@ -103,6 +109,16 @@ int64_t DictEncodeBuffer(DictState& state, const uint8_t* data, uint32_t size,
   VectorWriter writer{out, out->size()};
   QuietRun run;
   return dict_internal::Encode(state, in, writer, run, size, 0x7FFFFFFF);
+}
+
+int64_t DictEncodeBuffer(DictState& state, const uint8_t* data, uint32_t size,
+                         std::vector<uint8_t>* out, int32_t progressStep, CodecRun& run) {
+  if (size < 1) return 0;
+  DictStart(state);
+  MemoryInput in(data, size);
+  VectorWriter writer{out, out->size()};
+  CallerRun caller{run};
+  return dict_internal::Encode(state, in, writer, caller, size, progressStep);
 }
 
 int64_t DictDecodeBuffer(DictState& state, const uint8_t* data, uint32_t storedSize, uint32_t size,

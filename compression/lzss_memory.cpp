@@ -13,6 +13,12 @@ struct QuietRun {
   bool Stop() { return false; }
 };
 
+struct CallerRun {
+  CodecRun& run;
+  void Progress(uint32_t done, uint32_t total) { run.Progress(done, total); }
+  bool Stop() { return run.Stop(); }
+};
+
 struct SourceMemory {
   const uint8_t* p;
   const uint8_t* end;
@@ -74,6 +80,15 @@ int64_t LzssEncodeBuffer(LzssEncoderState& state, const uint8_t* data, uint32_t 
   GroupsToMemory sink{out};
   QuietRun run;
   return lzss_internal::EncodeStream(state, src, sink, run, size, 0);
+}
+
+int64_t LzssEncodeBuffer(LzssEncoderState& state, const uint8_t* data, uint32_t size,
+                         std::vector<uint8_t>* out, uint32_t progressStep, CodecRun& run) {
+  state.paddedBytes = 0;
+  SourceMemory src{data, data + size};
+  GroupsToMemory sink{out};
+  CallerRun caller{run};
+  return lzss_internal::EncodeStream(state, src, sink, caller, size, progressStep);
 }
 
 int64_t LzssDecodeBuffer(LzssDecoderState& state, const uint8_t* data, uint32_t storedSize,

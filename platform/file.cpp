@@ -344,6 +344,46 @@ bool FileWriteAll(FileHandle f, const void* data, uint32_t n) {
   return FileWrite(f, data, n) == static_cast<int32_t>(n);
 }
 
+int32_t FileReadOnce(FileHandle f, void* buffer, uint32_t n) {
+  int fd = Fd(f);
+  if (fd < 0) {
+    Fail(EBADF);
+    return -1;
+  }
+  if (n > 0x7FFFFFFF) n = 0x7FFFFFFF;
+  if (!SendGathered(fd)) return -1;
+  for (;;) {
+    ssize_t r = read(fd, buffer, n);
+    if (r >= 0) return static_cast<int32_t>(r);
+    if (errno != EINTR) {
+      Fail(errno);
+      return -1;
+    }
+  }
+}
+
+int32_t FileReadAt(FileHandle f, uint64_t offset, void* buffer, uint32_t n) {
+  int fd = Fd(f);
+  if (fd < 0) {
+    Fail(EBADF);
+    return -1;
+  }
+  if (n > 0x7FFFFFFF) n = 0x7FFFFFFF;
+  char* p = static_cast<char*>(buffer);
+  uint32_t done = 0;
+  while (done < n) {
+    ssize_t r = pread(fd, p + done, n - done, static_cast<off_t>(offset + done));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      Fail(errno);
+      return -1;
+    }
+    if (r == 0) break;
+    done += static_cast<uint32_t>(r);
+  }
+  return static_cast<int32_t>(done);
+}
+
 int FileReadByte(FileHandle f) {
   int fd = Fd(f);
   if (fd < 0 || !SendGathered(fd)) return -1;
@@ -522,6 +562,20 @@ bool FileSetAttributes(FileHandle f, uint32_t attributes) {
     }
   }
   return SetDescriptorAttributes(fd, host, attributes, created);
+}
+
+bool FileStatusOf(FileHandle f, FileStatus* out) {
+  int fd = Fd(f);
+  if (fd < 0) return Fail(EBADF);
+  HostStat st;
+  if (!HostStatAt(fd, "", true, &st)) return Fail(errno);
+  out->regular = S_ISREG(st.mode);
+  out->size = st.size;
+  out->lastWrite = st.times.lastWrite;
+  out->device = st.device;
+  out->inode = st.inode;
+  out->mtimeNanoseconds = st.mtimeNanoseconds;
+  return true;
 }
 
 int FileClearArchiveIfUnchanged(FileHandle f, uint64_t size, FileTime lastWrite) {

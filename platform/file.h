@@ -54,6 +54,12 @@ FileHandle FileOpen(const char* name, uint32_t access, uint32_t sharing,
 int FileClose(FileHandle f);
 // Bytes read (fewer at the end of the file), or -1 on failure.
 int32_t FileRead(FileHandle f, void* buffer, uint32_t n);
+// One read call (repeated only when interrupted): fewer than n bytes at the
+// end of the file, or where the system cut the read short. -1 on failure.
+int32_t FileReadOnce(FileHandle f, void* buffer, uint32_t n);
+// Up to n bytes at offset, without moving the file position; fewer only at
+// the end of the file. Safe on one handle from several threads. -1 on failure.
+int32_t FileReadAt(FileHandle f, uint64_t offset, void* buffer, uint32_t n);
 // Bytes written (n unless the disk fills), or -1 on failure.
 int32_t FileWrite(FileHandle f, const void* data, uint32_t n);
 // All n bytes or false: a short or failed write counts as a failure.
@@ -93,6 +99,18 @@ bool FileSetTimes(FileHandle f, const FileTime* creation, const FileTime* lastAc
                   const FileTime* lastWrite);
 // Attributes through the open descriptor (restore sets them this way).
 bool FileSetAttributes(FileHandle f, uint32_t attributes);
+// An open file as it is now, from one status call: whether it is a regular
+// file, its size and last-write time, and the identity the archive state
+// keeps (device, inode, modification time in ns since 1970).
+struct FileStatus {
+  bool regular;
+  uint64_t size;
+  FileTime lastWrite;
+  uint64_t device;
+  uint64_t inode;
+  int64_t mtimeNanoseconds;
+};
+bool FileStatusOf(FileHandle f, FileStatus* out);
 // A backup that has read the open file: clears its archive bit when the
 // file still has the size and last-write time it was listed with, and
 // leaves everything else about it alone. 1 cleared, 0 changed meanwhile

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "backup_fixture.h"
+#include "platform/file_faults.h"
 #include "platform/find_file.h"
 #include "shell/message_ids.h"
 #include "shell/message_table.h"
@@ -282,6 +283,93 @@ TEST_F(EntryEncodingTest, StopInTheEncoder) {
       EXPECT_EQ(blocks[0].method, 1);
     }
     EXPECT_TRUE(TempFolderEmpty());
+  }
+}
+
+// What one entry gave: its bytes in the volume and everything the host saw.
+struct EntryRecord {
+  int result;
+  std::vector<uint8_t> bytes;
+  std::vector<std::string> lines;
+  std::vector<std::string> fields;  // "field=text"
+  std::vector<std::string> progress;
+  bool archiveCleared;
+};
+
+// A file up to the in-memory limit is read once and compressed in memory;
+// one byte more goes through the temporary file. Both give the same entry,
+// the same lines, fields and progress, also for a source that changed size
+// since it was listed. The memory path makes no temporary file: every
+// temporary open fails while it runs, and it compresses all the same.
+TEST_F(EntryEncodingTest, InMemoryAndThroughTheTemporaryFileGiveTheSameEntry) {
+  struct Case {
+    const char* label;
+    std::string content;
+    uint32_t listed;
+    uint32_t flags;
+  } cases[] = {
+      {"text, LZSS", Text(70000), 70000, 0},
+      {"text, dictionary", Text(70000), 70000, BJ_SPEED_PRIORITY},
+      {"text, stored", Text(70000), 70000, BJ_NO_COMPRESS},
+      {"noise, LZSS gains nothing", Noise(9000, 4), 9000, 0},
+      {"noise, dictionary gains nothing", Noise(9000, 5), 9000, BJ_SPEED_PRIORITY},
+      {"one piece exactly", Text(65536), 65536, 0},
+      {"four zero bytes", std::string(4, '\0'), 4, 0},
+      {"shrank", Text(3000), 5000, 0},
+      {"shrank to nothing", "", 5000, BJ_SPEED_PRIORITY},
+      {"grew", Text(9000), 7000, 0},
+      {"grew by one byte", Text(7001), 7000, BJ_SPEED_PRIORITY},
+  };
+  auto encode = [&](const Case& c, uint32_t limit, bool noTemporaryFiles) {
+    Fresh();
+    ResetRunTally();
+    SetInMemoryLimitForTesting(limit);
+    TestHost host;
+    Put("f.dat", c.content);
+    // The same times for both files, so that the entries may be compared whole.
+    fs::last_write_time(Src("f.dat"), fs::file_time_type(std::chrono::hours(400000)));
+    job_.flags = (job_.flags & ~(BJ_SPEED_PRIORITY | BJ_NO_COMPRESS)) | c.flags;
+    SelectedFile e = Listed("f.dat", c.listed);
+    e.creationTime = e.lastAccessTime = 0x01D5000000000000ull;
+    if (noTemporaryFiles) {
+      FileFault fault;
+      fault.operation = FileOperation::kOpen;
+      fault.pathContains = (root_ / "tmp").string();
+      fault.andLater = true;
+      AddFileFaultForTesting(fault);
+    }
+    EntryRecord r;
+    r.result = EncodeEntry(e, run_, s_);
+    ClearFileFaultsForTesting();
+    SetInMemoryLimitForTesting(0);
+    FileClose(s_.file);
+    s_.file = kInvalidFile;
+    r.bytes = ReadHostFile(root_ / "out" / "ONE.001");
+    r.lines = host.InfoLines();
+    for (const auto& t : host.StatTexts()) r.fields.push_back(std::to_string(t.field) + "=" + t.text);
+    for (const auto& p : host.Progress()) r.progress.push_back(std::to_string(p.done) + "/" + std::to_string(p.total));
+    r.archiveCleared = (GetFileAttributes("C:\\f.dat") & FILE_ATTRIBUTE_ARCHIVE) == 0;
+    EXPECT_TRUE(TempFolderEmpty());
+    return r;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const EntryRecord inMemory = encode(c, c.listed, true);
+    const EntryRecord throughFile = encode(c, c.listed - 1, false);
+    EXPECT_EQ(inMemory.result, 1);
+    EXPECT_EQ(inMemory.result, throughFile.result);
+    EXPECT_EQ(inMemory.bytes, throughFile.bytes);
+    EXPECT_EQ(inMemory.lines, throughFile.lines);
+    EXPECT_EQ(inMemory.fields, throughFile.fields);
+    EXPECT_EQ(inMemory.progress, throughFile.progress);
+    EXPECT_EQ(inMemory.archiveCleared, throughFile.archiveCleared);
+    EXPECT_EQ(inMemory.archiveCleared, c.content.size() == c.listed);
+    std::vector<Block> blocks;
+    ASSERT_EQ(ParseBlocks(inMemory.bytes, &blocks, false), "");
+    ASSERT_EQ(blocks.size(), 1u);
+    if (c.content.size() == c.listed && !(c.flags & BJ_NO_COMPRESS) && c.label[0] == 't') {
+      EXPECT_NE(blocks[0].method, 0);
+    }
   }
 }
 
