@@ -2,7 +2,10 @@
 
 #include <cstdio>
 
+#include <memory>
+
 #include "backup/entry_encoding.h"
+#include "backup/entry_pipeline.h"
 #include "backup/file_selection.h"
 #include "inspect/index_list.h"
 #include "platform/archive_state.h"
@@ -135,6 +138,11 @@ int WriteEntries(BackupRunRecord& r, SaveSet& s) {
     msgbox(r.owner, msg(kMsgHeaderWriteFailed), kBoxTitle, MB_ICONEXCLAMATION);
     return kRunFailed;
   }
+  // With more than one thread the small files are read and compressed
+  // ahead on workers; the entries are written here, in order, either way.
+  const int threads = RunThreadCount();
+  std::unique_ptr<EntryPipeline> pipeline;
+  if (threads > 1) pipeline = std::make_unique<EntryPipeline>(*r.job, r.entryCount, threads);
   int32_t filesWritten = 0;
   double ratioSum = 0.0;
   char text[512];
@@ -153,7 +161,8 @@ int WriteEntries(BackupRunRecord& r, SaveSet& s) {
     SaveStatText(kSaveStatEntriesDone, FormatThousands(static_cast<uint32_t>(i)));
     SaveStatText(kSaveStatRemaining, FormatThousands(s.remaining));
     TallyEntryBegin(entry->size);
-    if (EncodeEntry(*entry, r, s) != kRunOk) return kRunFailed;
+    if ((pipeline ? pipeline->Encode(i, *entry, r, s) : EncodeEntry(*entry, r, s)) != kRunOk)
+      return kRunFailed;
     ++filesWritten;
     double ratio = 1.0;
     if (entry->size >= 1 && entry->size > entry->storedSize) {

@@ -95,10 +95,10 @@ class TerminalTest : public TlbxTest {
 };
 
 TEST_F(TerminalTest, TheProgressLineCoversTheWholeRunAndTheSummaryEndsIt) {
-  // Enough to compress for a second or so: the line is first drawn after
-  // a tenth of a second.
+  // Enough to compress for a second or so on one thread: the line is
+  // first drawn after a tenth of a second.
   for (int i = 0; i < 400; ++i) WriteAll(C("src/d" + std::to_string(i % 10) + "/f" + std::to_string(i)), TextBytes(20000, i));
-  PtyResult r = RunAtTerminal({"backup", C("set/T").string(), C("src").string()});
+  PtyResult r = RunAtTerminal({"backup", C("set/T").string(), C("src").string(), "--threads", "1"});
   ASSERT_EQ(r.status, 0) << r.output;
   // Worked out and drawn at most ten times a second (one more for the
   // first); between draws the same text is only put back below each line.
@@ -120,7 +120,7 @@ TEST_F(TerminalTest, TheProgressLineCoversTheWholeRunAndTheSummaryEndsIt) {
   EXPECT_EQ(Count(r.output, note + "。しばらくお待ちください\r\n"), 0);
 
   // On a narrow terminal the line is cut to fit, so "\r" takes it back.
-  PtyResult narrow = RunAtTerminal({"backup", C("set/N").string(), C("src").string()}, {}, 40);
+  PtyResult narrow = RunAtTerminal({"backup", C("set/N").string(), C("src").string(), "--threads", "1"}, {}, 40);
   EXPECT_EQ(narrow.status, 0);
   EXPECT_GE(Draws(narrow.output), 1);
   for (size_t at = narrow.output.find("\r\033[K["); at != std::string::npos;

@@ -1,0 +1,212 @@
+#include "backup/entry_pipeline.h"
+
+#include <chrono>
+
+#include "backup/entry_encoding.h"
+#include "backup/file_selection.h"
+#include "compression/dict_state.h"
+#include "compression/lzss_state.h"
+#include "shell/message_ids.h"
+#include "shell/run_result.h"
+#include "shell/run_services.h"
+#include "shell/stop_question.h"
+
+namespace {
+
+// What a worker's encoder reported, for the run thread to replay.
+struct Report {
+  enum Kind : uint8_t { kCompressing, kCompressed, kProgress } kind;
+  int64_t done;
+  int64_t total;
+};
+
+class RecordingWatch : public PackWatch {
+ public:
+  RecordingWatch(std::vector<Report>* reports, const std::atomic<bool>& stop)
+      : reports_(reports), stop_(stop) {}
+  void Compressing(bool on) override {
+    reports_->push_back({on ? Report::kCompressing : Report::kCompressed, 0, 0});
+  }
+  void Progress(int64_t done, int64_t total) override { reports_->push_back({Report::kProgress, done, total}); }
+  bool Stop() override { return stop_.load(std::memory_order_relaxed); }
+
+ private:
+  std::vector<Report>* reports_;
+  const std::atomic<bool>& stop_;
+};
+
+// The reports as the run thread's own packing would have made them, the
+// stop question after each progress report as the encoder asks it after
+// each item: false when it was answered Yes.
+bool Replay(const std::vector<Report>& reports, Window owner) {
+  LivePackWatch live(owner);
+  for (const Report& r : reports) {
+    switch (r.kind) {
+      case Report::kCompressing: live.Compressing(true); break;
+      case Report::kCompressed: live.Compressing(false); break;
+      case Report::kProgress:
+        live.Progress(r.done, r.total);
+        if (live.Stop()) return false;
+        break;
+    }
+  }
+  return true;
+}
+
+// What the window is charged for an entry before it is read: its bytes, a
+// byte more, and room for the packed form, whose worst case is 9 bits per
+// byte.
+size_t ChargeBefore(const SelectedFile& entry) {
+  const size_t n = entry.size;
+  return 256 + n + 1 + n / 8 * 9 + 64;
+}
+
+constexpr int kOpened = 1;
+constexpr int kPacked = 2;
+
+}  // namespace
+
+struct EntryPipeline::Slot {
+  std::atomic<int> stage{0};
+  SourceOpening opening = SourceOpening::kFailed;
+  PackedEntry packed;
+  std::vector<Report> reports;
+  size_t charged = 0;
+};
+
+bool EntryPipeline::Prepared(const SelectedFile& entry) {
+  return !entry.isDirectory && entry.size <= InMemoryLimit();
+}
+
+EntryPipeline::EntryPipeline(const BackupJob& job, int32_t count, int workers, size_t memory)
+    : job_(job), count_(count), memory_(memory), slots_(static_cast<size_t>(count > 0 ? count : 0)) {
+  for (int k = 0; k < workers; ++k) threads_.emplace_back([this] { Work(); });
+}
+
+EntryPipeline::~EntryPipeline() {
+  Stop();
+  for (std::thread& t : threads_) t.join();
+}
+
+void EntryPipeline::Stop() {
+  stop_.store(true);
+  std::lock_guard<std::mutex> lock(mu_);
+  admitted_.notify_all();
+  ready_.notify_all();
+}
+
+void EntryPipeline::Work() {
+  auto lzss = std::make_unique<LzssEncoderState>();
+  auto dict = std::make_unique<DictState>();
+  const EncoderStates states{lzss.get(), dict.get()};
+  for (;;) {
+    int32_t i = -1;
+    Slot* slot = nullptr;
+    {
+      std::unique_lock<std::mutex> lock(mu_);
+      for (;;) {
+        if (stop_.load()) return;
+        while (next_ < count_) {
+          const SelectedFile* e = SelectedFileAt(next_);
+          if (e != nullptr && Prepared(*e)) break;
+          ++next_;
+        }
+        if (next_ >= count_) return;
+        const SelectedFile& e = *SelectedFileAt(next_);
+        const size_t charge = ChargeBefore(e);
+        // The entry the run thread waits for is always let in, so the
+        // window never holds the run back.
+        const bool first = next_ == written_ || held_ == 0;
+        if (first || (held_ + charge <= memory_ &&
+                      static_cast<size_t>(next_ - written_) < kPipelineEntries)) {
+          i = next_++;
+          slot = new Slot;
+          slots_[static_cast<size_t>(i)].reset(slot);
+          slot->charged = charge;
+          held_ += charge;
+          if (held_ > peak_) peak_ = held_;
+          break;
+        }
+        admitted_.wait(lock);
+      }
+    }
+    // Outside the lock; only this worker touches the slot until its stage
+    // says it is done.
+    Pack(i, *slot, states);
+  }
+}
+
+void EntryPipeline::Pack(int32_t i, Slot& slot, const EncoderStates& states) {
+  const SelectedFile& entry = *SelectedFileAt(i);
+  OwnedFile source;
+  slot.opening = OpenEntrySource(entry, &source);
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    slot.stage.store(kOpened);
+    ready_.notify_all();
+  }
+  if (slot.opening == SourceOpening::kOpen) {
+    RecordingWatch watch(&slot.reports, stop_);
+    PackEntry(entry, job_, source, states, watch, &slot.packed);
+  }
+  std::lock_guard<std::mutex> lock(mu_);
+  const size_t now = 256 + slot.packed.data.capacity() + slot.reports.capacity() * sizeof(Report);
+  if (now < slot.charged) {
+    held_ -= slot.charged - now;
+    slot.charged = now;
+    admitted_.notify_all();
+  }
+  slot.stage.store(kPacked);
+  ready_.notify_all();
+}
+
+bool EntryPipeline::WaitFor(int32_t i, int stage, bool ask, Window owner) {
+  std::unique_lock<std::mutex> lock(mu_);
+  for (;;) {
+    const Slot* slot = slots_[static_cast<size_t>(i)].get();
+    if (slot != nullptr && slot->stage.load() >= stage) return true;
+    ready_.wait_for(lock, std::chrono::milliseconds(20));
+    if (ask && SaveAbortRequest.load(std::memory_order_relaxed)) {
+      lock.unlock();
+      const bool stops = UserStops(StatDialog::kSave, owner, kMsgStopBackup);
+      lock.lock();
+      if (stops) return false;
+    }
+  }
+}
+
+void EntryPipeline::Release(int32_t i) {
+  std::unique_ptr<Slot> slot;
+  std::lock_guard<std::mutex> lock(mu_);
+  slot.swap(slots_[static_cast<size_t>(i)]);
+  if (slot) held_ -= slot->charged;
+  written_ = i + 1;
+  admitted_.notify_all();
+}
+
+int EntryPipeline::Encode(int32_t i, SelectedFile& entry, BackupRunRecord& run, SaveSet& s) {
+  if (!Prepared(entry)) {
+    Release(i);
+    return EncodeEntry(entry, run, s);
+  }
+  entry.storedSize = entry.size;
+  // Opening takes no time worth a question; the packing may.
+  WaitFor(i, kOpened, false, run.owner);
+  Slot& slot = *slots_[static_cast<size_t>(i)];
+  if (slot.opening != SourceOpening::kOpen) {
+    const SourceOpening how = slot.opening;
+    WaitFor(i, kPacked, false, run.owner);
+    Release(i);
+    return ReportUnopenedSource(entry, how, run);
+  }
+  InfoLine(entry.path.c_str());
+  if (!WaitFor(i, kPacked, true, run.owner) || !Replay(slot.reports, run.owner)) {
+    // The slot stays until the workers are joined: one may still fill it.
+    Stop();
+    InfoLine(msg(kMsgRunStopped));
+    return kRunFailed;
+  }
+  const int result = WritePackedEntry(entry, slot.packed, run, s);
+  Release(i);
+  return result;
+}
