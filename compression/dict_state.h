@@ -54,6 +54,9 @@ struct DictState {
   int32_t limit;
   // The child of single byte a with last byte b at a * 256 + b; 0: none.
   uint16_t byteChild[256 * 256];
+  // Set up whole once; from then on DictStart undoes only what the last
+  // stream changed.
+  bool started = false;
 };
 
 // The codec's one dictionary.
@@ -70,6 +73,9 @@ struct DictWalk {
   uint8_t bytes[kDictLongest];
 };
 
+// The fresh dictionary. A state that has been started before is reset by
+// what its learnt codes name, not cleared whole: a short stream leaves
+// little to undo.
 void DictStart(DictState& d);
 
 namespace dict_detail {

@@ -504,3 +504,41 @@ TEST_F(DictTest, ReadingAheadEndsDamagedStreamsWhereTheCodesEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// Entries of every kind in a row through one state, as a worker restoring
+// or saving many files does: a state reused from any earlier stream gives
+// the bytes of a fresh one. The first entries fill the dictionary (strings
+// replaced), so a later short one would meet their children if any stayed.
+TEST(DictStateReuseTest, EachStreamThroughOneStateEqualsAFreshState) {
+  using namespace lzss_samples;
+  const std::vector<Bytes> entries = {
+      Text(300000, 1), Binary(200000, 2), S("ab"), Random(70000, 3), Runs(50000, 4),
+      S("abcabcabc"), Mixed(400000, 5), Bytes(), Text(3000, 6), S("a"), Binary(9000, 7),
+  };
+  auto reused = std::make_unique<DictState>();
+  auto reusedDecoder = std::make_unique<DictState>();
+  for (size_t i = 0; i < entries.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Bytes& in = entries[i];
+    const uint32_t size = static_cast<uint32_t>(in.size());
+    Bytes fresh, again;
+    DictEncodeBuffer(*FreshState(), in.data(), size, &fresh);
+    DictEncodeBuffer(*reused, in.data(), size, &again);
+    ASSERT_EQ(again, fresh);
+
+    Bytes decodedFresh, decodedAgain;
+    uint16_t codeFresh = 0, codeAgain = 1;
+    const uint32_t stored = static_cast<uint32_t>(fresh.size());
+    EXPECT_EQ(DictDecodeBuffer(*FreshState(), fresh.data(), stored, size, &decodedFresh, &codeFresh),
+              static_cast<int64_t>(size));
+    EXPECT_EQ(DictDecodeBuffer(*reusedDecoder, fresh.data(), stored, size, &decodedAgain, &codeAgain),
+              static_cast<int64_t>(size));
+    EXPECT_EQ(decodedAgain, in);
+    EXPECT_EQ(decodedFresh, in);
+    EXPECT_EQ(codeAgain, codeFresh);
+  }
+}
+
+}  // namespace
