@@ -120,8 +120,8 @@ void EntryPipeline::Work() {
         if (first || (held_ + charge <= memory_ &&
                       static_cast<size_t>(next_ - written_) < kPipelineEntries)) {
           i = next_++;
-          slot = new Slot;
-          slots_[static_cast<size_t>(i)].reset(slot);
+          slots_[static_cast<size_t>(i)] = std::make_unique<Slot>();
+          slot = slots_[static_cast<size_t>(i)].get();
           slot->charged = charge;
           held_ += charge;
           if (held_ > peak_) peak_ = held_;
