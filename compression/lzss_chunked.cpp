@@ -167,6 +167,10 @@ struct Plan {
   uint64_t Target(uint32_t m, uint32_t j) const { return Start(m) + Offset(j); }
 };
 
+// What the chunks may reserve: the limit less room for the allocator's
+// slack, the output block and the threads' stacks.
+size_t Budget(const LzssChunkedOptions& options) { return options.memoryLimit / 8 * 7; }
+
 enum class Outcome { kParked, kDone, kHalted };
 enum class Step { kGo, kPark, kJoin, kHalt };
 enum class State { kWaiting, kRunning, kParked, kDone, kReleased };
@@ -256,6 +260,7 @@ class Coordinator {
   size_t held_ = 0;
   uint32_t inFlight_ = 0;
   uint32_t fallbacks_ = 0;
+  size_t peakHeld_ = 0;
   ItemPlace entry_;        // where the output enters the head's items
 };
 
@@ -272,11 +277,12 @@ Chunk* Coordinator::Dispatch() {
   while (next_ < plan_.count && chunks_[next_].abandoned.load()) ++next_;
   if (next_ >= plan_.count) return nullptr;
   const size_t need = Reserve(next_);
-  if (inFlight_ > 0 && held_ + need > options_.memoryLimit) return nullptr;
+  if (inFlight_ > 0 && held_ + need > Budget(options_)) return nullptr;
   Chunk& c = chunks_[next_++];
   c.reserved = need;
   c.storeBudget = StoreBudget(c.index);
   held_ += need;
+  peakHeld_ = std::max(peakHeld_, held_);
   ++inFlight_;
   return &c;
 }
@@ -554,6 +560,7 @@ int64_t Coordinator::Run(uint32_t* padded) {
     options_.stats->joins = joins;
     options_.stats->fallbacks = fallbacks_;
     options_.stats->runOnBytes = runOn;
+    options_.stats->peakReserved = peakHeld_;
   }
   return result;
 }
@@ -562,7 +569,7 @@ int64_t Coordinator::Run(uint32_t* padded) {
 // thread's chunk and the output's own held at once.
 uint32_t ChunkSizeFor(const LzssChunkedOptions& options) {
   if (options.chunkSize) return (options.chunkSize + 4095) / 4096 * 4096;
-  const size_t perChunk = options.memoryLimit / (static_cast<size_t>(options.threads) + 1);
+  const size_t perChunk = Budget(options) / (static_cast<size_t>(options.threads) + 1);
   const size_t fixed = 1u << 20;
   const size_t chunk = perChunk > fixed ? (perChunk - fixed) * 8 / 9 : 0;
   return std::clamp<uint32_t>(static_cast<uint32_t>(std::min<size_t>(chunk, kMaxChunk)) / 65536 * 65536,

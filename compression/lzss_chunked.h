@@ -28,6 +28,7 @@ struct LzssChunkedStats {
   uint32_t joins = 0;      // cuts where the successor's items were taken
   uint32_t fallbacks = 0;  // chunks whose own encoding was not used
   uint64_t runOnBytes = 0; // input encoded past chunk ends to find a join
+  size_t peakReserved = 0; // most memory the chunks held at once, as reserved
 };
 
 struct LzssChunkedOptions {

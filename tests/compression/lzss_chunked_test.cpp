@@ -256,6 +256,27 @@ TEST(LzssChunkedTest, RunsOnWhereNoEqualStateIsFound) {
   }
 }
 
+// A limit that holds few chunks at once: they start only as the output
+// frees memory, the output's run goes on through a chunk not started yet,
+// and the bytes stay the same.
+TEST(LzssChunkedTest, StaysWithinTheMemoryLimit) {
+  const Bytes data = lzss_samples::Mixed(1500000, 81);
+  const Bytes expected = Sequential(data);
+  for (size_t limit : {size_t{1} << 20, size_t{3} << 20, size_t{64} << 20}) {
+    SCOPED_TRACE(limit);
+    LzssChunkedStats stats;
+    LzssChunkedOptions options;
+    options.threads = 8;
+    options.chunkSize = 131072;
+    options.memoryLimit = limit;
+    options.stats = &stats;
+    const Result r = Chunked(data, options);
+    EXPECT_TRUE(r.out == expected);
+    EXPECT_GT(stats.peakReserved, 0u);
+    EXPECT_LE(stats.peakReserved, limit);
+  }
+}
+
 // Where the states meet, the successors' items are taken: little is
 // encoded twice.
 TEST(LzssChunkedTest, TakesTheSuccessorsItemsWhereTheStatesMeet) {
