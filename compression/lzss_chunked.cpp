@@ -427,12 +427,14 @@ Step Coordinator::Compare(Chunk& c, uint64_t pos, uint64_t* next) {
         if (c.abandoned.load()) return Step::kHalt;
         if (c.targetNext < t.snapshots.size()) {
           c.pending = t.snapshots[c.targetNext];
-        } else if (t.finished || t.state == State::kReleased || (c.head && t.index >= next_)) {
-          // No more snapshots come (a chunk not started while this run is
-          // the output's is run through instead).
+        } else if (t.finished || t.state == State::kReleased ||
+                   (c.head && t.index >= next_ && inFlight_ > 0 && held_ + Reserve(t.index) > Budget(options_))) {
+          // No more snapshots come; a chunk that cannot start for want of
+          // memory is run through by the output's run.
           c.targetNext = count;
           continue;
         } else {
+          // This thread, now free, may be the one to start chunk t.
           Park(c, t.index);
           return Step::kPark;
         }
