@@ -501,11 +501,11 @@ int CompareChunked(int runs, size_t mib, int threads) {
     }
     medianWall[k] = Median(wall);
     const ChunkedRun& r = all[k].back();
-    std::printf("threads %2d: %8.1f MB/s (wall), packed %.3f of the input, peak RSS %.0f MiB; chunks %u, "
-                "joins %u, fallbacks %u, run on %.1f MiB\n",
+    std::printf("threads %2d: %8.1f MB/s (wall), packed %.3f of the input, peak RSS %.0f MiB (chunks reserved "
+                "%.0f MiB); chunks %u, joins %u, fallbacks %u, run on %.1f MiB\n",
                 counts[k], megabytes / medianWall[k], static_cast<double>(r.packed) / megabytes / 1e6,
-                Median(rss) / 1024, r.stats.chunks, r.stats.joins, r.stats.fallbacks,
-                static_cast<double>(r.stats.runOnBytes) / 1048576);
+                Median(rss) / 1024, static_cast<double>(r.stats.peakReserved) / 1048576, r.stats.chunks,
+                r.stats.joins, r.stats.fallbacks, static_cast<double>(r.stats.runOnBytes) / 1048576);
   }
   std::printf("speed-up with %d threads: %.2fx (%.2f x nproc)%s\n", threads, medianWall[0] / medianWall[1],
               medianWall[0] / medianWall[1] / static_cast<double>(sysconf(_SC_NPROCESSORS_ONLN)),

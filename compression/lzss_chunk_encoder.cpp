@@ -4,12 +4,12 @@
 
 namespace lzss_chunk {
 
-namespace {
-constexpr uint32_t kReadBlock = 128u << 10;
-}
+Pools::Pools() : snapshots(sizeof(Snapshot)) {}
 
-ChunkReader::ChunkReader(LzssChunkedSource& src, std::atomic<uint64_t>& knownEnd, uint64_t from, uint64_t size)
-    : src_(src), knownEnd_(knownEnd), next_(from), size_(size), buffer_(new uint8_t[kReadBlock]) {}
+ChunkReader::ChunkReader(LzssChunkedSource& src, std::atomic<uint64_t>& knownEnd, uint64_t from, uint64_t size,
+                         BufferPool& buffers)
+    : src_(src), knownEnd_(knownEnd), next_(from), size_(size), buffers_(buffers),
+      buffer_(static_cast<uint8_t*>(buffers.Get())) {}
 
 bool ChunkReader::Refill() {
   if (next_ >= size_) return false;
@@ -18,7 +18,7 @@ bool ChunkReader::Refill() {
   if (padStart_ == kNoPadding) {
     const uint64_t end = knownEnd_.load(std::memory_order_acquire);
     const uint32_t ask = next_ >= end ? 0 : static_cast<uint32_t>(std::min<uint64_t>(want, end - next_));
-    if (ask) got = std::min(src_.ReadAt(next_, buffer_.get(), ask), ask);
+    if (ask) got = std::min(src_.ReadAt(next_, buffer_, ask), ask);
     if (got < want) {
       // The end is the lowest offset any reader found it at.
       uint64_t seen = knownEnd_.load(std::memory_order_relaxed);
@@ -28,7 +28,7 @@ bool ChunkReader::Refill() {
       padStart_ = here;
     }
   }
-  std::memset(buffer_.get() + got, 0, want - got);
+  std::memset(buffer_ + got, 0, want - got);
   next_ += want;
   pos_ = 0;
   count_ = want;
@@ -36,8 +36,9 @@ bool ChunkReader::Refill() {
 }
 
 ChunkEncoder::ChunkEncoder(LzssChunkedSource& src, std::atomic<uint64_t>& knownEnd, uint64_t from,
-                           uint64_t size)
-    : reader_(src, knownEnd, from, size), pos_(from) {
+                           uint64_t size, Pools& pools)
+    : pools_(pools), reader_(src, knownEnd, from, size, pools.reads), pos_(from),
+      block_(new Block(pools.blocks)) {
   using lzss_internal::InsertNode;
   std::memset(e_.ring, 0, sizeof e_.ring);
   for (auto& c : e_.child) c = kLzssNil;

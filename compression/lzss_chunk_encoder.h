@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "compression/lzss_chunk_pool.h"
 #include "compression/lzss_chunked.h"
 #include "compression/lzss_encoder_core.h"
 #include "compression/lzss_state.h"
@@ -19,12 +20,27 @@
 namespace lzss_chunk {
 
 constexpr uint32_t kBlockSize = 64u << 10;
+constexpr uint32_t kBlockBytes = kBlockSize + 32;  // room for reading a whole group past the end
+constexpr uint32_t kReadBlock = 128u << 10;
 constexpr uint64_t kNoPadding = UINT64_MAX;
 
 // Whole groups (flag byte and up to eight items), the stream's format.
 struct Block {
-  std::unique_ptr<uint8_t[]> bytes{new uint8_t[kBlockSize + 32]};  // room for reading a whole group past the end
+  explicit Block(BufferPool& from) : pool(from), bytes(static_cast<uint8_t*>(from.Get())) {}
+  ~Block() { pool.Put(bytes); }
+  Block(const Block&) = delete;
+  Block& operator=(const Block&) = delete;
+  BufferPool& pool;
+  uint8_t* bytes;
   uint32_t used = 0;
+};
+
+// The run's buffers: output blocks, snapshots and read buffers.
+struct Pools {
+  BufferPool blocks{kBlockBytes};
+  BufferPool snapshots;
+  BufferPool reads{kReadBlock};
+  Pools();
 };
 
 // Bytes [from, size) of the source. From the lowest offset where any reader
@@ -32,11 +48,15 @@ struct Block {
 // padded pads everything after.
 class ChunkReader {
  public:
-  ChunkReader(LzssChunkedSource& src, std::atomic<uint64_t>& knownEnd, uint64_t from, uint64_t size);
+  ChunkReader(LzssChunkedSource& src, std::atomic<uint64_t>& knownEnd, uint64_t from, uint64_t size,
+              BufferPool& buffers);
+  ~ChunkReader() { buffers_.Put(buffer_); }
+  ChunkReader(const ChunkReader&) = delete;
+  ChunkReader& operator=(const ChunkReader&) = delete;
   uint32_t Span(uint32_t n, const uint8_t** p) {
     if (pos_ == count_ && !Refill()) return 0;
     const uint32_t k = n < count_ - pos_ ? n : count_ - pos_;
-    *p = buffer_.get() + pos_;
+    *p = buffer_ + pos_;
     pos_ += k;
     return k;
   }
@@ -49,7 +69,8 @@ class ChunkReader {
   std::atomic<uint64_t>& knownEnd_;
   uint64_t next_;
   uint64_t size_;
-  std::unique_ptr<uint8_t[]> buffer_;
+  BufferPool& buffers_;
+  uint8_t* buffer_;
   uint32_t pos_ = 0;
   uint32_t count_ = 0;
   uint64_t padStart_ = kNoPadding;
@@ -77,7 +98,8 @@ struct Snapshot {
 class ChunkEncoder {
  public:
   // Fresh at input offset `from` (a multiple of 4096) of `size` bytes.
-  ChunkEncoder(LzssChunkedSource& src, std::atomic<uint64_t>& knownEnd, uint64_t from, uint64_t size);
+  ChunkEncoder(LzssChunkedSource& src, std::atomic<uint64_t>& knownEnd, uint64_t from, uint64_t size,
+               Pools& pools);
 
   uint64_t pos() const { return pos_; }   // input offset of the next item
   bool ended() const { return len_ <= 0; }
@@ -109,13 +131,14 @@ class ChunkEncoder {
   void OpenGroup();
   ItemPlace NextPlace() const;
 
+  Pools& pools_;
   LzssEncoderState e_;
   ChunkReader reader_;
   uint32_t s_ = 0;
   uint32_t r_ = kLzssStart;
   int len_ = 0;
   uint64_t pos_;
-  std::unique_ptr<Block> block_{new Block};
+  std::unique_ptr<Block> block_;
   std::unique_ptr<Block> full_;
   uint32_t blocksTaken_ = 0;
   uint32_t flagAt_ = 0;
@@ -126,7 +149,7 @@ class ChunkEncoder {
 inline void ChunkEncoder::OpenGroup() {
   if (block_->used + 17 > kBlockSize) {
     full_ = std::move(block_);
-    block_.reset(new Block);
+    block_.reset(new Block(pools_.blocks));
     ++blocksTaken_;
   }
   flagAt_ = block_->used;
@@ -148,14 +171,14 @@ bool ChunkEncoder::RunTo(uint64_t limit, const std::atomic<bool>& stop, const st
       e_.matchLength = 1;
       if (Keep) {
         if (mask_ == 0) OpenGroup();
-        uint8_t* b = block_->bytes.get();
+        uint8_t* b = block_->bytes;
         b[flagAt_] |= static_cast<uint8_t>(mask_);
         b[block_->used++] = ring[r_];
         stored_ += 1;
       }
     } else if (Keep) {
       if (mask_ == 0) OpenGroup();
-      uint8_t* b = block_->bytes.get();
+      uint8_t* b = block_->bytes;
       b[block_->used++] = static_cast<uint8_t>(e_.matchPosition);
       b[block_->used++] = static_cast<uint8_t>(((e_.matchPosition >> 4) & 0xF0) |
                                                (e_.matchLength - (kLzssThreshold + 1)));

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr uint32_t kReadBlock = 256u << 10;
+constexpr uint32_t kSequentialRead = 256u << 10;
 constexpr size_t kPutBlock = 256u << 10;
 
 // Bytes [from, end) of the source in blocks; from the first short read on,
@@ -22,7 +22,7 @@ constexpr size_t kPutBlock = 256u << 10;
 class BlockReader {
  public:
   BlockReader(LzssChunkedSource& src, uint64_t from, uint64_t end)
-      : src_(src), next_(from), end_(end), buffer_(kReadBlock) {}
+      : src_(src), next_(from), end_(end), buffer_(kSequentialRead) {}
 
   // The encoder's first read: exactly n bytes while the range lasts.
   uint32_t ReadFirst(uint8_t* to, uint32_t n) {
@@ -52,7 +52,7 @@ class BlockReader {
  private:
   bool Refill() {
     if (next_ >= end_) return false;
-    const uint32_t want = static_cast<uint32_t>(std::min<uint64_t>(kReadBlock, end_ - next_));
+    const uint32_t want = static_cast<uint32_t>(std::min<uint64_t>(kSequentialRead, end_ - next_));
     uint32_t got = 0;
     if (!ended_) {
       got = std::min(src_.ReadAt(next_, buffer_.data(), want), want);
@@ -199,7 +199,9 @@ struct Chunk {
   ItemPlace joinPlace;
   uint64_t exit = 0;       // input offset where its items end
   uint64_t padStart = kNoPadding;
-  size_t reserved = 0;
+  size_t reserved = 0;      // of the memory budget, while `holds`
+  bool holds = false;
+  bool keepSnapshots = true; // false once a run has joined it: no more are compared
   size_t storeBudget = 0;
 };
 
@@ -226,6 +228,8 @@ class Coordinator {
   void PublishBlock(Chunk& c);
   void Abandon(Chunk& t);
   void Release(Chunk& c);
+  void Shrink(Chunk& c);
+  void DropSnapshots(Chunk& t);
   void Wake(int64_t waitFor);
   void Park(Chunk& c, int64_t waitFor) {
     c.state = State::kParked;
@@ -234,11 +238,11 @@ class Coordinator {
   }
   bool Stopped() const { return options_.stop && options_.stop->load(std::memory_order_relaxed); }
   size_t Reserve(uint32_t m) const {
-    return StoreBudget(m) + plan_.Targets(m) * sizeof(Snapshot) + sizeof(ChunkEncoder) + (128u << 10);
+    return StoreBudget(m) + plan_.Targets(m) * sizeof(Snapshot) + sizeof(ChunkEncoder) + lzss_chunk::kReadBlock;
   }
   size_t StoreBudget(uint32_t m) const {
     const size_t length = plan_.End(m) - plan_.Start(m);
-    return length + length / 8 + 2 * lzss_chunk::kBlockSize;
+    return length + length / 8 + 2 * lzss_chunk::kBlockBytes;
   }
   // Stitching, on the calling thread.
   int Consume(Chunk& h, std::unique_lock<std::mutex>& lk);
@@ -246,6 +250,7 @@ class Coordinator {
   LzssChunkedSource& src_;
   const LzssChunkedOptions& options_;
   Plan plan_;
+  lzss_chunk::Pools pools_;  // before the chunks, whose buffers go back to it
   std::vector<Chunk> chunks_;
   std::atomic<uint64_t> knownEnd_;
   std::atomic<bool> stop_;  // every thread ends: stopped, put failed or done
@@ -280,6 +285,7 @@ Chunk* Coordinator::Dispatch() {
   if (inFlight_ > 0 && held_ + need > Budget(options_)) return nullptr;
   Chunk& c = chunks_[next_++];
   c.reserved = need;
+  c.holds = true;
   c.storeBudget = StoreBudget(c.index);
   held_ += need;
   peakHeld_ = std::max(peakHeld_, held_);
@@ -293,14 +299,33 @@ void Coordinator::Release(Chunk& c) {
   c.pending.reset();
   c.blocks.clear();
   c.snapshots.clear();
-  if (c.reserved) {
+  if (c.holds) {
     held_ -= c.reserved;
     --inFlight_;
     c.reserved = 0;
+    c.holds = false;
   }
   c.state = State::kReleased;
   Wake(-1);
   work_.notify_all();
+}
+
+// A finished chunk holds only its blocks and the snapshots still kept.
+void Coordinator::Shrink(Chunk& c) {
+  if (!c.holds || c.state != State::kDone) return;
+  size_t actual = c.blocks.size() * lzss_chunk::kBlockBytes;
+  for (const auto& snap : c.snapshots) actual += snap ? sizeof(Snapshot) : 0;
+  if (actual >= c.reserved) return;
+  held_ -= c.reserved - actual;
+  c.reserved = actual;
+  Wake(-1);
+  work_.notify_all();
+}
+
+void Coordinator::DropSnapshots(Chunk& t) {
+  t.keepSnapshots = false;
+  for (auto& snap : t.snapshots) snap.reset();
+  Shrink(t);
 }
 
 void Coordinator::Abandon(Chunk& t) {
@@ -333,8 +358,11 @@ void Coordinator::Worker() {
       Release(*c);
       continue;
     }
-    if (c->state != State::kReleased) c->state = State::kDone;
     c->encoder.reset();
+    if (c->state != State::kReleased) {
+      c->state = State::kDone;
+      Shrink(*c);
+    }
   }
 }
 
@@ -363,7 +391,9 @@ void Coordinator::Finish(Chunk& c, int64_t joinChunk, ItemPlace place) {
 }
 
 Outcome Coordinator::RunChunk(Chunk& c) {
-  if (!c.encoder) c.encoder = std::make_unique<ChunkEncoder>(src_, knownEnd_, plan_.WarmStart(c.index), plan_.size);
+  if (!c.encoder) {
+    c.encoder = std::make_unique<ChunkEncoder>(src_, knownEnd_, plan_.WarmStart(c.index), plan_.size, pools_);
+  }
   ChunkEncoder& enc = *c.encoder;
   const uint64_t keepFrom = plan_.Start(c.index);
   if (enc.pos() < keepFrom && !enc.RunTo<false>(keepFrom, stop_, c.abandoned)) return Outcome::kHalted;
@@ -381,11 +411,20 @@ Outcome Coordinator::RunChunk(Chunk& c) {
     }
     const uint64_t pos = enc.pos();
     while (!enc.ended() && c.ownNext < own && pos >= plan_.Target(c.index, c.ownNext)) {
-      auto snap = std::make_shared<Snapshot>();
-      enc.Snap(*snap);
+      bool keep;
+      {
+        std::lock_guard<std::mutex> lk(mu_);
+        keep = c.keepSnapshots;
+      }
+      std::shared_ptr<Snapshot> snap;
+      if (keep) {
+        lzss_chunk::BufferPool& pool = pools_.snapshots;
+        snap.reset(new (pool.Get()) Snapshot, [&pool](Snapshot* p) { pool.Put(p); });
+        enc.Snap(*snap);
+      }
       std::lock_guard<std::mutex> lk(mu_);
-      // The output's own items need no more comparing.
-      if (!c.head) c.snapshots.push_back(std::move(snap));
+      // An empty place where no run compares any more.
+      c.snapshots.push_back(c.keepSnapshots ? std::move(snap) : nullptr);
       ++c.ownNext;
       Wake(c.index);
     }
@@ -427,6 +466,10 @@ Step Coordinator::Compare(Chunk& c, uint64_t pos, uint64_t* next) {
         if (c.abandoned.load()) return Step::kHalt;
         if (c.targetNext < t.snapshots.size()) {
           c.pending = t.snapshots[c.targetNext];
+          if (!c.pending) {
+            ++c.targetNext;
+            continue;
+          }
         } else if (t.finished || t.state == State::kReleased ||
                    (c.head && t.index >= next_ && inFlight_ > 0 && held_ + Reserve(t.index) > Budget(options_))) {
           // No more snapshots come; a chunk that cannot start for want of
@@ -491,7 +534,7 @@ int Coordinator::Consume(Chunk& h, std::unique_lock<std::mutex>& lk) {
     lk.unlock();
     bool ok = true;
     while (o < b->used && ok) {
-      const uint8_t* g = b->bytes.get() + o;
+      const uint8_t* g = b->bytes + o;
       const uint32_t n = lastItems && o == lastAt ? lastItems : 8;
       ok = packer_.AppendGroup(g, n, from);
       o += 1 + lzss_chunk::ItemBytes(g[0], n);
@@ -542,7 +585,7 @@ int64_t Coordinator::Run(uint32_t* padded) {
       Release(h);
       Chunk& n = chunks_[t];
       n.head = true;
-      n.snapshots.clear();
+      DropSnapshots(n);
       headIndex_ = static_cast<uint32_t>(t);
       Wake(-1);
       work_.notify_all();
