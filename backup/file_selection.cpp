@@ -1,6 +1,7 @@
 #include "backup/file_selection.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -125,6 +126,11 @@ bool IsVolumeName(const VolumeNames& v, const std::string& directory, const char
 struct PendingDirectory {
   std::string path;  // full path with its trailing backslash
   int depth;         // 0 for the source directory
+  // The directory it was listed in and its host name there: it is opened
+  // through them, so neither the full path is walked again nor a link put
+  // in its place followed. Null for the source directory.
+  std::shared_ptr<OpenDirectory> parent;
+  std::string hostName;
 };
 
 class Selection {
@@ -153,8 +159,8 @@ class Selection {
   int32_t Run(const std::string& root) {
     bool recurse = (job_.flags & BJ_DIRSCAN) != 0;
     std::vector<PendingDirectory> stack;
-    stack.push_back({root, 0});
-    std::vector<std::string> subdirectories;
+    stack.push_back({root, 0, nullptr, {}});
+    std::vector<PendingDirectory> subdirectories;
     while (!stack.empty()) {
       PendingDirectory d = std::move(stack.back());
       stack.pop_back();
@@ -162,11 +168,9 @@ class Selection {
       subdirectories.clear();
       failure_ = -1;
       AddDirectoryEntry(d.path);
-      ScanDirectory(d.path, listSubdirectories ? &subdirectories : nullptr);
+      ScanDirectory(d, listSubdirectories ? &subdirectories : nullptr);
       failure_ = 0;
-      for (size_t i = subdirectories.size(); i-- > 0;) {
-        stack.push_back({std::move(subdirectories[i]), d.depth + 1});
-      }
+      for (size_t i = subdirectories.size(); i-- > 0;) stack.push_back(std::move(subdirectories[i]));
     }
     return directories_ + files_;
   }
@@ -187,25 +191,27 @@ class Selection {
     list_.notTaken.push_back({std::move(path), reason, isDirectory});
   }
 
-  void ScanDirectory(const std::string& dir, std::vector<std::string>* subdirectories) {
+  void ScanDirectory(const PendingDirectory& d, std::vector<PendingDirectory>* subdirectories) {
+    const std::string& dir = d.path;
     DirectoryExclusions exclusions = ExclusionsFor(dir.c_str(), windowsDirectory_);
     DirectoryListing listing;
     FindData fd;
-    if (!listing.First((dir + "*").c_str(), &fd)) {
+    if (!listing.FirstIn(d.parent, d.hostName.c_str(), (dir + "*").c_str(), &fd)) {
       if (listing.Unreadable()) RecordNotTaken(dir.substr(0, dir.size() - 1), NotTakenReason::kUnlistable, 1);
       return;
     }
     do {
       if (fd.attributes & FILE_ATTRIBUTE_DIRECTORY) {
-        if (subdirectories) NoteSubdirectory(dir, fd, subdirectories);
+        if (subdirectories) NoteSubdirectory(d, listing, fd, subdirectories);
       } else if (!mask_.empty() && WildcardMatch(mask_.c_str(), fd.name)) {
         ConsiderFile(dir, exclusions, fd);
       }
     } while (listing.Next(&fd));
   }
 
-  void NoteSubdirectory(const std::string& dir, const FindData& fd,
-                        std::vector<std::string>* subdirectories) {
+  void NoteSubdirectory(const PendingDirectory& d, const DirectoryListing& listing, const FindData& fd,
+                        std::vector<PendingDirectory>* subdirectories) {
+    const std::string& dir = d.path;
     int32_t saved = failure_;
     failure_ = 0;
     std::string path = dir + fd.name;
@@ -217,7 +223,7 @@ class Selection {
       RecordNotTaken(std::move(path), NotTakenReason::kPathTooLong, 1);
     } else {
       path += '\\';
-      subdirectories->push_back(std::move(path));
+      subdirectories->push_back({std::move(path), d.depth + 1, listing.Directory(), listing.HostName()});
     }
     failure_ = saved;
   }

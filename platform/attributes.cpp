@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <string>
 
 #include "platform/archive_state.h"
@@ -36,12 +39,43 @@ std::string FormatFlags(uint32_t bits) {
   return s;
 }
 
-// The two ways to reach a file: by name or by open descriptor.
+// getxattrat (Linux 6.13): the attribute of a name in a directory given by
+// descriptor, without walking the full path again. Kernels without it say
+// ENOSYS once; the full path serves from then on.
+#if defined(__x86_64__) || defined(__aarch64__)
+constexpr long kGetXattrAt = 464;
+#else
+constexpr long kGetXattrAt = -1;
+#endif
+std::atomic<bool> g_haveGetXattrAt{kGetXattrAt >= 0};
+
+struct XattrArgs {
+  uint64_t value;
+  uint32_t size;
+  uint32_t flags;
+};
+
+ssize_t GetXattrAt(int dirFd, const char* name, const char* fullPath, char* buffer, size_t size) {
+  if (g_haveGetXattrAt.load(std::memory_order_relaxed)) {
+    XattrArgs args{reinterpret_cast<uintptr_t>(buffer), static_cast<uint32_t>(size), 0};
+    long r = syscall(kGetXattrAt, dirFd, name, 0, kAttributeName, &args, sizeof args);
+    if (r >= 0 || (errno != ENOSYS && errno != EPERM)) return r;
+    // A filter refusing calls it does not know says EPERM: only this call
+    // goes by path then.
+    if (errno == ENOSYS) g_haveGetXattrAt.store(false, std::memory_order_relaxed);
+  }
+  return getxattr(fullPath, kAttributeName, buffer, size);
+}
+
+// The ways to reach a file: by name, by open descriptor, or (for reading)
+// by a name in an open directory.
 struct Target {
   const char* path;  // null: use fd
   int fd;
+  const char* nameInFd = nullptr;  // with path and fd: path's last part, fd its directory
 
   ssize_t GetX(char* buffer, size_t size) const {
+    if (path && nameInFd) return GetXattrAt(fd, nameInFd, path, buffer, size);
     return path ? getxattr(path, kAttributeName, buffer, size) : fgetxattr(fd, kAttributeName, buffer, size);
   }
   int SetX(const std::string& value) const {
@@ -97,14 +131,27 @@ bool Apply(const Target& t, const std::string& hostPath, const HostStat& st, uin
 
 }  // namespace
 
-uint32_t AttributesOfHost(const std::string& hostPath, const HostStat& st, bool freshArchive) {
+namespace {
+
+uint32_t AttributesOf(const Target& t, const std::string& hostPath, const HostStat& st, bool freshArchive) {
   uint32_t a = 0;
   if (S_ISDIR(st.mode)) a |= FILE_ATTRIBUTE_DIRECTORY;
   if (!(st.mode & S_IWUSR)) a |= FILE_ATTRIBUTE_READONLY;
-  a |= XattrBits(Target{hostPath.c_str(), -1});
+  a |= XattrBits(t);
   if (S_ISREG(st.mode) && !ArchiveCleared(st.device, st.inode, st.mtimeNanoseconds, st.size, hostPath, freshArchive))
     a |= FILE_ATTRIBUTE_ARCHIVE;
   return a == 0 ? FILE_ATTRIBUTE_NORMAL : a;
+}
+
+}  // namespace
+
+uint32_t AttributesOfHost(const std::string& hostPath, const HostStat& st, bool freshArchive) {
+  return AttributesOf(Target{hostPath.c_str(), -1}, hostPath, st, freshArchive);
+}
+
+uint32_t AttributesOfHostAt(int dirFd, const char* name, const std::string& hostPath, const HostStat& st,
+                            bool freshArchive) {
+  return AttributesOf(Target{hostPath.c_str(), dirFd, name}, hostPath, st, freshArchive);
 }
 
 bool SetDescriptorAttributes(int fd, const std::string& hostPath, uint32_t attributes,

@@ -103,8 +103,30 @@ std::u16string FoldedKey(const std::string& host) {
 
 struct Entry {
   std::u16string key;
+  std::string hostName;
   FindData data;
 };
+
+// Reads the names of the directory open as fd, "." and ".." left out; false
+// when reading failed (the names read until then are kept).
+bool ReadNames(int fd, std::vector<std::string>* names) {
+  alignas(struct dirent64) char buffer[32768];
+  for (;;) {
+    const ssize_t n = getdents64(fd, buffer, sizeof buffer);
+    if (n == 0) return true;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    for (ssize_t at = 0; at < n;) {
+      const auto* e = reinterpret_cast<const struct dirent64*>(buffer + at);
+      at += e->d_reclen;
+      const char* name = e->d_name;
+      if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+      names->emplace_back(name);
+    }
+  }
+}
 
 void CopyName(const std::string& name, char* out) {
   // Cut at a character boundary when a name would not fit.
@@ -150,9 +172,24 @@ struct DirectoryListing::State {
 DirectoryListing::DirectoryListing() = default;
 DirectoryListing::~DirectoryListing() = default;
 
-void DirectoryListing::Close() { state_.reset(); }
+OpenDirectory::~OpenDirectory() {
+  if (fd_ >= 0) close(fd_);
+}
 
-bool DirectoryListing::First(const char* pattern, FindData* out) {
+void DirectoryListing::Close() {
+  state_.reset();
+  directory_.reset();
+}
+
+const char* DirectoryListing::HostName() const {
+  if (!state_ || state_->next == 0) return "";
+  return state_->entries[state_->order[state_->next - 1]].hostName.c_str();
+}
+
+bool DirectoryListing::First(const char* pattern, FindData* out) { return FirstIn(nullptr, nullptr, pattern, out); }
+
+bool DirectoryListing::FirstIn(const std::shared_ptr<OpenDirectory>& parent, const char* nameInParent,
+                               const char* pattern, FindData* out) {
   Close();
   unreadable_ = false;
   if (pattern == nullptr) return false;
@@ -167,30 +204,25 @@ bool DirectoryListing::First(const char* pattern, FindData* out) {
   if (!ToHostPath(dir.c_str(), &host)) return false;
   // A fault a test sets for opens reaches directories too.
   const bool fault = AnyFileFaultSet() && FileFaultFor(FileOperation::kOpen, host) != 0;
-  int dirFd = fault ? -1 : open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dirFd = -1;
+  if (!fault) {
+    dirFd = parent && nameInParent
+                ? openat(parent->fd(), nameInParent, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                : open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  }
   if (dirFd < 0) {
     unreadable_ = true;
     return false;
   }
-  DIR* d = fdopendir(dirFd);
-  if (d == nullptr) {
-    close(dirFd);
-    unreadable_ = true;
-    return false;
-  }
+  auto directory = std::make_shared<OpenDirectory>(dirFd);
+  std::vector<std::string> names;
+  if (!ReadNames(dirFd, &names)) unreadable_ = true;
   if (host.back() != '/') host += '/';
   const size_t hostLength = host.size();
   ArchiveStateRefresh();
   auto state = std::make_unique<State>();
-  for (;;) {
-    errno = 0;
-    struct dirent* e = readdir(d);
-    if (e == nullptr) {
-      if (errno != 0) unreadable_ = true;
-      break;
-    }
-    const char* hostName = e->d_name;
-    if (strcmp(hostName, ".") == 0 || strcmp(hostName, "..") == 0) continue;
+  for (std::string& name : names) {
+    const char* hostName = name.c_str();
     Entry entry;
     FindData& fd = entry.data;
     memset(&fd, 0, sizeof fd);
@@ -216,12 +248,12 @@ bool DirectoryListing::First(const char* pattern, FindData* out) {
       SetTimesAndSize(st, &fd);
       host.resize(hostLength);
       host += hostName;
-      fd.attributes = AttributesOfHost(host, st, false);
+      fd.attributes = AttributesOfHostAt(dirFd, hostName, host, st, false);
     }
     entry.key = FoldedKey(hostName);
+    entry.hostName = std::move(name);
     state->entries.push_back(std::move(entry));
   }
-  closedir(d);
   if (state->entries.empty()) return false;
   state->order.resize(state->entries.size());
   for (size_t i = 0; i < state->order.size(); ++i) state->order[i] = static_cast<uint32_t>(i);
@@ -233,6 +265,7 @@ bool DirectoryListing::First(const char* pattern, FindData* out) {
     return c != 0 ? c < 0 : strcmp(a.data.name, b.data.name) < 0;
   });
   state_ = std::move(state);
+  directory_ = std::move(directory);
   return Next(out);
 }
 

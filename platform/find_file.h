@@ -34,6 +34,21 @@ struct FindData {
   NotTaken notTaken;
 };
 
+// A directory kept open after its listing, so that its subdirectories are
+// opened through it by name (never through a link put in their place) instead
+// of by walking the full path again.
+class OpenDirectory {
+ public:
+  explicit OpenDirectory(int fd) : fd_(fd) {}
+  ~OpenDirectory();
+  OpenDirectory(const OpenDirectory&) = delete;
+  OpenDirectory& operator=(const OpenDirectory&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
 class DirectoryListing {
  public:
   DirectoryListing();
@@ -44,6 +59,17 @@ class DirectoryListing {
   // pattern: "DIR\MASK". False when the directory cannot be read or
   // nothing matches; Unreadable() then tells which.
   bool First(const char* pattern, FindData* out);
+  // As First for a subdirectory of a directory listed before: pattern still
+  // names it in full ("DIR\SUB\MASK"); it is opened as nameInParent (its
+  // name as HostName() gave it) through parent, and a link found in its
+  // place leaves it unreadable. A null parent opens it by its full path.
+  bool FirstIn(const std::shared_ptr<OpenDirectory>& parent, const char* nameInParent, const char* pattern,
+               FindData* out);
+  // The host file name of the entry the last First or Next gave.
+  const char* HostName() const;
+  // The directory the listing reads, for listing its subdirectories through
+  // it; null once the listing is closed (it stays open while held).
+  const std::shared_ptr<OpenDirectory>& Directory() const { return directory_; }
   // The last First could not open or read the directory.
   bool Unreadable() const { return unreadable_; }
   // False when no entry is left; closes the listing then.
@@ -53,6 +79,7 @@ class DirectoryListing {
  private:
   struct State;
   std::unique_ptr<State> state_;
+  std::shared_ptr<OpenDirectory> directory_;
   bool unreadable_ = false;
 };
 

@@ -10,6 +10,11 @@
 // freshArchive false: trust the archive state as last read (listings
 // refresh it once for all their entries).
 uint32_t AttributesOfHost(const std::string& hostPath, const HostStat& st, bool freshArchive = true);
+// The same for the entry name of the directory open as dirFd (hostPath
+// its full path, for the archive state): the hidden and system bits are
+// read through the directory descriptor where the kernel can.
+uint32_t AttributesOfHostAt(int dirFd, const char* name, const std::string& hostPath, const HostStat& st,
+                            bool freshArchive = true);
 // hostPath: the name the descriptor was opened through ("" when unknown),
 // kept with the archive state's record. withoutExtendedAttribute: the file
 // is known to carry no hidden or system bits (it was just created), so they

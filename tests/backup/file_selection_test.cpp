@@ -1,6 +1,10 @@
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <filesystem>
+#include <string>
 
 #include "backup/file_selection.h"
 #include "platform/attributes.h"
@@ -181,6 +185,33 @@ TEST_F(FileSelectionTest, SubdirectoriesAreListedThirtyThreeLevelsDeep) {
   EXPECT_EQ(SelectedFileList.entries[65].path, deepest);
   EXPECT_EQ(SelectedFileList.entries[66].path, deepest + "\\f");
   EXPECT_EQ(directories_, 34);
+}
+
+// The walk keeps open only the directories on the way down to the one it
+// lists (their subdirectories are opened through them), so a wide tree
+// fits in a few descriptors, and none is left open afterwards.
+TEST_F(FileSelectionTest, TheWalkHoldsOnlyTheDirectoriesOnItsWayDown) {
+  for (int a = 0; a < 4; ++a)
+    for (int b = 0; b < 4; ++b)
+      for (int c = 0; c < 4; ++c)
+        MakeFile("c/W/" + std::to_string(a) + "/" + std::to_string(b) + "/" + std::to_string(c) + "/f");
+  SetSource("C:\\W");
+  auto open = [] {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+  };
+  const size_t before = open();
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  struct rlimit tight = saved;
+  tight.rlim_cur = before + 12;  // the walk's own, the listing's and the archive state's
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+  const int32_t n = Select();
+  setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_EQ(n, 1 + 4 + 16 + 64 + 64);
+  EXPECT_TRUE(SelectedFileList.notTaken.empty());
+  EXPECT_EQ(open(), before);
 }
 
 TEST_F(FileSelectionTest, DifferentialTakesOnlyFilesWithTheArchiveBitButKeepsDirectories) {

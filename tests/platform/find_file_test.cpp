@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,11 @@ class FindFileTest : public PlatformFixture {
     FindData data;
     for (bool ok = listing.First(pattern, &data); ok; ok = listing.Next(&data)) found.push_back(data);
     return found;
+  }
+  static size_t OpenDescriptors() {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+    return n;
   }
   std::vector<std::string> Names(const char* pattern) {
     std::vector<std::string> names;
@@ -144,6 +151,51 @@ TEST_F(FindFileTest, NamesThatCannotBeTakenAreReported) {
     if (want[i].size != 0) EXPECT_EQ(found[i].sizeLow, want[i].size) << want[i].name;
   }
   EXPECT_EQ(found[1].attributes & FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Subdirectories are listed through the directory they were found in: a
+// link put in a subdirectory's place after its parent was listed is never
+// followed, and the directory stays open only while someone holds it.
+TEST_F(FindFileTest, ASubdirectoryIsListedThroughItsParentNeverThroughALinkPutInItsPlace) {
+  SetCodePage(932);
+  const std::string sub = "\xE8\xA1\xA8";  // "表": its ANSI name differs from the host name
+  WriteFile("d/" + sub + "/inside.txt", "x");
+  WriteFile("d/secret/s.txt", "secret");
+  const size_t openBefore = OpenDescriptors();
+
+  DirectoryListing parent;
+  FindData data;
+  std::shared_ptr<OpenDirectory> held;
+  std::string hostName;
+  for (bool ok = parent.First("D:\\*", &data); ok; ok = parent.Next(&data)) {
+    if (std::string(data.name) == "\x95\x5C") {
+      held = parent.Directory();
+      hostName = parent.HostName();
+    }
+  }
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(hostName, sub);
+  EXPECT_EQ(parent.Directory(), nullptr);  // closed at the end of the listing
+  EXPECT_EQ(OpenDescriptors(), openBefore + 1);
+
+  auto listIn = [&](std::vector<std::string>* names) {
+    DirectoryListing child;
+    for (bool ok = child.FirstIn(held, hostName.c_str(), "D:\\\x95\x5C\\*", &data); ok; ok = child.Next(&data))
+      names->push_back(data.name);
+    return child.Unreadable();
+  };
+  std::vector<std::string> names;
+  EXPECT_FALSE(listIn(&names));
+  EXPECT_EQ(names, std::vector<std::string>{"inside.txt"});
+
+  std::filesystem::rename(Root() + "/d/" + sub, Root() + "/d/moved");
+  ASSERT_EQ(symlink("secret", (Root() + "/d/" + sub).c_str()), 0);
+  names.clear();
+  EXPECT_TRUE(listIn(&names));
+  EXPECT_TRUE(names.empty());
+
+  held.reset();
+  EXPECT_EQ(OpenDescriptors(), openBefore);
 }
 
 }  // namespace
