@@ -127,7 +127,9 @@ void EntryPipeline::Work() {
           if (held_ > peak_) peak_ = held_;
           break;
         }
+        ++waiting_;
         admitted_.wait(lock);
+        --waiting_;
       }
     }
     // Outside the lock; only this worker touches the slot until its stage
@@ -154,7 +156,7 @@ void EntryPipeline::Pack(int32_t i, Slot& slot, const EncoderStates& states) {
   if (now < slot.charged) {
     held_ -= slot.charged - now;
     slot.charged = now;
-    admitted_.notify_all();
+    WakeWaitingWorkers();
   }
   slot.stage.store(kPacked);
   ready_.notify_all();
@@ -181,7 +183,16 @@ void EntryPipeline::Release(int32_t i) {
   slot.swap(slots_[static_cast<size_t>(i)]);
   if (slot) held_ -= slot->charged;
   written_ = i + 1;
-  admitted_.notify_all();
+  WakeWaitingWorkers();
+}
+
+void EntryPipeline::WakeWaitingWorkers() {
+  // Workers held back by a full window are woken together once a good
+  // part of it is free, not one wake-up of them all per entry written.
+  if (waiting_ == 0) return;
+  const bool roomy = static_cast<size_t>(next_ - written_) + kPipelineEntries / 8 <= kPipelineEntries &&
+                     held_ + memory_ / 8 <= memory_;
+  if (roomy || held_ == 0) admitted_.notify_all();
 }
 
 int EntryPipeline::Encode(int32_t i, SelectedFile& entry, BackupRunRecord& run, SaveSet& s) {

@@ -56,6 +56,8 @@ class EntryPipeline {
   // is asked meanwhile: false when it was answered Yes.
   bool WaitFor(int32_t i, int stage, bool ask, Window owner);
   void Release(int32_t i);
+  // With the lock held.
+  void WakeWaitingWorkers();
 
   const BackupJob& job_;
   const int32_t count_;
@@ -69,5 +71,6 @@ class EntryPipeline {
   int32_t written_ = 0;               // entries before this one are done with
   size_t held_ = 0;                   // bytes charged to the window
   size_t peak_ = 0;
+  int waiting_ = 0;                   // workers waiting for room
   std::vector<std::thread> threads_;
 };
