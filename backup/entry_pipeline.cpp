@@ -74,8 +74,13 @@ struct EntryPipeline::Slot {
   size_t charged = 0;
 };
 
-bool EntryPipeline::Prepared(const SelectedFile& entry) {
-  return !entry.isDirectory && entry.size <= InMemoryLimit();
+bool EntryPipeline::Prepared(const SelectedFile& entry) const {
+  if (entry.isDirectory) return false;
+  if (entry.size <= InMemoryLimit()) return true;
+  // The dictionary codec runs on one thread per file: larger files are
+  // spread only by packing several at once.
+  return (job_.flags & BJ_SPEED_PRIORITY) != 0 && entry.size <= kPipelineDictLimit &&
+         CompressionAllowed(entry, job_);
 }
 
 EntryPipeline::EntryPipeline(const BackupJob& job, int32_t count, int workers, size_t memory)

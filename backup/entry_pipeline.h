@@ -5,7 +5,8 @@
 // writes every entry exactly as a run on one thread does (same bytes,
 // lines, fields, progress, questions and volume changes, in the same
 // order). Directories and files above the in-memory limit are left to the
-// run thread.
+// run thread, except files the dictionary codec compresses, which workers
+// pack in memory up to kPipelineDictLimit.
 #pragma once
 #include <atomic>
 #include <condition_variable>
@@ -25,6 +26,9 @@
 constexpr size_t kPipelineMemory = 256u << 20;
 // At most this many entries between the run thread and the furthest worker.
 constexpr size_t kPipelineEntries = 8192;
+// Files up to this size that the dictionary codec compresses are packed by
+// the workers too.
+constexpr uint32_t kPipelineDictLimit = 32u << 20;
 
 class EntryPipeline {
  public:
@@ -36,8 +40,8 @@ class EntryPipeline {
   EntryPipeline(const EntryPipeline&) = delete;
   EntryPipeline& operator=(const EntryPipeline&) = delete;
 
-  // Whether entry i is one the workers prepare (a file up to the limit).
-  static bool Prepared(const SelectedFile& entry);
+  // Whether the workers prepare the entry (else the run thread encodes it).
+  bool Prepared(const SelectedFile& entry) const;
 
   // EncodeEntry for entry i, a file, on the run thread: 1 or 2.
   int Encode(int32_t i, SelectedFile& entry, BackupRunRecord& run, SaveSet& s);
