@@ -548,7 +548,10 @@ int Coordinator::Consume(Chunk& h, std::unique_lock<std::mutex>& lk) {
 
 int64_t Coordinator::Run(uint32_t* padded) {
   chunks_[0].head = true;
-  const uint32_t workers = std::min<uint32_t>(static_cast<uint32_t>(options_.threads), plan_.count);
+  // No more threads than chunks the memory lets run at once.
+  const size_t fit = plan_.count > 1 ? 1 + Budget(options_) / Reserve(1) : 1;
+  const uint32_t workers = static_cast<uint32_t>(
+      std::min<size_t>({static_cast<size_t>(options_.threads), plan_.count, std::max<size_t>(fit, 2)}));
   std::vector<std::thread> threads;
   threads.reserve(workers);
   for (uint32_t i = 0; i < workers; ++i) threads.emplace_back([this] { Worker(); });
