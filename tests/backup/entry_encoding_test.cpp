@@ -260,16 +260,21 @@ TEST_F(EntryEncodingTest, StopInTheEncoder) {
     int answer;
     int result;
   } cases[] = {{IDYES, 2}, {IDNO, 1}};
+  // In memory, and through the temporary file (the limit lowered).
+  for (uint32_t limit : {0u, 4096u})
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer == IDYES ? "stop" : "go on");
+    SCOPED_TRACE(limit ? "through the temporary file" : "in memory");
     Fresh();
     TestHost host;
     host.SetDefaultBoxAnswer(c.answer);
     Put("big.txt", Text(200000));
     SelectedFile e = Listed("big.txt", 200000);
     SaveAbortRequest = 1;
+    SetInMemoryLimitForTesting(limit);
 
     EXPECT_EQ(EncodeEntry(e, run_, s_), c.result);
+    SetInMemoryLimitForTesting(0);
     EXPECT_EQ(host.CountBoxes(2035), 1);
     EXPECT_EQ(SaveAbortRequest.load(), c.result == 2 ? 1 : 0);  // only No clears it
     const std::vector<std::string> lines = host.InfoLines();
