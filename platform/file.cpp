@@ -278,18 +278,14 @@ int FileClose(FileHandle f) {
   return error;
 }
 
-int32_t FileRead(FileHandle f, void* buffer, uint32_t n) {
-  int fd = Fd(f);
-  if (fd < 0) {
-    Fail(EBADF);
-    return -1;
-  }
-  if (n > 0x7FFFFFFF) n = 0x7FFFFFFF;
-  if (!SendGathered(fd)) return -1;
-  char* p = static_cast<char*>(buffer);
+namespace {
+
+// n bytes, fewer only at the end of the file; from the file position, or
+// from *at without moving it. -1 on failure.
+int32_t ReadToEnd(int fd, char* p, uint32_t n, const uint64_t* at) {
   uint32_t done = 0;
   while (done < n) {
-    ssize_t r = read(fd, p + done, n - done);
+    const ssize_t r = at ? pread(fd, p + done, n - done, static_cast<off_t>(*at + done)) : read(fd, p + done, n - done);
     if (r < 0) {
       if (errno == EINTR) continue;
       Fail(errno);
@@ -299,6 +295,19 @@ int32_t FileRead(FileHandle f, void* buffer, uint32_t n) {
     done += static_cast<uint32_t>(r);
   }
   return static_cast<int32_t>(done);
+}
+
+}  // namespace
+
+int32_t FileRead(FileHandle f, void* buffer, uint32_t n) {
+  int fd = Fd(f);
+  if (fd < 0) {
+    Fail(EBADF);
+    return -1;
+  }
+  if (n > 0x7FFFFFFF) n = 0x7FFFFFFF;
+  if (!SendGathered(fd)) return -1;
+  return ReadToEnd(fd, static_cast<char*>(buffer), n, nullptr);
 }
 
 int32_t FileWrite(FileHandle f, const void* data, uint32_t n) {
@@ -369,19 +378,7 @@ int32_t FileReadAt(FileHandle f, uint64_t offset, void* buffer, uint32_t n) {
     return -1;
   }
   if (n > 0x7FFFFFFF) n = 0x7FFFFFFF;
-  char* p = static_cast<char*>(buffer);
-  uint32_t done = 0;
-  while (done < n) {
-    ssize_t r = pread(fd, p + done, n - done, static_cast<off_t>(offset + done));
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      Fail(errno);
-      return -1;
-    }
-    if (r == 0) break;
-    done += static_cast<uint32_t>(r);
-  }
-  return static_cast<int32_t>(done);
+  return ReadToEnd(fd, static_cast<char*>(buffer), n, &offset);
 }
 
 int FileReadByte(FileHandle f) {
