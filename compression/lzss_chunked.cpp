@@ -543,7 +543,8 @@ int Coordinator::Consume(Chunk& h, std::unique_lock<std::mutex>& lk) {
     lk.lock();
     if (!ok) return -1;
   }
-  return h.finished ? 0 : 1;
+  // Stopped with blocks left: not done, whatever the head's state.
+  return h.finished && h.blocks.empty() ? 0 : 1;
 }
 
 int64_t Coordinator::Run(uint32_t* padded) {
@@ -629,7 +630,7 @@ uint32_t ChunkSizeFor(const LzssChunkedOptions& options) {
 int64_t LzssEncodeChunked(LzssChunkedSource& src, uint32_t size, const LzssChunkedOptions& options,
                           const std::function<bool(const uint8_t*, size_t)>& put, uint32_t* padded) {
   if (options.stats) *options.stats = LzssChunkedStats{};
-  const uint32_t chunk = ChunkSizeFor(options);
+  const uint32_t chunk = options.threads > 1 ? ChunkSizeFor(options) : 0;
   if (options.threads <= 1 || size <= chunk) {
     if (options.stats) options.stats->chunks = size ? 1 : 0;
     return EncodeSequential(src, size, options, put, padded);

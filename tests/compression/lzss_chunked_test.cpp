@@ -120,6 +120,10 @@ const std::vector<Input>& Inputs() {
       {"a long run of one byte", Bytes(250000, 0x5A)},
       {"period 4096", Repeat(lzss_samples::Random(4096, 14), 200000)},
       {"mixed", lzss_samples::Mixed(400000, 15)},
+      // The last cut of 4096-byte chunks 1 and 5 bytes before the end,
+      // inside the last item or the last lookahead.
+      {"a cut 1 byte before the end", lzss_samples::Random(16 * 4096 + 1, 16)},
+      {"a cut 5 bytes before the end, in a run", Bytes(16 * 4096 + 5, 0x33)},
   };
   return v;
 }
@@ -200,30 +204,29 @@ TEST(LzssChunkedTest, AFailedPutGivesMinusOne) {
   }
 }
 
-// A stop set before the run, or by the first output, ends it at once:
-// nothing more is handed out.
+// A stop set before the run, or by the first or the third output (which
+// comes from the last chunk), ends it at once: nothing more is handed out.
 TEST(LzssChunkedTest, AStopEndsTheRunWithMinusTwo) {
-  const Bytes data = lzss_samples::Random(2000000, 51);
+  const Bytes data = lzss_samples::Random(1000000, 51);
   for (int threads : {1, 6}) {
-    for (bool before : {true, false}) {
-      SCOPED_TRACE("threads " + std::to_string(threads) + (before ? ", stopped before" : ", stopped during"));
+    for (int stopAt : {0, 1, 3}) {
+      SCOPED_TRACE("threads " + std::to_string(threads) + ", stopped at output " + std::to_string(stopAt));
       MemorySource src(data);
-      std::atomic<bool> stop{before};
+      std::atomic<bool> stop{stopAt == 0};
       LzssChunkedOptions options;
       options.threads = threads;
-      options.chunkSize = 65536;
+      options.chunkSize = 512 << 10;
       options.stop = &stop;
       int calls = 0;
       const int64_t r = LzssEncodeChunked(
           src, static_cast<uint32_t>(data.size()), options,
           [&](const uint8_t*, size_t) {
-            ++calls;
-            stop = true;
+            if (++calls == stopAt) stop = true;
             return true;
           },
           nullptr);
       EXPECT_EQ(r, -2);
-      EXPECT_LE(calls, before ? 0 : 1);
+      EXPECT_EQ(calls, stopAt);
     }
   }
 }
