@@ -1,11 +1,13 @@
 #include "backup/entry_pipeline.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "backup/entry_encoding.h"
 #include "backup/file_selection.h"
 #include "compression/dict_state.h"
 #include "compression/lzss_state.h"
+#include "platform/system.h"
 #include "shell/message_ids.h"
 #include "shell/run_result.h"
 #include "shell/run_services.h"
@@ -76,15 +78,22 @@ struct EntryPipeline::Slot {
 
 bool EntryPipeline::Prepared(const SelectedFile& entry) const {
   if (entry.isDirectory) return false;
-  if (entry.size <= InMemoryLimit()) return true;
+  const uint64_t limit = InMemoryLimit();
+  if (entry.size <= limit) return true;
   // The dictionary codec runs on one thread per file: larger files are
-  // spread only by packing several at once.
-  return (job_.flags & BJ_SPEED_PRIORITY) != 0 && entry.size <= kPipelineDictLimit &&
-         CompressionAllowed(entry, job_);
+  // spread only by packing several at once, within a share of the window.
+  // The LZSS encoder cuts a large file into chunks for every core on the
+  // run thread, which pays from a few chunks on.
+  if (!CompressionAllowed(entry, job_)) return false;
+  const bool dictionary = (job_.flags & BJ_SPEED_PRIORITY) != 0;
+  const uint64_t whole = dictionary ? std::min<uint64_t>(memory_ / 4, kPipelineDictFactor * limit)
+                                    : kPipelineLzssFactor * limit;
+  return entry.size <= whole;
 }
 
 EntryPipeline::EntryPipeline(const BackupJob& job, int32_t count, int workers, size_t memory)
     : job_(job), count_(count), memory_(memory), slots_(static_cast<size_t>(count > 0 ? count : 0)) {
+  MapLargeBlocksApart();
   for (int k = 0; k < workers; ++k) threads_.emplace_back([this] { Work(); });
 }
 

@@ -5,8 +5,8 @@
 // writes every entry exactly as a run on one thread does (same bytes,
 // lines, fields, progress, questions and volume changes, in the same
 // order). Directories and files above the in-memory limit are left to the
-// run thread, except files the dictionary codec compresses, which workers
-// pack in memory up to kPipelineDictLimit.
+// run thread, except larger files that are compressed, which the workers
+// pack in memory too (see Prepared).
 #pragma once
 #include <atomic>
 #include <condition_variable>
@@ -26,9 +26,11 @@
 constexpr size_t kPipelineMemory = 256u << 20;
 // At most this many entries between the run thread and the furthest worker.
 constexpr size_t kPipelineEntries = 8192;
-// Files up to this size that the dictionary codec compresses are packed by
-// the workers too.
-constexpr uint32_t kPipelineDictLimit = 32u << 20;
+// Files above the in-memory limit that are compressed are packed by the
+// workers too, up to these multiples of the limit: the dictionary codec's
+// (within a quarter of the window) and LZSS's.
+constexpr uint64_t kPipelineDictFactor = 64;
+constexpr uint64_t kPipelineLzssFactor = 8;
 
 class EntryPipeline {
  public:

@@ -82,7 +82,9 @@ void PackEntry(const SelectedFile& entry, const BackupJob& job, OwnedFile& sourc
     out->compressionTried = true;
     const bool speed = (job.flags & BJ_SPEED_PRIORITY) != 0;
     std::vector<uint8_t> packed;
-    packed.reserve(size / 2);
+    // The worst case at once (9 bits a byte): the window is charged for
+    // it, and the packed bytes are never copied while they grow.
+    packed.reserve(static_cast<size_t>(size) / 8 * 9 + 64);
     watch.Compressing(true);
     const int64_t r =
         speed ? DictEncodeBuffer(*states.dict, raw.data(), size, &packed, kPackProgressStep, watch)

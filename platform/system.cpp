@@ -1,5 +1,6 @@
 #include "platform/system.h"
 
+#include <malloc.h>
 #include <sched.h>
 #include <unistd.h>
 
@@ -110,6 +111,13 @@ bool HoldsPrivilege(const char* name) {
 }
 
 void FlushSystemCaches() { sync(); }
+
+void MapLargeBlocksApart() {
+#if defined(__GLIBC__)
+  static std::once_flag once;
+  std::call_once(once, [] { mallopt(M_MMAP_THRESHOLD, 1 << 20); });
+#endif
+}
 
 int UsableProcessorCount() {
   cpu_set_t set;

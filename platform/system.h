@@ -23,6 +23,12 @@ bool HoldsPrivilege(const char* name);
 // The cores this process may run on (its affinity mask), at least 1.
 int UsableProcessorCount();
 
+// Blocks of 1 MiB and more are mapped each for itself and given back to
+// the system when freed, so that buffers freed by worker threads do not
+// stay in their heaps: the process's peak memory then follows what is in
+// use. Process-wide; called before work spreads over threads.
+void MapLargeBlocksApart();
+
 // RegFlushKey stand-in: sync(2).
 void FlushSystemCaches();
 

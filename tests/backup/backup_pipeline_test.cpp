@@ -127,6 +127,9 @@ class BackupPipelineTest : public BackupTest {
     put("sub/noise.bin", Noise(6000, 3));
     put("sub/deeper/big.txt", Text(5 * kLimit + 17));
     put("sub/deeper/big-shrinks.txt", Text(3 * kLimit));
+    // Beyond what the workers take whole for LZSS, and for both codecs.
+    put("sub/deeper/bigger-shrinks.txt", Text(9 * kLimit));
+    put("sub/deeper/huge.txt", Text(70 * kLimit + 3));
     put("sub/deeper/z", Text(100));
     for (int i = 0; i < 40; ++i) put("many/f" + std::to_string(i), Text(40 + i * 53) + Noise(i * 7, i));
     const auto write = fs::file_time_type(std::chrono::hours(450000));
@@ -140,6 +143,7 @@ class BackupPipelineTest : public BackupTest {
     Put("shrinks.txt", Text(1000));
     Put("grows.txt", Text(2600));
     Put("sub/deeper/big-shrinks.txt", Text(kLimit + 5));
+    Put("sub/deeper/bigger-shrinks.txt", Text(2 * kLimit));
   }
 
   RunRecord Run(const Scenario& sc, int32_t threads) {
