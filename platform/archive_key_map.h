@@ -20,6 +20,12 @@ class ArchiveKeyMap {
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
 
+  void swap(ArchiveKeyMap& other) {
+    slots_.swap(other.slots_);
+    used_.swap(other.used_);
+    std::swap(size_, other.size_);
+  }
+
   void clear() {
     slots_.clear();
     used_.clear();

@@ -218,7 +218,16 @@ class ArchiveState {
   void Release(bool keep) {
     std::lock_guard<std::timed_mutex> lock(mutex_);
     holding_ = false;
-    if (keep) held_.for_each([&](const Key&, const Record& r) { AddPending(r, heldPaths_.Get(r.value.path)); });
+    if (keep && pending_.empty() && !held_.empty()) {
+      // The usual case, a run's clearings and nothing else: they become
+      // the pending changes as they are, not a second copy beside them.
+      firstPending_ = std::chrono::steady_clock::now();
+      RegisterExitFlush();
+      pending_.swap(held_);
+      pendingPaths_.swap(heldPaths_);
+    } else if (keep) {
+      held_.for_each([&](const Key&, const Record& r) { AddPending(r, heldPaths_.Get(r.value.path)); });
+    }
     ClearHeld();
   }
 
