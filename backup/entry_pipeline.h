@@ -52,7 +52,10 @@ class EntryPipeline {
   void Stop();
 
   // The most bytes the window held at once (tests).
-  size_t PeakMemory() const { return peak_; }
+  size_t PeakMemory() const {
+    std::lock_guard<std::mutex> lock(mu_);
+    return peak_;
+  }
 
  private:
   struct Slot;
@@ -70,7 +73,7 @@ class EntryPipeline {
   const size_t memory_;
   std::vector<std::unique_ptr<Slot>> slots_;
   std::atomic<bool> stop_{false};
-  std::mutex mu_;
+  mutable std::mutex mu_;
   std::condition_variable admitted_;  // room in the window, or the end
   std::condition_variable ready_;     // a slot moved on
   int32_t next_ = 0;                  // next entry to hand out
