@@ -5,10 +5,11 @@
 //   codec_bench encode lzss|dict IN OUT  IN's bytes as entry data in OUT
 //   codec_bench decode lzss|dict IN OUT SIZE
 //                                        entry data IN back to SIZE bytes
-//   codec_bench chunked [--runs N] [--mib M] [--threads T]
+//   codec_bench chunked [--runs N] [--mib M] [--threads T] [--memory L]
 //                                        the chunked LZSS encoder on one
 //                                        large mixed file (1024 MiB), with
-//                                        1 thread and with T (all cores)
+//                                        1 thread and with T (all cores),
+//                                        within L MiB (64)
 //
 // The codecs run as the backup and the restore run them: source file through
 // the input buffer, entry data read as a save set, output through the output
@@ -393,13 +394,14 @@ struct ChunkedRun {
 };
 
 // One encoding, reported on the descriptor `to`.
-int ChunkedChild(const fs::path& file, uint32_t size, int threads, int to) {
+int ChunkedChild(const fs::path& file, uint32_t size, int threads, size_t memoryMiB, int to) {
   ChunkedRun r;
   FileSource src;
   src.fd = open(file.c_str(), O_RDONLY);
   if (src.fd < 0) return 1;
   LzssChunkedOptions options;
   options.threads = threads;
+  options.memoryLimit = memoryMiB << 20;
   options.stats = &r.stats;
   // A hash of the output in whole words, whatever the blocks handed out.
   uint64_t h = 1469598103934665603ull;
@@ -446,11 +448,12 @@ int ChunkedChild(const fs::path& file, uint32_t size, int threads, int to) {
 
 // One encoding in a fresh process of this program, so that its peak memory
 // is its own.
-bool RunChunked(const fs::path& file, uint32_t size, int threads, ChunkedRun* run) {
+bool RunChunked(const fs::path& file, uint32_t size, int threads, size_t memoryMiB, ChunkedRun* run) {
   int fds[2];
   if (pipe(fds) != 0) return false;
   const std::vector<std::string> args = {"codec_bench", "chunked-child", file.string(), std::to_string(size),
-                                         std::to_string(threads), std::to_string(fds[1])};
+                                         std::to_string(threads), std::to_string(memoryMiB),
+                                         std::to_string(fds[1])};
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -468,7 +471,7 @@ bool RunChunked(const fs::path& file, uint32_t size, int threads, ChunkedRun* ru
   return got == static_cast<ssize_t>(sizeof *run) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-int CompareChunked(int runs, size_t mib, int threads) {
+int CompareChunked(int runs, size_t mib, int threads, size_t memoryMiB) {
   const fs::path dir = fs::temp_directory_path() / ("codec_bench." + std::to_string(getpid()));
   fs::create_directories(dir);
   const fs::path file = dir / "mixed";
@@ -476,15 +479,16 @@ int CompareChunked(int runs, size_t mib, int threads) {
   BuildMixed(file, bytes);
   const uint32_t size = static_cast<uint32_t>(bytes);
   const double megabytes = static_cast<double>(size) / 1e6;
-  std::printf("chunked LZSS encoder, one mixed file of %zu MiB, nproc %ld, medians of %d runs (interleaved)\n",
-              mib, sysconf(_SC_NPROCESSORS_ONLN), runs);
+  std::printf("chunked LZSS encoder, one mixed file of %zu MiB, nproc %ld, memory limit %zu MiB, medians of %d "
+              "runs (interleaved)\n",
+              mib, sysconf(_SC_NPROCESSORS_ONLN), memoryMiB, runs);
   std::vector<std::vector<ChunkedRun>> all(2);
   const int counts[2] = {1, threads};
   bool ok = true;
   for (int i = 0; i < runs; ++i) {
     for (int k = 0; k < 2; ++k) {
       ChunkedRun r;
-      ok = RunChunked(file, size, counts[k], &r) && ok && r.packed > 0;
+      ok = RunChunked(file, size, counts[k], memoryMiB, &r) && ok && r.packed > 0;
       all[k].push_back(r);
       std::printf("  run %d, threads %2d: %.2f s wall, %.2f s cpu, %lld bytes, hash %016llx\n", i + 1, counts[k],
                   r.wall, r.cpu, static_cast<long long>(r.packed), static_cast<unsigned long long>(r.hash));
@@ -520,7 +524,7 @@ int Usage() {
                "usage: codec_bench [--runs N] [--mib M]\n"
                "       codec_bench encode lzss|dict IN OUT\n"
                "       codec_bench decode lzss|dict IN OUT SIZE\n"
-               "       codec_bench chunked [--runs N] [--mib M] [--threads T]\n");
+               "       codec_bench chunked [--runs N] [--mib M] [--threads T] [--memory L]\n");
   return 2;
 }
 
@@ -546,21 +550,24 @@ int main(int argc, char** argv) {
     }
     return 0;
   }
-  if (args.size() == 5 && args[0] == "chunked-child") {
+  if (args.size() == 6 && args[0] == "chunked-child") {
     return ChunkedChild(args[1], static_cast<uint32_t>(std::strtoul(args[2].c_str(), nullptr, 10)),
-                        std::atoi(args[3].c_str()), std::atoi(args[4].c_str()));
+                        std::atoi(args[3].c_str()), std::strtoul(args[4].c_str(), nullptr, 10),
+                        std::atoi(args[5].c_str()));
   }
   if (!args.empty() && args[0] == "chunked") {
     int runs = 3;
     size_t mib = 1024;
     int threads = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
+    size_t memory = 64;
     for (size_t i = 1; i < args.size(); ++i) {
       if (args[i] == "--runs" && i + 1 < args.size()) runs = std::max(1, std::atoi(args[++i].c_str()));
       else if (args[i] == "--mib" && i + 1 < args.size()) mib = std::max(1, std::atoi(args[++i].c_str()));
       else if (args[i] == "--threads" && i + 1 < args.size()) threads = std::max(1, std::atoi(args[++i].c_str()));
+      else if (args[i] == "--memory" && i + 1 < args.size()) memory = std::max(1, std::atoi(args[++i].c_str()));
       else return Usage();
     }
-    return CompareChunked(runs, mib, threads);
+    return CompareChunked(runs, mib, threads, memory);
   }
   int runs = 5;
   size_t mib = 16;
