@@ -107,6 +107,24 @@ void SetWholePathWalkForTesting(bool enabled) { g_openat2.store(enabled, std::me
 
 DestinationDirectory::~DestinationDirectory() { Close(); }
 
+DestinationDirectory::DestinationDirectory(DestinationDirectory&& other) noexcept
+    : fd_(other.fd_), host_(std::move(other.host_)), temporary_(std::move(other.temporary_)) {
+  other.fd_ = -1;
+  other.temporary_.clear();
+}
+
+DestinationDirectory& DestinationDirectory::operator=(DestinationDirectory&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = other.fd_;
+    host_ = std::move(other.host_);
+    temporary_ = std::move(other.temporary_);
+    other.fd_ = -1;
+    other.temporary_.clear();
+  }
+  return *this;
+}
+
 void DestinationDirectory::Close() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;

@@ -36,6 +36,9 @@ class DestinationDirectory {
   ~DestinationDirectory();
   DestinationDirectory(const DestinationDirectory&) = delete;
   DestinationDirectory& operator=(const DestinationDirectory&) = delete;
+  // The directory (and a replacement not yet committed) go along.
+  DestinationDirectory(DestinationDirectory&& other) noexcept;
+  DestinationDirectory& operator=(DestinationDirectory&& other) noexcept;
 
   // root: the restore path (a Windows path). below: the directories under
   // it, separated by backslashes or slashes (a trail byte is none); empty

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -5,6 +6,7 @@
 #include "inspect/ansi_text.h"
 #include "restore/restore_destination.h"
 #include "restore/restore_entry.h"
+#include "restore/restore_pipeline.h"
 #include "restore/restore_run.h"
 #include "savesets/block_reader.h"
 #include "savesets/save_set_reader.h"
@@ -12,6 +14,7 @@
 #include "shell/run_result.h"
 #include "shell/run_services.h"
 #include "shell/run_tally.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -44,43 +47,106 @@ void RestoreDirectory(const char* name, const RestoreJob& job) {
   if (destination.size() >= kMaxPath) InfoLine(msg(kMsgRestoreDirectoryTooLong));
 }
 
+// The line of a file entry once its stored check code is read.
+void EntryLine(const char* name, int outcome, uint16_t storedCode, uint16_t computed, RestoreRunRecord& run) {
+  if (outcome == kEntrySkipped) {
+    ++run.skipped;
+    ResultLine(name, msg(kMsgRestoreSkipped));
+  } else if (storedCode == computed) {
+    ++run.restored;
+    ResultLine(name, msg(kMsgCheckCodeOk));
+  } else {
+    ++run.restored;
+    ++run.mismatches;
+    ResultLine(name, msg(kMsgCheckCodeMismatch));
+  }
+}
+
+bool ReadStoredCode(const SaveSetSource& src, uint16_t* code) {
+  uint8_t stored[2];
+  if (SaveSetRead(kPurposeRestore, stored, 2, src) != 2) return false;
+  *code = static_cast<uint16_t>(stored[0] | (stored[1] << 8));
+  return true;
+}
+
+// One file entry as a run on one thread restores it.
+int RestoreFileEntry(const SaveSetBlock& block, const SaveSetSource& src, RestoreRunRecord& run) {
+  uint16_t computed = 0;
+  const int outcome = RestoreEntry(block.name, block.info, &computed, src, run, false);
+  if (outcome == kEntryFailed) return kRunFailed;
+  uint16_t storedCode;
+  if (!ReadStoredCode(src, &storedCode)) return kRunFailed;
+  EntryLine(block.name, outcome, storedCode, computed, run);
+  return kRunOk;
+}
+
+// One file entry queued for the pipeline, or restored here when it is too
+// large for the workers, or stored with nothing queued before it.
+int QueueFileEntry(const SaveSetBlock& block, const SaveSetSource& src, RestoreRunRecord& run,
+                   RestorePipeline& pipeline) {
+  if (!RestorePipeline::Takes(block.info)) {
+    if (!pipeline.Drain(src.owner)) return kRunFailed;
+    return RestoreFileEntry(block, src, run);
+  }
+  // Stored data with nothing queued before them are copied straight from
+  // the save set, as on one thread: no worker has anything to add.
+  if (!pipeline.Reap()) return kRunFailed;
+  if (block.info.method == kMethodStored && pipeline.Empty()) return RestoreFileEntry(block, src, run);
+  std::unique_ptr<QueuedEntry> queued;
+  const int outcome = QueueEntry(block.name, block.info, src, run, false, pipeline, &queued);
+  if (outcome != kEntryQueued) {
+    // What stops here follows the lines of the entries queued before.
+    if (!pipeline.Drain(src.owner) || outcome == kEntryFailed) return kRunFailed;
+    uint16_t storedCode;
+    if (!ReadStoredCode(src, &storedCode)) return kRunFailed;
+    EntryLine(block.name, outcome, storedCode, 0, run);
+    return kRunOk;
+  }
+  uint16_t storedCode = 0;
+  const bool codeRead = ReadStoredCode(src, &storedCode);
+  const std::string name = block.name;
+  queued->finish = [&run, name, storedCode, codeRead](int outcome, uint16_t computed) {
+    if (outcome == kEntryFailed || !codeRead) return kRunFailed;
+    EntryLine(name.c_str(), outcome, storedCode, computed, run);
+    return kRunOk;
+  };
+  if (!pipeline.Add(std::move(queued), src.owner)) return kRunFailed;
+  if (!codeRead) {
+    pipeline.Drain(src.owner);
+    return kRunFailed;
+  }
+  return kRunOk;
+}
+
 }  // namespace
 
 int RestoreEntries(const SaveSetSource& src, RestoreRunRecord& run) {
+  const int threads = RunThreadCount();
+  std::unique_ptr<RestorePipeline> pipeline;
+  if (threads > 1) pipeline = std::make_unique<RestorePipeline>(std::min(threads - 1, kRestoreWorkers));
+  // Before the run thread shows anything itself, the queued entries'
+  // lines are out.
+  auto drained = [&] { return pipeline == nullptr || pipeline->Drain(src.owner); };
   SaveSetBlock block;
   for (;;) {
     const BlockKind kind = ReadNextBlock(kPurposeRestore, &block, src);
     switch (kind) {
       case BlockKind::kFile: {
-        const char* name = block.name;
-        uint16_t computed = 0;
-        const int outcome = RestoreEntry(name, block.info, &computed, src, run, false);
-        if (outcome == kEntryFailed) return kRunFailed;
-        uint8_t stored[2];
-        if (SaveSetRead(kPurposeRestore, stored, 2, src) != 2) return kRunFailed;
-        const uint16_t storedCode = static_cast<uint16_t>(stored[0] | (stored[1] << 8));
-        if (outcome == kEntrySkipped) {
-          ++run.skipped;
-          ResultLine(name, msg(kMsgRestoreSkipped));
-        } else if (storedCode == computed) {
-          ++run.restored;
-          ResultLine(name, msg(kMsgCheckCodeOk));
-        } else {
-          ++run.restored;
-          ++run.mismatches;
-          ResultLine(name, msg(kMsgCheckCodeMismatch));
-        }
+        const int r = pipeline ? QueueFileEntry(block, src, run, *pipeline) : RestoreFileEntry(block, src, run);
+        if (r != kRunOk) return r;
         break;
       }
       case BlockKind::kDirectory:
+        if ((run.job->flags & RJ_MAKE_DIRECTORIES) && !drained()) return kRunFailed;
         RestoreDirectory(block.name, *run.job);
         TallyDirectory();
         break;
       case BlockKind::kEnd:
-        return kRunOk;
+        return drained() ? kRunOk : kRunFailed;
       case BlockKind::kDamaged:
       case BlockKind::kEndMissing:
       case BlockKind::kReadFailed:
+        if (!drained()) return kRunFailed;
         return EndOnBrokenStream(kind, block, src);
     }
   }

@@ -3,12 +3,18 @@
 
 #include "compression/check_code.h"
 #include "compression/dict.h"
+#include "compression/dict_memory.h"
 #include "compression/lzss.h"
+#include "compression/lzss_memory.h"
 #include "compression/output_buffer.h"
 #include "inspect/ansi_text.h"
 #include "platform/attributes.h"
 #include "restore/restore_destination.h"
 #include "restore/restore_entry.h"
+#include "restore/restore_pipeline.h"
+#include "savesets/save_set_reader.h"
+#include "shell/scaled_progress.h"
+#include "shell/stop_question.h"
 #include "shell/file_name_part.h"
 #include "shell/format_thousands.h"
 #include "shell/message_ids.h"
@@ -58,6 +64,16 @@ int Uncreatable(const char* destination, uint32_t flags, uint32_t dataSize, cons
   return kEntryFailed;
 }
 
+// Uncreatable once the data are read.
+int UncreatableRead(const char* destination, uint32_t flags) {
+  if (flags & RJ_SKIP_UNCREATABLE) {
+    CountShortfall(Shortfall::kSkipped);
+    return kEntrySkipped;
+  }
+  DestinationLine(destination, kMsgRestoreCreateFailed);
+  return kEntryFailed;
+}
+
 // The new file of a failed entry is removed; what stood at the
 // destination stays as it was.
 int FailEntry(DestinationDirectory& dir, FileHandle f) {
@@ -73,37 +89,60 @@ int WriteFailed(const char* destination, DestinationDirectory& dir, FileHandle f
   return FailEntry(dir, f);
 }
 
-}  // namespace
+// Where an entry goes, as far as the run thread has found out.
+struct Place {
+  char baseName[kMaxPath];
+  std::string destination;
+  std::string name;
+  DestinationDirectory dir;
+};
 
-int RestoreEntry(const char* storedName, const FileInfo& info, uint16_t* checkCode,
-                 const SaveSetSource& src, RestoreRunRecord& run, bool lastWriteOnly) {
+constexpr uint32_t kQuestionFlags = RJ_ASK_SYSTEM | RJ_ASK_HIDDEN | RJ_ASK_READONLY | RJ_ASK_OVERWRITE | RJ_ASK_NEW;
+
+// The entry up to the creation of its file: its destination, the
+// refusals, the questions, the status fields and the walk to its
+// directory. kEntryRestored when the file is to be created in place->dir,
+// else the entry's outcome (its lines written, its data passed over).
+// With a pipeline, what the queued entries before it show comes first.
+int PlaceEntry(const char* storedName, const FileInfo& info, const SaveSetSource& src,
+               RestoreRunRecord& run, RestorePipeline* pipeline, Place* place) {
   const RestoreJob& job = *run.job;
   const uint32_t flags = job.flags;
-  char baseName[kMaxPath];
+  char* baseName = place->baseName;
   FileNamePart(storedName, baseName);
   const char* tail = (flags & RJ_NO_DIRECTORIES) ? baseName : StoredNameRemainder(storedName);
-  const std::string destination = JoinRestorePath(job.restorePath, tail);
-  std::string directories, name;
+  place->destination = JoinRestorePath(job.restorePath, tail);
+  const std::string& destination = place->destination;
+  std::string directories;
+  std::string& name = place->name;
   SplitDestinationTail(tail, &directories, &name);
+  // Before anything is shown, and before a question, the entries queued
+  // before it are finished; also when one of them is to be a file where
+  // this one goes, so that what stands there is what one thread would see.
+  auto before = [&] { return pipeline == nullptr || pipeline->Drain(src.owner); };
+  if (pipeline && (((flags & kQuestionFlags) && !(flags & RJ_ANSWER_NO)) || pipeline->Conflicts(destination)) &&
+      !before())
+    return kEntryFailed;
 
-  DestinationDirectory dir;
+  DestinationDirectory& dir = place->dir;
   DirectoryWalk walk = DirectoryWalk::kMissing;
   MessageId refusal = RefusalOfTail(tail, true);
   if (refusal == kMsgNone && destination.size() < kMaxPath)
     refusal = OpenDestination(job.restorePath, directories, false, &dir, &walk);
   if (refusal == kMsgNone && dir.IsOpen() && IsVolumeOfSaveSet(dir, name.c_str(), *src.saveSet))
     refusal = kMsgRestoreOwnVolume;
-  if (refusal != kMsgNone) return Refuse(refusal, storedName, info.dataSize, src);
+  if (refusal != kMsgNone) return before() ? Refuse(refusal, storedName, info.dataSize, src) : kEntryFailed;
 
   EntryKind kind = dir.IsOpen() ? dir.KindOf(name.c_str()) : EntryKind::kNothing;
   bool asked = false;
   if (!AskBeforeRestore(src.owner, destination.c_str(), info.attributes, flags,
                         kind != EntryKind::kNothing, &asked))
-    return SkipEntry(info.dataSize, src);
+    return before() ? SkipEntry(info.dataSize, src) : kEntryFailed;
 
   LoadStatText(kLoadStatFile, baseName);
   LoadStatText(kLoadStatSize, FormatThousands(info.size));
   if (destination.size() >= kMaxPath) {
+    if (!before()) return kEntryFailed;
     InfoLine(msg(kMsgRestorePathTooLong));
     return kEntryFailed;
   }
@@ -114,12 +153,66 @@ int RestoreEntry(const char* storedName, const FileInfo& info, uint16_t* checkCo
     refusal = OpenDestination(job.restorePath, directories, true, &dir, &walk);
     if (refusal == kMsgNone && dir.IsOpen() && IsVolumeOfSaveSet(dir, name.c_str(), *src.saveSet))
       refusal = kMsgRestoreOwnVolume;
-    if (refusal != kMsgNone) return Refuse(refusal, storedName, info.dataSize, src);
+    if (refusal != kMsgNone) return before() ? Refuse(refusal, storedName, info.dataSize, src) : kEntryFailed;
     kind = dir.IsOpen() ? dir.KindOf(name.c_str()) : EntryKind::kNothing;
   }
-  const char* dest = destination.c_str();
   if (!dir.IsOpen() || kind == EntryKind::kDirectory)
-    return Uncreatable(dest, flags, info.dataSize, src, false);
+    return before() ? Uncreatable(destination.c_str(), flags, info.dataSize, src, false) : kEntryFailed;
+  return kEntryRestored;
+}
+
+// The times and attributes of the new file, through its descriptor, after
+// the times, so the file's state is final before it takes its name.
+void FinishNewFile(FileHandle f, const FileInfo& info, uint32_t flags, bool lastWriteOnly) {
+  const FileTime creation = info.creationTime;
+  const FileTime lastAccess = info.lastAccessTime;
+  const FileTime lastWrite = info.lastWriteTime;
+  if (lastWriteOnly)
+    FileSetTimes(f, nullptr, nullptr, &lastWrite);
+  else
+    FileSetTimes(f, &creation, &lastAccess, &lastWrite);
+  uint32_t attributes = info.attributes;
+  if (flags & RJ_SET_ARCHIVE) attributes |= FILE_ATTRIBUTE_ARCHIVE;
+  DestinationDirectory::SetOrdinaryMode(f);
+  FileSetAttributes(f, attributes);
+}
+
+constexpr uint32_t kPiece = 65536;
+
+// The entry's stored bytes into memory, piece by piece, with the progress
+// and the stop question of a copy. false on a short read or a stop.
+bool ReadQueuedData(uint32_t dataSize, bool compressed, const SaveSetSource& src, RestorePipeline& pipeline,
+                    std::vector<uint8_t>* data) {
+  data->resize(dataSize);
+  ScaledProgress(LoadStatProgress, 0, dataSize);
+  // A decoder on one thread asks before its first item.
+  if (compressed && dataSize > 0 && pipeline.UserStops(src.owner)) return false;
+  uint32_t done = 0;
+  for (uint32_t left = dataSize; left > 0;) {
+    const uint32_t n = left < kPiece ? left : kPiece;
+    if (n == kPiece && pipeline.UserStops(src.owner)) return false;
+    if (SaveSetRead(kPurposeRestore, data->data() + done, static_cast<int32_t>(n), src) !=
+        static_cast<int32_t>(n))
+      return false;
+    done += n;
+    left -= n;
+    if (n == kPiece) ScaledProgress(LoadStatProgress, done, dataSize);
+  }
+  ScaledProgress(LoadStatProgress, dataSize, dataSize);
+  return true;
+}
+
+}  // namespace
+
+int RestoreEntry(const char* storedName, const FileInfo& info, uint16_t* checkCode,
+                 const SaveSetSource& src, RestoreRunRecord& run, bool lastWriteOnly) {
+  Place place;
+  const int placed = PlaceEntry(storedName, info, src, run, nullptr, &place);
+  if (placed != kEntryRestored) return placed;
+  const uint32_t flags = run.job->flags;
+  DestinationDirectory& dir = place.dir;
+  const char* dest = place.destination.c_str();
+  const std::string& name = place.name;
   FileHandle f = dir.CreateReplacement(name.c_str());
   if (!IsOpenFile(f)) return Uncreatable(dest, flags, info.dataSize, src, false);
 
@@ -146,19 +239,7 @@ int RestoreEntry(const char* storedName, const FileInfo& info, uint16_t* checkCo
   *checkCode = CheckCodeValue();
   if (OutFlush(f) != 0) return WriteFailed(dest, dir, f);
 
-  const FileTime creation = info.creationTime;
-  const FileTime lastAccess = info.lastAccessTime;
-  const FileTime lastWrite = info.lastWriteTime;
-  if (lastWriteOnly)
-    FileSetTimes(f, nullptr, nullptr, &lastWrite);
-  else
-    FileSetTimes(f, &creation, &lastAccess, &lastWrite);
-  uint32_t attributes = info.attributes;
-  if (flags & RJ_SET_ARCHIVE) attributes |= FILE_ATTRIBUTE_ARCHIVE;
-  // Through the descriptor, after the times, so the file's state is final
-  // before it takes the destination's name.
-  DestinationDirectory::SetOrdinaryMode(f);
-  FileSetAttributes(f, attributes);
+  FinishNewFile(f, info, flags, lastWriteOnly);
   if (FileClose(f) != 0) {
     DestinationLine(dest, kMsgDataWriteFailed);
     CountShortfall(Shortfall::kUnwritten);
@@ -166,6 +247,90 @@ int RestoreEntry(const char* storedName, const FileInfo& info, uint16_t* checkCo
     return kEntryFailed;
   }
   if (!dir.CommitReplacement(name.c_str())) return Uncreatable(dest, flags, info.dataSize, src, true);
+  TallyEntryEnd(info.dataSize, info.size, info.dataSize, info.size);
+  return kEntryRestored;
+}
+
+int QueueEntry(const char* storedName, const FileInfo& info, const SaveSetSource& src, RestoreRunRecord& run,
+               bool lastWriteOnly, RestorePipeline& pipeline, std::unique_ptr<QueuedEntry>* queued) {
+  auto e = std::make_unique<QueuedEntry>();
+  Place place;
+  const int placed = PlaceEntry(storedName, info, src, run, &pipeline, &place);
+  if (placed != kEntryRestored) return placed;
+  e->storedName = storedName;
+  e->destination = std::move(place.destination);
+  e->name = std::move(place.name);
+  e->dir = std::move(place.dir);
+  e->info = info;
+  e->flags = run.job->flags;
+  e->lastWriteOnly = lastWriteOnly;
+  TallyEntryBegin(info.dataSize);
+  LoadStatText(kLoadStatActivity, AnsiText(info.method == kMethodStored ? "転送中..." : "展開中..."));
+  if (!ReadQueuedData(info.dataSize, info.method != kMethodStored, src, pipeline, &e->data)) return kEntryFailed;
+  LoadStatText(kLoadStatActivity, "");
+  *queued = std::move(e);
+  return kEntryQueued;
+}
+
+namespace {
+
+// Creates the entry's new file and writes bytes into it with its times and
+// attributes; the file is closed and waits beside its destination.
+QueuedEntry::Written WriteNewFile(QueuedEntry& e, const std::vector<uint8_t>& bytes) {
+  using Written = QueuedEntry::Written;
+  FileHandle f = e.dir.CreateReplacement(e.name.c_str());
+  if (!IsOpenFile(f)) return Written::kUncreatable;
+  bool ok = FileWriteAll(f, bytes.data(), static_cast<uint32_t>(bytes.size()));
+  if (ok) FinishNewFile(f, e.info, e.flags, e.lastWriteOnly);
+  if (FileClose(f) != 0) ok = false;
+  if (!ok) {
+    e.dir.DiscardReplacement();
+    return Written::kWriteFailed;
+  }
+  return Written::kDone;
+}
+
+}  // namespace
+
+void WriteQueuedEntry(QueuedEntry& e, LzssDecoderState& lzss, DictState& dict) {
+  const FileInfo& info = e.info;
+  const uint32_t stored = static_cast<uint32_t>(e.data.size());
+  std::vector<uint8_t> decoded;
+  const int64_t r = info.method == kMethodLzss
+                        ? LzssDecodeBuffer(lzss, e.data.data(), stored, info.size, &decoded, &e.computed)
+                        : DictDecodeBuffer(dict, e.data.data(), stored, info.size, &decoded, &e.computed);
+  if (r < 0) {
+    e.written = QueuedEntry::Written::kExpandFailed;
+    return;
+  }
+  std::vector<uint8_t>().swap(e.data);
+  e.written = WriteNewFile(e, decoded);
+}
+
+int CommitQueuedEntry(QueuedEntry& e) {
+  using Written = QueuedEntry::Written;
+  const FileInfo& info = e.info;
+  const char* dest = e.destination.c_str();
+  if (info.method == kMethodStored) {
+    e.computed = static_cast<uint16_t>(CheckCodeAdvance(0xFFFF, e.data.data(), e.data.size()) ^ 0xFFFF);
+    e.written = WriteNewFile(e, e.data);
+  }
+  switch (e.written) {
+    case Written::kDone:
+      break;
+    case Written::kUncreatable:
+      return UncreatableRead(dest, e.flags);
+    case Written::kExpandFailed:
+      InfoLineWithName(kMsgRestoreExpandFailed, e.storedName.c_str());
+      CountShortfall(Shortfall::kUnwritten);
+      return kEntryFailed;
+    case Written::kWriteFailed:
+    case Written::kNotYet:
+      DestinationLine(dest, kMsgDataWriteFailed);
+      CountShortfall(Shortfall::kUnwritten);
+      return kEntryFailed;
+  }
+  if (!e.dir.CommitReplacement(e.name.c_str())) return UncreatableRead(dest, e.flags);
   TallyEntryEnd(info.dataSize, info.size, info.dataSize, info.size);
   return kEntryRestored;
 }

@@ -3,6 +3,7 @@
 // Every function reads the save set through src (purpose 2).
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "platform/file.h"
 #include "restore/restore_job.h"
@@ -19,6 +20,18 @@
 // (an index restore knows no other).
 int RestoreEntry(const char* storedName, const FileInfo& info, uint16_t* checkCode,
                  const SaveSetSource& src, RestoreRunRecord& run, bool lastWriteOnly);
+
+struct QueuedEntry;
+class RestorePipeline;
+
+// RestoreEntry for a run whose files are written by the pipeline's
+// workers: the same destination, refusals, questions and walks, then the
+// stored data read into *queued for the caller to queue (kEntryQueued).
+// Any other outcome is final, its lines written after those of the
+// entries queued before it.
+constexpr int kEntryQueued = 3;
+int QueueEntry(const char* storedName, const FileInfo& info, const SaveSetSource& src, RestoreRunRecord& run,
+               bool lastWriteOnly, RestorePipeline& pipeline, std::unique_ptr<QueuedEntry>* queued);
 
 // 1 restore, 0 do not restore; asks the questions the flags ask for.
 // exists: something stands at the destination now (links not followed).

@@ -44,6 +44,14 @@ inline std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.e
 // 2021-03-04 05:06:07 UTC plus the given seconds, as a FILETIME.
 inline FileTime When(int64_t plusSeconds = 0) { return support::ReferenceTime(plusSeconds); }
 
+// Threads for the scope; 0 (every core) again afterwards.
+struct ScopedThreads {
+  explicit ScopedThreads(int n) { Threads = n; }
+  ~ScopedThreads() { Threads = 0; }
+  ScopedThreads(const ScopedThreads&) = delete;
+  ScopedThreads& operator=(const ScopedThreads&) = delete;
+};
+
 using support::FileEntry;
 using support::SaveSetBytes;
 

@@ -63,6 +63,9 @@ TEST_F(RestoreDestinationTest, ADirectorySwappedForALinkBetweenTwoEntriesIsNotWr
   };
   for (const Swap& c : {Swap{"D", "C:\\D\\A.TXT", "C:\\D\\B.TXT"},
                         Swap{"D/SUB", "C:\\D\\SUB\\A.TXT", "C:\\D\\SUB\\B.TXT"}}) {
+    // Between two entries: the second's walk follows the first's line
+    // only when one thread restores them.
+    const ScopedThreads oneThread(1);
     SCOPED_TRACE(c.swapped);
     TestHost host;
     fs::remove_all(Out("D"));

@@ -35,6 +35,9 @@ TEST_F(RestoreWriteFailureTest, AFailedWriteFlushOrCloseOfARestoredFileEndsTheRu
       {"close", FileOperation::kClose, EIO, false, 33},
       {"rename over the destination", FileOperation::kRename, EACCES, false, 55},
   };
+  // The n-th write, flush or close is the one of A.TXT only when one
+  // thread writes the files in order.
+  const ScopedThreads oneThread(1);
   for (const auto& c : cases) {
     SaveSetBytes set;
     set.Header().Dir("C:\\DATA").Stored("C:\\DATA\\A.TXT", std::string(100000, 'a'));

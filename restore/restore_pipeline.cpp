@@ -1,0 +1,148 @@
+#include "restore/restore_pipeline.h"
+
+#include <chrono>
+
+#include "shell/message_ids.h"
+#include "shell/run_result.h"
+#include "shell/run_services.h"
+#include "shell/stop_question.h"
+
+struct RestorePipeline::Item {
+  std::unique_ptr<QueuedEntry> entry;
+  size_t charge = 0;
+  bool written = false;  // by a worker, or left to the run thread; under mu_
+};
+
+bool RestorePipeline::Takes(const FileInfo& info) {
+  return static_cast<uint64_t>(info.dataSize) + info.size <= kRestoreWorkerEntry;
+}
+
+RestorePipeline::RestorePipeline(int workers) {
+  if (workers < 1) workers = 1;
+  for (int k = 0; k < workers; ++k) threads_.emplace_back([this] { Work(); });
+}
+
+RestorePipeline::~RestorePipeline() {
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    stop_ = true;
+  }
+  work_.notify_all();
+  for (std::thread& t : threads_) t.join();
+  // Written and never given their names: the files beside the
+  // destinations go again.
+  for (const std::unique_ptr<Item>& item : queue_)
+    if (item->entry->written == QueuedEntry::Written::kDone) item->entry->dir.DiscardReplacement();
+}
+
+void RestorePipeline::Work() {
+  auto lzss = std::make_unique<LzssDecoderState>();
+  auto dict = std::make_unique<DictState>();
+  for (;;) {
+    Item* item = nullptr;
+    {
+      std::unique_lock<std::mutex> lock(mu_);
+      work_.wait(lock, [this] { return stop_ || !todo_.empty(); });
+      if (stop_) return;
+      item = todo_.front();
+      todo_.pop_front();
+    }
+    WriteQueuedEntry(*item->entry, *lzss, *dict);
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      item->written = true;
+    }
+    done_.notify_all();
+  }
+}
+
+bool RestorePipeline::FinishHead() {
+  std::unique_ptr<Item> item = std::move(queue_.front());
+  queue_.pop_front();
+  QueuedEntry& e = *item->entry;
+  held_ -= item->charge;
+  auto at = destinations_.find(e.destination);
+  if (at != destinations_.end() && --at->second == 0) destinations_.erase(at);
+  const int outcome = CommitQueuedEntry(e);
+  if (e.finish(outcome, e.computed) != kRunOk) ended_ = true;
+  return !ended_;
+}
+
+bool RestorePipeline::Reap() {
+  while (!ended_ && !queue_.empty()) {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      if (!queue_.front()->written) break;
+    }
+    if (!FinishHead()) break;
+  }
+  return !ended_;
+}
+
+bool RestorePipeline::WaitForHead(Window owner) {
+  std::unique_lock<std::mutex> lock(mu_);
+  while (!queue_.front()->written) {
+    done_.wait_for(lock, std::chrono::milliseconds(20));
+    if (LoadAbortRequest.load(std::memory_order_relaxed) && !queue_.front()->written) {
+      // The head entry is the one being restored, as far as the user can
+      // tell: its line is not out yet, those before it are.
+      lock.unlock();
+      const bool stops = AskStopQuestion(StatDialog::kLoad, owner, kMsgStopRestore);
+      lock.lock();
+      if (stops) {
+        ended_ = true;
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+bool RestorePipeline::Add(std::unique_ptr<QueuedEntry> entry, Window owner) {
+  const size_t charge = 256 + entry->data.size() + entry->info.size;
+  for (;;) {
+    if (!Reap()) return false;
+    if (queue_.empty() || (held_ + charge <= kRestoreWindow && queue_.size() < kRestoreQueuedEntries)) break;
+    if (!WaitForHead(owner)) return false;
+  }
+  ++destinations_[entry->destination];
+  held_ += charge;
+  auto item = std::make_unique<Item>();
+  item->entry = std::move(entry);
+  item->charge = charge;
+  // Stored data are written by the run thread when their turn comes.
+  const bool expand = item->entry->info.method != kMethodStored;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    item->written = !expand;
+    if (expand) todo_.push_back(item.get());
+    queue_.push_back(std::move(item));
+  }
+  if (expand) work_.notify_one();
+  return true;
+}
+
+bool RestorePipeline::Drain(Window owner) {
+  for (;;) {
+    if (!Reap()) return false;
+    if (queue_.empty()) return true;
+    if (!WaitForHead(owner)) return false;
+  }
+}
+
+bool RestorePipeline::UserStops(Window owner) {
+  if (!LoadAbortRequest.load(std::memory_order_relaxed)) return false;
+  if (!Reap()) return true;
+  if (!AskStopQuestion(StatDialog::kLoad, owner, kMsgStopRestore)) return false;
+  ended_ = true;
+  return true;
+}
+
+bool RestorePipeline::Conflicts(const std::string& destination) const {
+  if (destinations_.empty()) return false;
+  if (destinations_.count(destination)) return true;
+  // A queued file where this entry needs a directory.
+  for (size_t at = destination.find('\\'); at != std::string::npos; at = destination.find('\\', at + 1))
+    if (destinations_.count(destination.substr(0, at))) return true;
+  return false;
+}

@@ -1,0 +1,118 @@
+// File entries of a restore written with a pool of threads. The run
+// thread reads the save set in order (volumes, media requests, questions
+// and damaged blocks as on one thread), reads an entry's stored bytes into
+// memory and queues it. A worker expands compressed data, computes the
+// check code and writes the new file beside its destination with its
+// times and attributes; stored data are written by the run thread itself,
+// since creating files in one directory from several threads was measured
+// slower than from one and there is nothing to expand. The run thread then
+// gives each entry its name and its lines in entry order, so the lines,
+// the files and the result are those of a run on one thread: nothing of an
+// entry behind a failed one takes its name. Workers call no run service.
+#pragma once
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "compression/dict_state.h"
+#include "compression/lzss_state.h"
+#include "platform/destination_directory.h"
+#include "platform/types.h"
+#include "savesets/file_info.h"
+#include "shell/run_services.h"
+
+// At most this many bytes of stored and decoded data queued at once (the
+// backup's window), and this many entries (each holds its directory open).
+constexpr size_t kRestoreWindow = 256u << 20;
+constexpr size_t kRestoreQueuedEntries = 256;
+// At most this many workers: the run thread reads, writes stored data and
+// gives every file its name, and more expanding threads than this were
+// measured to wait for it (or, on a busy machine, to take its processor).
+constexpr int kRestoreWorkers = 6;
+// Larger entries are restored by the run thread itself, after the queue.
+constexpr uint64_t kRestoreWorkerEntry = 32u << 20;
+
+// One queued file entry. The run thread fills the first part; for
+// compressed data a worker the second, which the run thread reads only
+// once the worker is done.
+struct QueuedEntry {
+  std::string storedName;
+  std::string destination;  // the Windows path, for lines and conflicts
+  std::string name;         // the name in dir
+  DestinationDirectory dir;
+  FileInfo info{};
+  uint32_t flags = 0;
+  bool lastWriteOnly = false;
+  std::vector<uint8_t> data;  // the stored bytes
+  // The entry's own lines once its outcome is known (kEntryRestored,
+  // kEntrySkipped or kEntryFailed) with the computed check code; kRunOk,
+  // or kRunFailed to end the run.
+  std::function<int(int outcome, uint16_t computed)> finish;
+
+  enum class Written { kNotYet, kDone, kUncreatable, kWriteFailed, kExpandFailed };
+  Written written = Written::kNotYet;
+  uint16_t computed = 0;
+};
+
+class RestorePipeline {
+ public:
+  explicit RestorePipeline(int workers);
+  // Ends and joins the workers; the files of entries not finished are
+  // removed.
+  ~RestorePipeline();
+  RestorePipeline(const RestorePipeline&) = delete;
+  RestorePipeline& operator=(const RestorePipeline&) = delete;
+
+  // The entry's data are small enough for a worker.
+  static bool Takes(const FileInfo& info);
+
+  // Queues the entry, waiting for room in the window meanwhile (and
+  // finishing what is done). false: the run ends.
+  bool Add(std::unique_ptr<QueuedEntry> entry, Window owner);
+  // Finishes the entries at the head of the queue that are written,
+  // without waiting. false: the run ends (an entry failed).
+  bool Reap();
+  // Waits until every queued entry is finished, so that what the run
+  // thread shows next follows their lines. The stop question is asked
+  // meanwhile when Cancel was pressed. false: the run ends.
+  bool Drain(Window owner);
+  // The stop question where one thread would ask it, after the lines of
+  // the entries finished so far: true when it was answered Yes.
+  bool UserStops(Window owner);
+  // A queued entry's destination is this one or a directory above it.
+  bool Conflicts(const std::string& destination) const;
+  bool Empty() const { return queue_.empty(); }
+
+ private:
+  struct Item;
+  void Work();
+  // Finishes the head entry, which is written; false: the run ends.
+  bool FinishHead();
+  bool WaitForHead(Window owner);
+
+  std::mutex mu_;
+  std::condition_variable work_;   // an entry to write, or the end
+  std::condition_variable done_;   // an entry was written
+  std::deque<std::unique_ptr<Item>> queue_;  // entry order; run thread only
+  std::deque<Item*> todo_;                   // not yet taken by a worker
+  std::unordered_map<std::string, int> destinations_;  // of the queued entries
+  size_t held_ = 0;
+  bool stop_ = false;
+  bool ended_ = false;  // the run ends: nothing more is finished
+  std::vector<std::thread> threads_;
+};
+
+// Both halves of a queued entry, in restore_entry.cpp. A worker: expands
+// compressed data with its own coder states and writes the new file. The
+// run thread: writes stored data, gives the file its name (or writes the
+// line of what failed) and returns the entry's outcome.
+void WriteQueuedEntry(QueuedEntry& e, LzssDecoderState& lzss, DictState& dict);
+int CommitQueuedEntry(QueuedEntry& e);
