@@ -131,11 +131,14 @@ class BackupDialogTest : public QObject {
       for (const auto& [key, id] : checkKeys) {
         const bool before = Button(d, id)->isChecked();
         QTest::keyClick(d, Qt::Key(key), Qt::AltModifier);
-        QTest::qWait(150);  // a button's access key clicks it as an animated click
+        // A button's access key clicks it as an animated click (100 ms),
+        // which a loaded machine may deliver late.
+        for (int waited = 0; waited < 3000 && Button(d, id)->isChecked() == before; waited += 50)
+          QTest::qWait(50);
         if (Button(d, id)->isChecked() == before) wrong << QString("Alt+%1").arg(key);
       }
       QTest::keyClick(d, Qt::Key_P, Qt::AltModifier);
-      QTest::qWait(150);
+      for (int waited = 0; waited < 3000 && !Button(d, 555)->isChecked(); waited += 50) QTest::qWait(50);
       differential = Button(d, 555)->isChecked();
       Button(d, 2)->click();
     });

@@ -125,7 +125,8 @@ class ExclusionDialogsTest : public QObject {
       QTest::keyClick(d, Qt::Key_P, Qt::AltModifier);
       afterP = ControlId(d->focusWidget());
       QTest::keyClick(d, Qt::Key_T, Qt::AltModifier);
-      QTest::qWait(150);
+      // An animated click (100 ms), late on a loaded machine.
+      for (int waited = 0; waited < 3000 && !Button(d, 740)->isChecked(); waited += 50) QTest::qWait(50);
       toggled = Button(d, 740)->isChecked();
     });
     QCOMPARE(afterL, 745);

@@ -112,7 +112,8 @@ class ProcedureEditDialogTest : public QObject {
       QTest::keyClick(d, Qt::Key_L, Qt::AltModifier);
       listKey = ControlId(d->focusWidget());
       QTest::keyClick(d, Qt::Key_Q, Qt::AltModifier);
-      QTest::qWait(150);
+      // An animated click (100 ms), late on a loaded machine.
+      for (int waited = 0; waited < 3000 && !Button(d, 853)->isChecked(); waited += 50) QTest::qWait(50);
       quitKey = Button(d, 853)->isChecked();
       QTest::keyClick(d, Qt::Key_Escape);
     }), 2);
