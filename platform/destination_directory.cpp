@@ -17,6 +17,7 @@
 
 #include "platform/code_page.h"
 #include "platform/file_faults.h"
+#include "platform/host_attributes.h"
 #include "platform/open_files.h"
 #include "platform/path.h"
 
@@ -246,6 +247,15 @@ FileHandle DestinationDirectory::CreateReplacement(const char* name) {
 bool DestinationDirectory::SetOrdinaryMode(FileHandle replacement) {
   const int fd = DescriptorOfFile(replacement);
   return fd >= 0 && fchmod(fd, 0666 & ~CurrentUmask()) == 0;
+}
+
+bool DestinationDirectory::SetReplacementAttributes(FileHandle replacement, const char* name,
+                                                    uint32_t attributes) const {
+  std::string host;
+  const int fd = DescriptorOfFile(replacement);
+  if (fd < 0 || fd_ < 0 || !HostName(name, &host)) return false;
+  // Made exclusively by CreateReplacement: it has no extended attribute yet.
+  return SetDescriptorAttributes(fd, host_ + "/" + host, attributes, true);
 }
 
 bool DestinationDirectory::CommitReplacement(const char* name) {

@@ -61,6 +61,9 @@ class DestinationDirectory {
   // Mode 0666 less the umask, as a file created by name would get; the
   // attributes (read-only clears the write bits) are set after it.
   static bool SetOrdinaryMode(FileHandle replacement);
+  // The replacement's attributes through its descriptor, recorded (for the
+  // archive state) under the name it is to take, not its temporary one.
+  bool SetReplacementAttributes(FileHandle replacement, const char* name, uint32_t attributes) const;
   // Renames the closed replacement over name; false when that failed, the
   // replacement then removed.
   bool CommitReplacement(const char* name);

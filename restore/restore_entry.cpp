@@ -163,7 +163,8 @@ int PlaceEntry(const char* storedName, const FileInfo& info, const SaveSetSource
 
 // The times and attributes of the new file, through its descriptor, after
 // the times, so the file's state is final before it takes its name.
-void FinishNewFile(FileHandle f, const FileInfo& info, uint32_t flags, bool lastWriteOnly) {
+void FinishNewFile(const DestinationDirectory& dir, const std::string& name, FileHandle f, const FileInfo& info,
+                   uint32_t flags, bool lastWriteOnly) {
   const FileTime creation = info.creationTime;
   const FileTime lastAccess = info.lastAccessTime;
   const FileTime lastWrite = info.lastWriteTime;
@@ -174,7 +175,7 @@ void FinishNewFile(FileHandle f, const FileInfo& info, uint32_t flags, bool last
   uint32_t attributes = info.attributes;
   if (flags & RJ_SET_ARCHIVE) attributes |= FILE_ATTRIBUTE_ARCHIVE;
   DestinationDirectory::SetOrdinaryMode(f);
-  FileSetAttributes(f, attributes);
+  dir.SetReplacementAttributes(f, name.c_str(), attributes);
 }
 
 constexpr uint32_t kPiece = 65536;
@@ -239,7 +240,7 @@ int RestoreEntry(const char* storedName, const FileInfo& info, uint16_t* checkCo
   *checkCode = CheckCodeValue();
   if (OutFlush(f) != 0) return WriteFailed(dest, dir, f);
 
-  FinishNewFile(f, info, flags, lastWriteOnly);
+  FinishNewFile(dir, name, f, info, flags, lastWriteOnly);
   if (FileClose(f) != 0) {
     DestinationLine(dest, kMsgDataWriteFailed);
     CountShortfall(Shortfall::kUnwritten);
@@ -281,7 +282,7 @@ QueuedEntry::Written WriteNewFile(QueuedEntry& e, const std::vector<uint8_t>& by
   FileHandle f = e.dir.CreateReplacement(e.name.c_str());
   if (!IsOpenFile(f)) return Written::kUncreatable;
   bool ok = FileWriteAll(f, bytes.data(), static_cast<uint32_t>(bytes.size()));
-  if (ok) FinishNewFile(f, e.info, e.flags, e.lastWriteOnly);
+  if (ok) FinishNewFile(e.dir, e.name, f, e.info, e.flags, e.lastWriteOnly);
   if (FileClose(f) != 0) ok = false;
   if (!ok) {
     e.dir.DiscardReplacement();

@@ -6,7 +6,10 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <iterator>
+#include <map>
 
 #include "restore/restore_run.h"
 #include "shell/message_ids.h"
@@ -276,6 +279,58 @@ TEST_F(RestoreDestinationTest, AStoredTimeNear2To63SetsTheNearestTimeTheFileSyst
   ASSERT_EQ(stat(Out("FAR.TXT").c_str(), &st), 0);
   EXPECT_EQ(st.st_mtim.tv_sec, probe.st_mtim.tv_sec);
   EXPECT_GT(st.st_mtim.tv_sec, 4102444800);  // later than 2100, not wrapped to 1601 or 1970
+}
+
+}  // namespace
+}  // namespace reader_test
+
+namespace reader_test {
+namespace {
+
+// The archive state's records of the restored files, by inode: their kind
+// (1 cleared) and the path each was recorded under.
+std::map<uint64_t, std::pair<int, std::string>> ArchiveRecords() {
+  const std::string file = std::string(std::getenv("TALLYBOX_HOME")) + "/archive.state";
+  std::ifstream in(file, std::ios::binary);
+  const std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto le = [&](size_t at, int bytes) {
+    uint64_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(b[at + i]);
+    return v;
+  };
+  std::map<uint64_t, std::pair<int, std::string>> records;
+  for (size_t at = 16; at + 35 <= b.size();) {
+    const size_t length = le(at + 33, 2);
+    records[le(at + 9, 8)] = {static_cast<uint8_t>(b[at]), b.substr(at + 35, length)};
+    at += 35 + length;
+  }
+  return records;
+}
+
+// A restored file without the archive bit is recorded under its own name,
+// not the temporary name it was written under: a later rewrite of the
+// state drops records whose path names no file, which would set the bit
+// of every restored file again.
+TEST_F(RestoreDestinationTest, ARestoredFileWithoutTheArchiveBitIsRecordedUnderItsOwnName) {
+  for (int threads : {1, 0}) {
+    SCOPED_TRACE(threads);
+    const ScopedThreads scoped(threads);
+    fs::remove_all(Out("D"));
+    SaveSetBytes set;
+    set.Header().Stored("C:\\D\\PLAIN.TXT", "plain", 0x00).Stored("C:\\D\\RO.TXT", "read-only", 0x01).End();
+    WriteSet(set);
+    ASSERT_EQ(Full(), 1);
+    ASSERT_TRUE(FlushArchiveState());
+    const auto records = ArchiveRecords();
+    for (const char* name : {"D/PLAIN.TXT", "D/RO.TXT"}) {
+      struct stat st {};
+      ASSERT_EQ(stat(Out(name).c_str(), &st), 0);
+      const auto it = records.find(static_cast<uint64_t>(st.st_ino));
+      ASSERT_NE(it, records.end()) << name;
+      EXPECT_EQ(it->second.first, 1) << name;
+      EXPECT_EQ(it->second.second, Out(name).string()) << name;
+    }
+  }
 }
 
 }  // namespace
