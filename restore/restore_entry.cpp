@@ -265,6 +265,7 @@ int QueueEntry(const char* storedName, const FileInfo& info, const SaveSetSource
   e->info = info;
   e->flags = run.job->flags;
   e->lastWriteOnly = lastWriteOnly;
+  e->workerWrites = info.method == kMethodDict;
   TallyEntryBegin(info.dataSize);
   LoadStatText(kLoadStatActivity, AnsiText(info.method == kMethodStored ? "転送中..." : "展開中..."));
   if (!ReadQueuedData(info.dataSize, info.method != kMethodStored, src, pipeline, &e->data)) return kEntryFailed;
@@ -305,7 +306,10 @@ void WriteQueuedEntry(QueuedEntry& e, LzssDecoderState& lzss, DictState& dict) {
     return;
   }
   std::vector<uint8_t>().swap(e.data);
-  e.written = WriteNewFile(e, decoded);
+  if (e.workerWrites)
+    e.written = WriteNewFile(e, decoded);
+  else
+    e.decoded.swap(decoded);
 }
 
 int CommitQueuedEntry(QueuedEntry& e) {
@@ -315,6 +319,8 @@ int CommitQueuedEntry(QueuedEntry& e) {
   if (info.method == kMethodStored) {
     e.computed = static_cast<uint16_t>(CheckCodeAdvance(0xFFFF, e.data.data(), e.data.size()) ^ 0xFFFF);
     e.written = WriteNewFile(e, e.data);
+  } else if (!e.workerWrites && e.written == Written::kNotYet) {
+    e.written = WriteNewFile(e, e.decoded);
   }
   switch (e.written) {
     case Written::kDone:

@@ -1,11 +1,12 @@
 // File entries of a restore written with a pool of threads. The run
 // thread reads the save set in order (volumes, media requests, questions
 // and damaged blocks as on one thread), reads an entry's stored bytes into
-// memory and queues it. A worker expands compressed data, computes the
-// check code and writes the new file beside its destination with its
-// times and attributes; stored data are written by the run thread itself,
-// since creating files in one directory from several threads was measured
-// slower than from one and there is nothing to expand. The run thread then
+// memory and queues it. A worker expands compressed data and computes the
+// check code; for dictionary data it also writes the new file beside its
+// destination with its times and attributes. Stored and LZSS data are
+// written by the run thread itself: creating files in one directory from
+// several threads was measured slower than from one, and their expansion
+// costs less than the writing. The run thread then
 // gives each entry its name and its lines in entry order, so the lines,
 // the files and the result are those of a run on one thread: nothing of an
 // entry behind a failed one takes its name. Workers call no run service.
@@ -56,6 +57,12 @@ struct QueuedEntry {
   // kEntrySkipped or kEntryFailed) with the computed check code; kRunOk,
   // or kRunFailed to end the run.
   std::function<int(int outcome, uint16_t computed)> finish;
+
+  // The worker writes the file too (dictionary data, whose expansion is
+  // the larger part of the work); else it leaves the expanded bytes in
+  // decoded for the run thread.
+  bool workerWrites = false;
+  std::vector<uint8_t> decoded;
 
   enum class Written { kNotYet, kDone, kUncreatable, kWriteFailed, kExpandFailed };
   Written written = Written::kNotYet;
@@ -111,8 +118,9 @@ class RestorePipeline {
 };
 
 // Both halves of a queued entry, in restore_entry.cpp. A worker: expands
-// compressed data with its own coder states and writes the new file. The
-// run thread: writes stored data, gives the file its name (or writes the
-// line of what failed) and returns the entry's outcome.
+// compressed data with its own coder states (and writes the new file when
+// workerWrites). The run thread: writes what the worker did not, gives the
+// file its name (or writes the line of what failed) and returns the
+// entry's outcome.
 void WriteQueuedEntry(QueuedEntry& e, LzssDecoderState& lzss, DictState& dict);
 int CommitQueuedEntry(QueuedEntry& e);
