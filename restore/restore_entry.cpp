@@ -265,7 +265,6 @@ int QueueEntry(const char* storedName, const FileInfo& info, const SaveSetSource
   e->info = info;
   e->flags = run.job->flags;
   e->lastWriteOnly = lastWriteOnly;
-  e->workerWrites = info.method == kMethodDict;
   TallyEntryBegin(info.dataSize);
   LoadStatText(kLoadStatActivity, AnsiText(info.method == kMethodStored ? "転送中..." : "展開中..."));
   if (!ReadQueuedData(info.dataSize, info.method != kMethodStored, src, pipeline, &e->data)) return kEntryFailed;
@@ -294,7 +293,7 @@ QueuedEntry::Written WriteNewFile(QueuedEntry& e, const std::vector<uint8_t>& by
 
 }  // namespace
 
-void WriteQueuedEntry(QueuedEntry& e, LzssDecoderState& lzss, DictState& dict) {
+void ExpandQueuedEntry(QueuedEntry& e, LzssDecoderState& lzss, DictState& dict) {
   const FileInfo& info = e.info;
   const uint32_t stored = static_cast<uint32_t>(e.data.size());
   std::vector<uint8_t> decoded;
@@ -306,10 +305,7 @@ void WriteQueuedEntry(QueuedEntry& e, LzssDecoderState& lzss, DictState& dict) {
     return;
   }
   std::vector<uint8_t>().swap(e.data);
-  if (e.workerWrites)
-    e.written = WriteNewFile(e, decoded);
-  else
-    e.decoded.swap(decoded);
+  e.decoded.swap(decoded);
 }
 
 int CommitQueuedEntry(QueuedEntry& e) {
@@ -319,7 +315,7 @@ int CommitQueuedEntry(QueuedEntry& e) {
   if (info.method == kMethodStored) {
     e.computed = static_cast<uint16_t>(CheckCodeAdvance(0xFFFF, e.data.data(), e.data.size()) ^ 0xFFFF);
     e.written = WriteNewFile(e, e.data);
-  } else if (!e.workerWrites && e.written == Written::kNotYet) {
+  } else if (e.written == Written::kNotYet) {
     e.written = WriteNewFile(e, e.decoded);
   }
   switch (e.written) {

@@ -10,7 +10,7 @@
 struct RestorePipeline::Item {
   std::unique_ptr<QueuedEntry> entry;
   size_t charge = 0;
-  bool written = false;  // by a worker, or left to the run thread; under mu_
+  bool written = false;  // expanded, or nothing to expand; under mu_
 };
 
 bool RestorePipeline::Takes(const FileInfo& info) {
@@ -29,10 +29,6 @@ RestorePipeline::~RestorePipeline() {
   }
   work_.notify_all();
   for (std::thread& t : threads_) t.join();
-  // Written and never given their names: the files beside the
-  // destinations go again.
-  for (const std::unique_ptr<Item>& item : queue_)
-    if (item->entry->written == QueuedEntry::Written::kDone) item->entry->dir.DiscardReplacement();
 }
 
 void RestorePipeline::Work() {
@@ -47,7 +43,7 @@ void RestorePipeline::Work() {
       item = todo_.front();
       todo_.pop_front();
     }
-    WriteQueuedEntry(*item->entry, *lzss, *dict);
+    ExpandQueuedEntry(*item->entry, *lzss, *dict);
     {
       std::lock_guard<std::mutex> lock(mu_);
       item->written = true;
@@ -110,7 +106,7 @@ bool RestorePipeline::Add(std::unique_ptr<QueuedEntry> entry, Window owner) {
   auto item = std::make_unique<Item>();
   item->entry = std::move(entry);
   item->charge = charge;
-  // Stored data are written by the run thread when their turn comes.
+  // Stored data need no worker.
   const bool expand = item->entry->info.method != kMethodStored;
   {
     std::lock_guard<std::mutex> lock(mu_);

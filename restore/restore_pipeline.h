@@ -1,15 +1,14 @@
-// File entries of a restore written with a pool of threads. The run
-// thread reads the save set in order (volumes, media requests, questions
-// and damaged blocks as on one thread), reads an entry's stored bytes into
-// memory and queues it. A worker expands compressed data and computes the
-// check code; for dictionary data it also writes the new file beside its
-// destination with its times and attributes. Stored and LZSS data are
-// written by the run thread itself: creating files in one directory from
-// several threads was measured slower than from one, and their expansion
-// costs less than the writing. The run thread then
-// gives each entry its name and its lines in entry order, so the lines,
-// the files and the result are those of a run on one thread: nothing of an
-// entry behind a failed one takes its name. Workers call no run service.
+// File entries of a restore expanded on a pool of threads. The run thread
+// reads the save set in order (volumes, media requests, questions and
+// damaged blocks as on one thread), reads an entry's stored bytes into
+// memory and queues it; a worker expands compressed data and computes the
+// check code. The run thread then writes the entries in entry order, each
+// as a new file beside its destination with its times and attributes that
+// takes its name when complete, and writes their lines, so the lines, the
+// files and the result are those of a run on one thread: nothing of an
+// entry behind a failed one is written. The files are written by the run
+// thread alone: creating files in one directory from several threads was
+// measured slower than from one. Workers call no run service.
 #pragma once
 #include <condition_variable>
 #include <cstddef>
@@ -34,15 +33,15 @@
 // backup's window), and this many entries (each holds its directory open).
 constexpr size_t kRestoreWindow = 256u << 20;
 constexpr size_t kRestoreQueuedEntries = 256;
-// At most this many workers: the run thread reads, writes stored data and
-// gives every file its name, and more expanding threads than this were
-// measured to wait for it (or, on a busy machine, to take its processor).
+// At most this many workers: the run thread reads and writes every file,
+// and more expanding threads than this were measured to wait for it (or,
+// on a busy machine, to take its processor).
 constexpr int kRestoreWorkers = 6;
 // Larger entries are restored by the run thread itself, after the queue.
 constexpr uint64_t kRestoreWorkerEntry = 32u << 20;
 
 // One queued file entry. The run thread fills the first part; for
-// compressed data a worker the second, which the run thread reads only
+// compressed data a worker expands it, and the run thread reads that only
 // once the worker is done.
 struct QueuedEntry {
   std::string storedName;
@@ -58,11 +57,7 @@ struct QueuedEntry {
   // or kRunFailed to end the run.
   std::function<int(int outcome, uint16_t computed)> finish;
 
-  // The worker writes the file too (dictionary data, whose expansion is
-  // the larger part of the work); else it leaves the expanded bytes in
-  // decoded for the run thread.
-  bool workerWrites = false;
-  std::vector<uint8_t> decoded;
+  std::vector<uint8_t> decoded;  // compressed data, once expanded
 
   enum class Written { kNotYet, kDone, kUncreatable, kWriteFailed, kExpandFailed };
   Written written = Written::kNotYet;
@@ -72,8 +67,8 @@ struct QueuedEntry {
 class RestorePipeline {
  public:
   explicit RestorePipeline(int workers);
-  // Ends and joins the workers; the files of entries not finished are
-  // removed.
+  // Ends and joins the workers; entries not finished are dropped, nothing
+  // of them written.
   ~RestorePipeline();
   RestorePipeline(const RestorePipeline&) = delete;
   RestorePipeline& operator=(const RestorePipeline&) = delete;
@@ -118,9 +113,8 @@ class RestorePipeline {
 };
 
 // Both halves of a queued entry, in restore_entry.cpp. A worker: expands
-// compressed data with its own coder states (and writes the new file when
-// workerWrites). The run thread: writes what the worker did not, gives the
-// file its name (or writes the line of what failed) and returns the
-// entry's outcome.
-void WriteQueuedEntry(QueuedEntry& e, LzssDecoderState& lzss, DictState& dict);
+// compressed data with its own coder states. The run thread: writes the
+// new file, gives it its name (or writes the line of what failed) and
+// returns the entry's outcome.
+void ExpandQueuedEntry(QueuedEntry& e, LzssDecoderState& lzss, DictState& dict);
 int CommitQueuedEntry(QueuedEntry& e);
