@@ -1,6 +1,8 @@
 #include "platform/path.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <climits>
@@ -208,6 +210,10 @@ bool SetCurrentDirectory(const char* name) {
   if (!ToHostPath(full.c_str(), &host)) return false;
   struct stat st;
   if (stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  // A directory without search permission for us could be listed as empty
+  // but never entered; it stays out of reach, as on a system that checks
+  // the traverse right when the directory is made current.
+  if (faccessat(AT_FDCWD, host.c_str(), X_OK, AT_EACCESS) != 0) return false;
   if (full.size() > 3 && EndsWithBackslash(full.c_str())) full.pop_back();
   full[0] = static_cast<char>(toupper(static_cast<unsigned char>(full[0])));
   std::lock_guard<std::mutex> lock(g_mutex);

@@ -1,6 +1,10 @@
 #include "platform/file.h"
 #include "platform/path.h"
 
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -143,6 +147,47 @@ TEST_F(PathTest, CurrentDirectoryPerDrive) {
   EXPECT_STREQ(out, "B:\\two");
   EXPECT_EQ(Full("A:f"), "A:\\one\\f");
   EXPECT_EQ(Full("f"), "B:\\two\\f");
+}
+
+// Runs SetCurrentDirectory(name) in a child without the capabilities that
+// pass over permission bits (as root has them); its exit status: 1 when the
+// call succeeded, 0 when it failed and left the current directory as it
+// was, 2 when it failed and moved it.
+int EntersWithoutOverride(const char* name) {
+  pid_t child = fork();
+  if (child == 0) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    if (syscall(SYS_capget, &header, data) != 0) _exit(100);
+    data[0].effective = 0;
+    data[1].effective = 0;
+    if (syscall(SYS_capset, &header, data) != 0) _exit(101);
+    char before[kMaxPath], after[kMaxPath];
+    if (GetCurrentDirectory(sizeof before, before) == 0) _exit(102);
+    if (SetCurrentDirectory(name)) _exit(1);
+    if (GetCurrentDirectory(sizeof after, after) == 0) _exit(102);
+    _exit(std::strcmp(before, after) == 0 ? 0 : 2);
+  }
+  int status = -1;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(PathTest, ADirectoryWithoutSearchPermissionIsNotEntered) {
+  SetDriveTable({Drive{'C', Root() + "/c", false, 0}});
+  MakeDir("c/open");
+  MakeDir("c/listable");
+  MakeDir("c/closed");
+  ASSERT_EQ(chmod((Root() + "/c/listable").c_str(), 0600), 0);  // read, no search
+  ASSERT_EQ(chmod((Root() + "/c/closed").c_str(), 0), 0);
+  ASSERT_TRUE(SetCurrentDirectory("C:\\open"));
+  struct Case {
+    const char* name;
+    int entered;
+  } cases[] = {{"C:\\open", 1}, {"C:\\listable", 0}, {"C:\\closed", 0}, {"C:\\", 1}};
+  for (const Case& c : cases) EXPECT_EQ(EntersWithoutOverride(c.name), c.entered) << c.name;
+  chmod((Root() + "/c/listable").c_str(), 0755);
+  chmod((Root() + "/c/closed").c_str(), 0755);
 }
 
 TEST_F(PathTest, AnyBytesGiveABoundedDrivePath) {
