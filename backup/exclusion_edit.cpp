@@ -18,6 +18,15 @@ void ShowWarning(Window owner, MessageId message) {
 
 bool IsPathKind(uint16_t kind) { return kind == XR_SAVE_PATH || kind == XR_COMPRESS_PATH; }
 
+// Whether s holds '.', '\\', '/' or ':' as a character of its own, not as the
+// trail byte of a double-byte character (表 and ソ end in 0x5C).
+bool HasDotOrSeparator(const char* s) {
+  for (const char* p = s; *p != '\0'; p = CharNext(p)) {
+    if (*p == '.' || *p == '\\' || *p == '/' || *p == ':') return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool ExclusionRuleTextFor(uint16_t kind, const char* typed, std::string* text) {
@@ -30,7 +39,7 @@ bool ExclusionRuleTextFor(uint16_t kind, const char* typed, std::string* text) {
     input = full;
     const char* last = FindLastChar(input.c_str(), '\\');
     if (last == nullptr || last != input.c_str() + input.size() - 1) input += '\\';
-  } else if (!input.empty() && input.find_first_of(".\\/:") == std::string::npos) {
+  } else if (!input.empty() && !HasDotOrSeparator(input.c_str())) {
     // An extension matches with its dot; "log" typed alone means ".log".
     input.insert(0, 1, '.');
   }

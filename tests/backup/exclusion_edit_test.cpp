@@ -125,6 +125,9 @@ TEST_F(ExclusionEditTest, ABareExtensionGetsItsDot) {
   };
   const Case cases[] = {
       {"log", ".log"}, {"LOG", ".log"}, {".Log", ".log"}, {"tar.gz", "tar.gz"}, {"a:b", "a:b"},
+      // The trail byte 0x5C of 表, ソ and 能 is no backslash; 報 has none.
+      {"\x95\x5C", ".\x95\x5C"}, {"\x83\x5C", ".\x83\x5C"}, {"\x94\x5C", ".\x94\x5C"},
+      {"\x95\xF1", ".\x95\xF1"}, {"a\\b", "a\\b"}, {"\x95\x5C\\", "\x95\x5C\\"},
   };
   for (const Case& c : cases) {
     std::string text;
@@ -133,6 +136,8 @@ TEST_F(ExclusionEditTest, ABareExtensionGetsItsDot) {
   }
   EXPECT_EQ(AddExclusionRuleFromText(nullptr, XR_COMPRESS_EXT, "tmp", 0), 0);
   EXPECT_TRUE(CompressExtExcluded("a.TMP"));
+  EXPECT_EQ(AddExclusionRuleFromText(nullptr, XR_SAVE_EXT, "\x95\x5C", 0), 0);
+  EXPECT_TRUE(SaveExtExcluded("a.\x95\x5C"));
   EXPECT_EQ(AddExclusionRuleFromText(nullptr, XR_SAVE_EXT, ".tmp", 0), 2022);
 }
 
