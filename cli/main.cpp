@@ -16,6 +16,7 @@
 #include "platform/system.h"
 #include "settings/config_file.h"
 #include "shell/code_page_check.h"
+#include "shell/drive_table_check.h"
 #include "shell/message_ids.h"
 #include "shell/message_table.h"
 #include "shell/string_resources.h"
@@ -109,7 +110,7 @@ int main(int argc, char** argv) {
   // line may have held the size cap or the removable mark of a drive.
   if (!RefusedDriveLines().empty()) {
     for (const std::string& line : RefusedDriveLines()) {
-      ReportWithName(kMsgDriveLineRefused, line);
+      ReportWithName(kMsgDriveLineRefused, DriveLineQuote(line));
     }
     return kExitUsage;
   }

@@ -127,6 +127,16 @@ TEST_F(RefusedArgumentsTest, AMisspeltDrivesLineStopsEveryCommandAndIsNamed) {
   }
 }
 
+TEST_F(RefusedArgumentsTest, AHugeDrivesLineIsQuotedShort) {
+  fs::create_directories(Root() / "vol");
+  SetDrive("B", (Root() / "vol").string() + "," + std::string(10'000'000, 'x'));
+  RunResult r = Run({"view", (Root() / "vol" / "WEEK").string()});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("B=" + (Root() / "vol").string()), std::string::npos) << r.err.substr(0, 300);
+  EXPECT_NE(r.err.find("\u2026"), std::string::npos) << r.err.substr(0, 300);
+  EXPECT_LT(r.err.size(), 400u);
+}
+
 TEST_F(RefusedArgumentsTest, AnAppendToAFileThatIsNoSaveSetNamesItAndLeavesIt) {
   for (const std::string bytes : {std::string("not a save set\n"), std::string("\x00\x02\x01", 3)}) {
     WriteAll(C("set/T.001"), bytes);
