@@ -35,7 +35,7 @@ int BackupSubcommand(Arguments& args, TerminalHost& host) {
   }
   if (!SourceUsable(job.sourcePath, words[1])) return kExitUsage;
   if (!DriveUsable(job.saveSetName, true, host) || !SaveSetFolderUsable(job.saveSetName, words[0]) ||
-      ((job.flags & BJ_APPEND) && !AppendTargetUsable(job.saveSetName))) {
+      ((job.flags & BJ_APPEND) && !AppendTargetUsable(job.saveSetName, host))) {
     return kExitUsage;
   }
   // A set on a drive that takes no media is not waited for, unless asked.

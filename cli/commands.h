@@ -51,9 +51,11 @@ bool SaveSetPresent(const char* saveSetName, const std::string& word, const Term
 // naming it), so its folder can be made.
 bool SaveSetFolderUsable(const char* saveSetName, const std::string& word);
 // The volume 1 an append is to continue is empty, missing or begins with
-// a save-set header (message 2041 naming it otherwise): the scan itself
-// would end with the stop line alone.
-bool AppendTargetUsable(const char* saveSetName);
+// a save-set header, read across the volumes in the set's folder as the
+// run's scan joins them (message 2041 naming volume 1 otherwise): the scan
+// itself would end with the stop line alone. Where those volumes end
+// within the header, a run at a terminal is left to ask for the next.
+bool AppendTargetUsable(const char* saveSetName, const TerminalHost& host);
 // The folder a file is to be written in exists and the name is no
 // directory (message naming the word).
 bool OutputFolderExists(const char* windowsPath, const std::string& word);

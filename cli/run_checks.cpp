@@ -5,6 +5,7 @@
 #include "backup/file_selection.h"
 #include "cli/commands.h"
 #include "platform/drives.h"
+#include "platform/file.h"
 #include "platform/path.h"
 #include "shell/message_ids.h"
 #include "shell/run_tally.h"
@@ -105,18 +106,35 @@ bool SaveSetFolderUsable(const char* saveSetName, const std::string& word) {
   return true;
 }
 
-bool AppendTargetUsable(const char* saveSetName) {
-  char name[kMaxPath + 8];
-  std::snprintf(name, sizeof name, "%s.001", saveSetName);
-  std::string host;
-  if (!ToHostPath(name, &host)) return true;
-  FILE* f = fopen(host.c_str(), "rb");
-  if (f == nullptr) return true;  // made new, or left to the run's message
+bool AppendTargetUsable(const char* saveSetName, const TerminalHost& host) {
+  // The header block is read across the volumes in the set's folder as the
+  // run's scan joins them: a cut may fall inside those 8 bytes.
   unsigned char header[8];
-  const size_t n = fread(header, 1, sizeof header, f);
-  fclose(f);
-  if (n == 0 || (n == sizeof header && header[1] == 0x02)) return true;
-  fprintf(stderr, "tlbx: %s: %s\n", TerminalHost::ForTerminal(msg(kMsgBadHeader)).c_str(), host.c_str());
+  uint32_t got = 0;
+  for (int k = 1; k <= 999 && got < sizeof header; ++k) {
+    char name[kMaxPath + 8];
+    std::snprintf(name, sizeof name, "%s.%03d", saveSetName, k);
+    const FileHandle f = FileOpen(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING, 0);
+    if (!IsOpenFile(f)) {
+      // Volume 1 missing, or not a file: made new, or left to the run's
+      // message. A later volume not here is asked for by the run, which
+      // only a terminal can answer with another folder.
+      if (k == 1 || host.Interactive()) return true;
+      break;
+    }
+    const int32_t n = FileRead(f, header + got, sizeof header - got);
+    FileClose(f);
+    if (n < 0) return true;  // left to the run's read
+    got += static_cast<uint32_t>(n);
+    if (k == 1 && got == 0) return true;  // an empty volume 1 makes a new set
+    if (got >= 2 && header[1] != 0x02) break;
+  }
+  if (got == sizeof header && header[1] == 0x02) return true;
+  char first[kMaxPath + 8];
+  std::snprintf(first, sizeof first, "%s.001", saveSetName);
+  std::string hostName;
+  if (!ToHostPath(first, &hostName)) hostName = first;
+  fprintf(stderr, "tlbx: %s: %s\n", TerminalHost::ForTerminal(msg(kMsgBadHeader)).c_str(), hostName.c_str());
   return false;
 }
 

@@ -96,6 +96,35 @@ TEST_F(TlbxTest, AppendingBehindAnEndBlockSplitAcrossVolumes) {
   EXPECT_EQ(ReadAll(C("dest/g/h.txt")), TextBytes(20000, 9));
 }
 
+// Volumes carry no header of their own: a cut inside the 8 header bytes
+// leaves volume 1 shorter than the header, which every reader joins.
+TEST_F(TlbxTest, AppendingBehindAHeaderSplitAcrossVolumes) {
+  WriteAll(C("e/f.txt"), "first");
+  WriteAll(C("g/h.txt"), "second");
+  for (size_t cut : {1u, 2u, 3u, 7u}) {
+    const std::string set = "set" + std::to_string(cut);
+    ASSERT_EQ(Run({"backup", C(set + "/S").string(), C("e").string()}).status, 0);
+    const std::string whole = ReadAll(C(set + "/S.001"));
+    WriteAll(C(set + "/S.001"), whole.substr(0, cut));
+    WriteAll(C(set + "/S.002"), whole.substr(cut));
+    ASSERT_EQ(Run({"view", C(set + "/S").string()}).status, 0) << cut;
+    RunResult a = Run({"backup", C(set + "/S").string(), C("g").string(), "--append"});
+    ASSERT_EQ(a.status, 0) << cut << a.out << a.err;
+    RunResult view = Run({"view", C(set + "/S").string()});
+    EXPECT_EQ(view.status, 0) << view.out << view.err;
+    EXPECT_EQ(view.Count("C:\\e\\f.txt"), 1) << cut;
+    EXPECT_EQ(view.Count("C:\\g\\h.txt"), 1) << cut;
+    EXPECT_EQ(ReadAll(C(set + "/S.001")), whole.substr(0, cut));
+  }
+  // The header's second byte is no 0x02 once joined: still refused.
+  const std::string whole = ReadAll(C("set1/S.001")) + ReadAll(C("set1/S.002"));
+  WriteAll(C("bad/S.001"), whole.substr(0, 1));
+  WriteAll(C("bad/S.002"), "\x03" + whole.substr(2));
+  RunResult bad = Run({"backup", C("bad/S").string(), C("g").string(), "--append"});
+  EXPECT_EQ(bad.status, 2) << bad.out << bad.err;
+  EXPECT_NE(bad.err.find("bad/S.001"), std::string::npos) << bad.err;
+}
+
 TEST_F(TlbxTest, AppendToASingleVolumeKeepsTheFirstBackup) {
   WriteAll(C("one/a.txt"), "first");
   WriteAll(C("two/b.txt"), "second");
