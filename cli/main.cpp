@@ -2,7 +2,6 @@
 // fill and runs the same workers, on the calling thread.
 #include <unistd.h>
 
-#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,6 +10,7 @@
 #include "backup/exclusion_settings_file.h"
 #include "cli/commands.h"
 #include "cli/terminal_host.h"
+#include "cli/translation.h"
 #include "compression/check_code.h"
 #include "platform/drives.h"
 #include "platform/system.h"
@@ -56,9 +56,9 @@ void TakeGlobalSwitches(Arguments& args, GlobalSwitches* g) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  setlocale(LC_ALL, "");
-  // Texts the engine formats go into files; they never follow the locale.
-  setlocale(LC_NUMERIC, "C");
+  // Texts the engine formats go into files; numbers never follow the
+  // locale, only tlbx's own texts do.
+  StartTranslation();
 
   // The words before the command are switches; the command is the first
   // word that is none.

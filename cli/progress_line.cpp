@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "cli/translation.h"
+
 namespace {
 
 constexpr auto kRedrawEvery = std::chrono::milliseconds(100);
@@ -105,16 +107,19 @@ std::string ProgressLine::Text(Clock::time_point now) const {
     text += part;
   }
   if (t.entriesPlanned >= 0)
-    std::snprintf(part, sizeof part, " %lld/%lld entries", static_cast<long long>(t.entriesDone),
-                  static_cast<long long>(t.entriesPlanned));
+    std::snprintf(part, sizeof part,
+                  TrN(" %lld/%lld entry", " %lld/%lld entries", static_cast<unsigned long>(t.entriesPlanned)),
+                  static_cast<long long>(t.entriesDone), static_cast<long long>(t.entriesPlanned));
   else
-    std::snprintf(part, sizeof part, " %lld entries", static_cast<long long>(t.entriesDone));
+    std::snprintf(part, sizeof part, TrN(" %lld entry", " %lld entries", static_cast<unsigned long>(t.entriesDone)),
+                  static_cast<long long>(t.entriesDone));
   text += part;
   text += "  " + ByteText(static_cast<double>(done));
   if (planned > 0) text += "/" + ByteText(static_cast<double>(planned));
   text += "  " + ByteText(rate) + "/s";
   if (share > 0.001 && share < 1 && elapsed > 1) {
-    text += "  " + DurationText(elapsed / share - elapsed) + " left";
+    std::snprintf(part, sizeof part, Tr("  %s left"), DurationText(elapsed / share - elapsed).c_str());
+    text += part;
   }
   return text;
 }
@@ -126,12 +131,15 @@ std::string ProgressLine::Summary(Clock::time_point now) const {
   std::string ratio;
   if (t.bytesOriginal > 0) {
     char r[32];
-    std::snprintf(r, sizeof r, " (compressed %.1f%%)",
+    std::snprintf(r, sizeof r, Tr(" (compressed %.1f%%)"),
                   static_cast<double>(t.bytesStored) / static_cast<double>(t.bytesOriginal) * 100);
     ratio = r;
   }
   const int64_t moved = t.bytesRead > t.bytesWritten ? t.bytesRead : t.bytesWritten;
-  std::snprintf(text, sizeof text, "%lld entries, %s read, %s written%s, %.2f s, %s/s",
+  // The count's form follows the count: "1 entry", "2 entries".
+  std::snprintf(text, sizeof text,
+                TrN("%lld entry, %s read, %s written%s, %.2f s, %s/s",
+                    "%lld entries, %s read, %s written%s, %.2f s, %s/s", static_cast<unsigned long>(t.entriesDone)),
                 static_cast<long long>(t.entriesDone), ByteText(static_cast<double>(t.bytesRead)).c_str(),
                 ByteText(static_cast<double>(t.bytesWritten)).c_str(), ratio.c_str(), elapsed,
                 ByteText(elapsed > 0 ? moved / elapsed : 0).c_str());

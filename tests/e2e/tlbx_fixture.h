@@ -123,7 +123,12 @@ class TlbxTest : public EngineTest {
     std::vector<std::string> env = {"TALLYBOX_HOME=" + (root_ / "home").string(), "TZ=UTC",
                                     "LANG=C.UTF-8", "PATH=/usr/bin:/bin"};
     if (const char* tmp = getenv("TMPDIR")) env.push_back(std::string("TMPDIR=") + tmp);
-    env.insert(env.end(), extraEnv_.begin(), extraEnv_.end());
+    // An extra NAME=VALUE takes the place of the default one of that name.
+    for (const std::string& extra : extraEnv_) {
+      const std::string name = extra.substr(0, extra.find('=') + 1);
+      std::erase_if(env, [&](const std::string& e) { return e.compare(0, name.size(), name) == 0; });
+      env.push_back(extra);
+    }
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
