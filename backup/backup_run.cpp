@@ -143,6 +143,7 @@ int WriteEntries(BackupRunRecord& r, SaveSet& s) {
   const int threads = RunThreadCount();
   std::unique_ptr<EntryPipeline> pipeline;
   if (threads > 1) pipeline = std::make_unique<EntryPipeline>(*r.job, r.entryCount, threads);
+  SourceCursor sources(SelectedFileList.sources);
   int32_t filesWritten = 0;
   double ratioSum = 0.0;
   char text[512];
@@ -161,7 +162,7 @@ int WriteEntries(BackupRunRecord& r, SaveSet& s) {
     SaveStatText(kSaveStatEntriesDone, FormatThousands(static_cast<uint32_t>(i)));
     SaveStatText(kSaveStatRemaining, FormatThousands(s.remaining));
     TallyEntryBegin(entry->size);
-    if ((pipeline ? pipeline->Encode(i, *entry, r, s) : EncodeEntry(*entry, r, s)) != kRunOk)
+    if ((pipeline ? pipeline->Encode(i, *entry, r, s) : EncodeEntry(*entry, sources, r, s)) != kRunOk)
       return kRunFailed;
     ++filesWritten;
     double ratio = 1.0;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "backup/file_selection.h"
 #include "compression/check_code.h"
 #include "compression/dict.h"
 #include "compression/lzss.h"
@@ -349,9 +350,14 @@ int WritePackedEntry(SelectedFile& entry, const PackedEntry& packed, BackupRunRe
 }
 
 int EncodeEntry(SelectedFile& entry, BackupRunRecord& run, SaveSet& s) {
+  SourceCursor sources(SelectedFileList.sources);
+  return EncodeEntry(entry, sources, run, s);
+}
+
+int EncodeEntry(SelectedFile& entry, SourceCursor& sources, BackupRunRecord& run, SaveSet& s) {
   entry.storedSize = entry.size;
   OwnedFile source;
-  const SourceOpening how = OpenEntrySource(entry, &source);
+  const SourceOpening how = OpenEntrySource(entry, sources, &source);
   if (how != SourceOpening::kOpen) return ReportUnopenedSource(entry, how, run);
   InfoLine(entry.path.c_str());
   if (entry.size > InMemoryLimit()) return EncodeLargeEntry(entry, run, s, source);

@@ -27,6 +27,9 @@ constexpr int32_t kEncodeProgressStep = 32768;
 // stored, never compressed, so the entry always holds exactly its size.
 // The archive bit is cleared only when the source still has the size and
 // last-write time it was listed with once its data are read.
+// The source is opened through `sources`; without it, beneath the source
+// directory of the selected-file list.
+int EncodeEntry(SelectedFile& entry, SourceCursor& sources, BackupRunRecord& run, SaveSet& s);
 int EncodeEntry(SelectedFile& entry, BackupRunRecord& run, SaveSet& s);
 
 // The run thread's own packing of an entry: field 613 and the progress

@@ -92,7 +92,12 @@ bool EntryPipeline::Prepared(const SelectedFile& entry) const {
 }
 
 EntryPipeline::EntryPipeline(const BackupJob& job, int32_t count, int workers, size_t memory)
-    : job_(job), count_(count), memory_(memory), slots_(static_cast<size_t>(count > 0 ? count : 0)) {
+    : job_(job),
+      count_(count),
+      sources_(SelectedFileList.sources),
+      runSources_(sources_),
+      memory_(memory),
+      slots_(static_cast<size_t>(count > 0 ? count : 0)) {
   MapLargeBlocksApart();
   for (int k = 0; k < workers; ++k) threads_.emplace_back([this] { Work(); });
 }
@@ -113,6 +118,7 @@ void EntryPipeline::Work() {
   auto lzss = std::make_unique<LzssEncoderState>();
   auto dict = std::make_unique<DictState>();
   const EncoderStates states{lzss.get(), dict.get()};
+  SourceCursor sources(sources_);
   for (;;) {
     int32_t i = -1;
     Slot* slot = nullptr;
@@ -148,14 +154,14 @@ void EntryPipeline::Work() {
     }
     // Outside the lock; only this worker touches the slot until its stage
     // says it is done.
-    Pack(i, *slot, states);
+    Pack(i, *slot, states, sources);
   }
 }
 
-void EntryPipeline::Pack(int32_t i, Slot& slot, const EncoderStates& states) {
+void EntryPipeline::Pack(int32_t i, Slot& slot, const EncoderStates& states, SourceCursor& sources) {
   const SelectedFile& entry = *SelectedFileAt(i);
   OwnedFile source;
-  slot.opening = OpenEntrySource(entry, &source);
+  slot.opening = OpenEntrySource(entry, sources, &source);
   {
     std::lock_guard<std::mutex> lock(mu_);
     slot.stage.store(kOpened);
@@ -212,7 +218,7 @@ void EntryPipeline::WakeWaitingWorkers() {
 int EntryPipeline::Encode(int32_t i, SelectedFile& entry, BackupRunRecord& run, SaveSet& s) {
   if (!Prepared(entry)) {
     Release(i);
-    return EncodeEntry(entry, run, s);
+    return EncodeEntry(entry, runSources_, run, s);
   }
   entry.storedSize = entry.size;
   // Opening takes no time worth a question; the packing may.

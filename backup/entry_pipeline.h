@@ -60,7 +60,7 @@ class EntryPipeline {
  private:
   struct Slot;
   void Work();
-  void Pack(int32_t i, Slot& slot, const EncoderStates& states);
+  void Pack(int32_t i, Slot& slot, const EncoderStates& states, SourceCursor& sources);
   // Waits until slot i has reached stage; with `ask`, the stop question
   // is asked meanwhile: false when it was answered Yes.
   bool WaitFor(int32_t i, int stage, bool ask, Window owner);
@@ -70,6 +70,10 @@ class EntryPipeline {
 
   const BackupJob& job_;
   const int32_t count_;
+  // The tree the sources lie in; each worker opens them through a cursor
+  // of its own, the run thread through runSources_.
+  const std::shared_ptr<const SourceTree> sources_;
+  SourceCursor runSources_;
   const size_t memory_;
   std::vector<std::unique_ptr<Slot>> slots_;
   std::atomic<bool> stop_{false};

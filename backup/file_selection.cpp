@@ -338,6 +338,7 @@ int32_t SelectFiles(SelectedFiles& list, const BackupJob& job, int32_t* director
   if (drive >= 'a' && drive <= 'z') drive = static_cast<char>(drive - 'a' + 'A');
   CurrentDriveSwitch driveSwitch(drive);
 
+  list.sources = std::make_shared<const SourceTree>(root.c_str());
   Selection selection(list, job, ClockNow(), WindowsDirectory(), std::move(volumes));
   int32_t result = 0;
   try {
@@ -379,6 +380,7 @@ int64_t SelectedBytes(const SelectedFiles& list) {
 void FreeSelectedFiles(SelectedFiles& list) {
   std::vector<SelectedFile>().swap(list.entries);
   std::vector<NotTakenName>().swap(list.notTaken);
+  list.sources.reset();
 }
 
 void FreeSelectedFiles() { FreeSelectedFiles(SelectedFileList); }

@@ -9,11 +9,13 @@
 // are kept, with the reason, for the backup run to report.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "backup/backup_job.h"
 #include "backup/selected_file.h"
+#include "platform/source_tree.h"
 
 enum class NotTakenReason : uint8_t {
   kPathTooLong,       // the full path would exceed 259 bytes
@@ -36,6 +38,9 @@ struct NotTakenName {
 struct SelectedFiles {
   std::vector<SelectedFile> entries;
   std::vector<NotTakenName> notTaken;
+  // The source directory walked, open since the walk: the run opens every
+  // file beneath it (null when nothing was walked).
+  std::shared_ptr<const SourceTree> sources;
 };
 
 // The process-wide list the backup run walks.

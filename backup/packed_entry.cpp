@@ -41,9 +41,8 @@ void SetInMemoryLimitForTesting(uint32_t bytes) {
   g_inMemoryLimit.store(bytes == 0 ? kInMemoryLimit : bytes, std::memory_order_relaxed);
 }
 
-SourceOpening OpenEntrySource(const SelectedFile& entry, OwnedFile* source) {
-  source->Reset(FileOpen(entry.path.c_str(), GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING,
-                         FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_NO_FOLLOW));
+SourceOpening OpenEntrySource(const SelectedFile& entry, SourceCursor& sources, OwnedFile* source) {
+  source->Reset(sources.OpenFile(entry.path.c_str(), FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_SEQUENTIAL_SCAN));
   if (source->IsOpen()) return SourceOpening::kOpen;
   return LastError() == ELOOP ? SourceOpening::kLink : SourceOpening::kFailed;
 }

@@ -15,6 +15,7 @@
 #include "compression/lzss_state.h"
 #include "platform/file.h"
 #include "platform/owned_file.h"
+#include "platform/source_tree.h"
 
 // Files up to this size are read and compressed in memory; larger ones go
 // through a temporary file.
@@ -30,8 +31,9 @@ enum class SourceOpening : uint8_t {
   kFailed,  // any other failure
 };
 
-// Opens the entry's source for reading, links not followed.
-SourceOpening OpenEntrySource(const SelectedFile& entry, OwnedFile* source);
+// Opens the entry's source for reading through the cursor: neither the
+// file nor a directory on its way may be a link now.
+SourceOpening OpenEntrySource(const SelectedFile& entry, SourceCursor& sources, OwnedFile* source);
 
 // The codec states a thread encodes with.
 struct EncoderStates {

@@ -245,6 +245,36 @@ FileHandle FileOpen(const char* name, uint32_t access, uint32_t sharing, uint32_
   return Register(fd, std::move(host), request, created);
 }
 
+FileHandle FileOpenExistingAt(int directory, const char* name, std::string hostPath, uint32_t access,
+                              uint32_t sharing, uint32_t flags) {
+  OpenRequest request;
+  if (!TranslateFlags(access, OPEN_EXISTING, flags, &request)) return kInvalidFile;
+  if (int error = FileFaultFor(FileOperation::kOpen, hostPath)) {
+    Fail(error);
+    return kInvalidFile;
+  }
+  int fd;
+  do {
+    fd = openat(directory, name, request.oflags);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    Fail(errno == ELOOP && !(flags & FILE_FLAG_NO_FOLLOW) ? EACCES : errno);
+    return kInvalidFile;
+  }
+  if (!CheckAndLock(fd, request, sharing, false)) {
+    const int error = t_lastError;
+    close(fd);
+    Fail(error);
+    return kInvalidFile;
+  }
+  return Register(fd, std::move(hostPath), request, false);
+}
+
+FileHandle FailedOpen(int error) {
+  Fail(error);
+  return kInvalidFile;
+}
+
 int DescriptorOfFile(FileHandle f) { return Fd(f); }
 
 FileHandle AdoptNewFile(int fd, std::string hostPath) {

@@ -9,5 +9,12 @@
 // empty and carries no extended attributes), open for reading and writing.
 // hostPath names it for messages and for the fault seam.
 FileHandle AdoptNewFile(int fd, std::string hostPath);
+// FileOpen with OPEN_EXISTING of the entry `name` of the directory open
+// as `directory` (an openat); hostPath names the file for messages and for
+// the fault seam.
+FileHandle FileOpenExistingAt(int directory, const char* name, std::string hostPath, uint32_t access,
+                              uint32_t sharing, uint32_t flags);
+// kInvalidFile, with LastError set to error.
+FileHandle FailedOpen(int error);
 // The descriptor of an open handle, -1 for none.
 int DescriptorOfFile(FileHandle f);

@@ -150,6 +150,69 @@ TEST_F(BackupSafetyTest, FileSwappedForALinkAfterTheListingIsNotFollowed) {
   EXPECT_EQ(ShortfallTotal(TheRunTally), 0);
 }
 
+// A directory replaced by a link after the listing is not followed at any
+// depth, on the run thread (swapped while an earlier file is read) or on
+// the workers (swapped before the run): its files get the line of a link
+// and nothing from outside the tree is stored.
+TEST_F(BackupSafetyTest, DirectorySwappedForALinkAfterTheListingIsNotFollowed) {
+  struct Case {
+    const char* label;
+    const char* swapped;  // the directory replaced, below src
+    const char* file;     // the file beneath it, below src
+    int32_t threads;
+    bool duringRun;       // else between the listing and the run
+  } cases[] = {
+      {"directory of the file, during the run, one thread", "zz", "zz/secret.txt", 1, true},
+      {"directory two levels up, during the run, one thread", "d1", "d1/d2/secret.txt", 1, true},
+      {"directory of the file, before the run, workers", "zz", "zz/secret.txt", 4, false},
+      {"directory two levels up, before the run, workers", "d1", "d1/d2/secret.txt", 4, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove_all(root_ / "src");
+    fs::remove_all(root_ / "out");
+    fs::remove_all(root_ / "outside");
+    fs::create_directories(root_ / "out");
+    const fs::path rel = fs::path(c.file).lexically_relative(c.swapped);
+    fs::create_directories((root_ / "outside" / rel).parent_path());
+    std::ofstream(root_ / "outside" / rel, std::ios::binary) << kSecret;
+    Put("a.txt", "read before the swap");
+    Put(c.file, "the file that was listed, longer than the secret");
+    Threads = c.threads;
+    TestHost host;
+    host.PressContinue();
+    const auto swap = [&] {
+      fs::rename(Src(c.swapped), root_ / "moved-away");
+      fs::create_directory_symlink(root_ / "outside", Src(c.swapped));
+    };
+    ASSERT_GT(PrepareBackupRun(nullptr, job_, TheBackupRunRecord), 0);
+    bool swapped = false;
+    if (c.duringRun) {
+      host.OnInfoLine([&](const std::string& line) {
+        if (line == "C:\\a.txt" && !swapped) {
+          swap();
+          swapped = true;
+        }
+      });
+    } else {
+      swap();
+      swapped = true;
+    }
+
+    ASSERT_EQ(BackupWorker(&TheBackupRunRecord), 1);
+    Threads = 0;
+    ASSERT_TRUE(swapped);
+    std::string windowsName = std::string("C:\\") + c.file;
+    std::replace(windowsName.begin(), windowsName.end(), '/', '\\');
+    const std::vector<std::string> lines = host.InfoLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), Line(kMsgFileLink, windowsName)), lines.end());
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), windowsName), lines.end());
+    EXPECT_FALSE(Holds(AllVolumes(), kSecret));
+    fs::remove(Src(c.swapped));
+    fs::remove_all(root_ / "moved-away");
+  }
+}
+
 // Bits cleared by a run that does not end well are set again, in this
 // process and in the state a later run reads.
 TEST_F(BackupSafetyTest, ArchiveBitsOfAStoppedOrFailedRunStaySet) {

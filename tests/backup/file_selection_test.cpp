@@ -211,6 +211,8 @@ TEST_F(FileSelectionTest, TheWalkHoldsOnlyTheDirectoriesOnItsWayDown) {
   setrlimit(RLIMIT_NOFILE, &saved);
   EXPECT_EQ(n, 1 + 4 + 16 + 64 + 64);
   EXPECT_TRUE(SelectedFileList.notTaken.empty());
+  EXPECT_EQ(open(), before + 1) << "the source directory stays open for the run";
+  FreeSelectedFiles();
   EXPECT_EQ(open(), before);
 }
 
