@@ -46,6 +46,7 @@ bool MountedIfRemovable(const char* windowsPath);
 bool SourceUsable(const char* windowsPath, const std::string& word);
 // Volume 1 of the save set is there to be read, unless the user is at a
 // terminal and the set lies on a removable drive (the medium is asked for).
+// A removable drive without its medium is named as not mounted.
 bool SaveSetPresent(const char* saveSetName, const std::string& word, const TerminalHost& host);
 // No existing folder above a save set to be written is a file (message
 // naming it), so its folder can be made.

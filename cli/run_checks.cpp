@@ -60,6 +60,8 @@ bool SourceUsable(const char* windowsPath, const std::string& word) {
 bool SaveSetPresent(const char* saveSetName, const std::string& word, const TerminalHost& host) {
   const char root[4] = {saveSetName[0], ':', '\\', '\0'};
   if (host.Interactive() && GetDriveType(root) == DRIVE_REMOVABLE) return true;
+  // Nothing can be found beneath a drive without its medium: that is said.
+  if (!MountedIfRemovable(saveSetName)) return false;
   char name[kMaxPath + 8];
   std::snprintf(name, sizeof name, "%s.001", saveSetName);
   std::string hostName;

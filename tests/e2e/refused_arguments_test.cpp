@@ -127,6 +127,28 @@ TEST_F(RefusedArgumentsTest, AMisspeltDrivesLineStopsEveryCommandAndIsNamed) {
   }
 }
 
+// Every reader of a set on a removable drive without its medium says so,
+// as the backup does, rather than that the set is not there.
+TEST_F(RefusedArgumentsTest, ASetOnAnUnmountedDriveIsSaidToBeNotMounted) {
+  const std::string unmounted = (Root() / "stick").string() + " はマウントされていません";
+  const std::vector<std::vector<std::string>> cases = {
+      {"view", "A:\\SET"},
+      {"test", "A:\\SET"},
+      {"restore", "A:\\SET", C("dest").string()},
+      {"restore", "A:\\SET", C("dest").string(), "--index", C("s.idx").string()},
+      {"index", "create", "A:\\SET", C("a.idx").string()},
+      {"backup", "A:\\SET", C("src").string(), "--append"},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    RunResult r = Run(args);
+    EXPECT_EQ(r.status, 2) << args[0] << " " << args.back() << "\n" << r.err;
+    EXPECT_NE(r.err.find(unmounted), std::string::npos) << args[0] << " " << args.back() << "\n" << r.err;
+    EXPECT_EQ(r.err.find("見つかりません"), std::string::npos) << args[0] << "\n" << r.err;
+  }
+  EXPECT_FALSE(fs::exists(C("dest")));
+  EXPECT_FALSE(fs::exists(C("a.idx")));
+}
+
 TEST_F(RefusedArgumentsTest, AHugeDrivesLineIsQuotedShort) {
   fs::create_directories(Root() / "vol");
   SetDrive("B", (Root() / "vol").string() + "," + std::string(10'000'000, 'x'));
