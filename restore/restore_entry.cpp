@@ -219,6 +219,8 @@ int RestoreEntry(const char* storedName, const FileInfo& info, uint16_t* checkCo
 
   TallyEntryBegin(info.dataSize);
   OutReset();
+  // What reached the file, which an entry's size field may overstate.
+  int64_t written = info.dataSize;
   if (info.method == kMethodStored) {
     if (CopyStoredData(f, info.dataSize, src) != kRunOk)
       return OutWriteFailed() ? WriteFailed(dest, dir, f) : FailEntry(dir, f);
@@ -235,6 +237,7 @@ int RestoreEntry(const char* storedName, const FileInfo& info, uint16_t* checkCo
       }
       return FailEntry(dir, f);
     }
+    written = r;
     LoadStatText(kLoadStatActivity, "");
   }
   *checkCode = CheckCodeValue();
@@ -248,7 +251,7 @@ int RestoreEntry(const char* storedName, const FileInfo& info, uint16_t* checkCo
     return kEntryFailed;
   }
   if (!dir.CommitReplacement(name.c_str())) return Uncreatable(dest, flags, info.dataSize, src, true);
-  TallyEntryEnd(info.dataSize, info.size, info.dataSize, info.size);
+  TallyEntryEnd(info.dataSize, written, info.dataSize, written);
   return kEntryRestored;
 }
 
@@ -312,6 +315,7 @@ int CommitQueuedEntry(QueuedEntry& e) {
   using Written = QueuedEntry::Written;
   const FileInfo& info = e.info;
   const char* dest = e.destination.c_str();
+  const int64_t written = static_cast<int64_t>(info.method == kMethodStored ? e.data.size() : e.decoded.size());
   if (info.method == kMethodStored) {
     e.computed = static_cast<uint16_t>(CheckCodeAdvance(0xFFFF, e.data.data(), e.data.size()) ^ 0xFFFF);
     e.written = WriteNewFile(e, e.data);
@@ -334,6 +338,6 @@ int CommitQueuedEntry(QueuedEntry& e) {
       return kEntryFailed;
   }
   if (!e.dir.CommitReplacement(e.name.c_str())) return UncreatableRead(dest, e.flags);
-  TallyEntryEnd(info.dataSize, info.size, info.dataSize, info.size);
+  TallyEntryEnd(info.dataSize, written, info.dataSize, written);
   return kEntryRestored;
 }

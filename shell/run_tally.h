@@ -33,7 +33,9 @@ struct RunTally {
   int64_t bytesRead = 0;        // of the entries done: source or stored bytes taken
   int64_t bytesWritten = 0;     // of the entries done: stored or restored bytes
   int64_t bytesStored = 0;      // of the entries done: their data in the save set
-  int64_t bytesOriginal = 0;    // of the entries done: their sizes as files
+  int64_t bytesOriginal = 0;    // of the entries done: their sizes as files (as
+                                // restored: what reached them, not what the
+                                // entries claim)
   int64_t currentSize = 0;      // bytes the entry now in progress takes, for a bar
   int32_t shortfalls[static_cast<int>(Shortfall::kCount)] = {};
 };

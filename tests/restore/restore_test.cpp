@@ -9,6 +9,7 @@
 #include "compression/lzss_memory.h"
 #include "restore/restore_run.h"
 #include "shell/message_ids.h"
+#include "shell/run_tally.h"
 #include "tests/inspect/reader_fixture.h"
 
 namespace reader_test {
@@ -402,6 +403,41 @@ TEST_F(RestoreTest, UncreatableDestinationFailsOrIsSkippedWithFlag0x80) {
   TheRestoreJob.flags = RJ_SKIP_UNCREATABLE;
   ASSERT_EQ(Full(), 1);
   EXPECT_EQ(Body(), (Lines{Result("C:\\A.TXT", 116), Result("C:\\B.TXT", 46), A(kCompleted.c_str())}));
+}
+
+// Entries may claim sizes their data never give: the tally counts what
+// reached the disk, on one thread and on many.
+TEST_F(RestoreTest, TheTallyCountsBytesWrittenNotSizesClaimed) {
+  const std::string text = Text(40000);
+  FileEntry stored;
+  stored.name = "C:\\D\\S.BIN";
+  const std::string noise = Noise(3000, 9);
+  stored.data.assign(noise.begin(), noise.end());
+  stored.size = 4000000000u;
+  FileEntry lzss = Encoded("C:\\D\\L.TXT", text, 1);
+  lzss.size = 3900000000u;
+  FileEntry honest = Encoded("C:\\D\\H.TXT", text, 2);
+  SaveSetBytes set;
+  set.Header().Dir("C:\\D").File(stored).File(lzss).File(honest).End();
+  WriteSet(set);
+  for (int threads : {1, 0}) {
+    SCOPED_TRACE(threads);
+    const ScopedThreads scoped(threads);
+    fs::remove_all(root_ / "out");
+    fs::create_directories(root_ / "out");
+    restoreRun_ = RestoreRunRecord{nullptr, &TheRestoreJob, 0, 0, 0};
+    TheRestoreJob.flags = RJ_NO_WAIT_FIRST_MEDIUM;
+    Full();
+    int64_t onDisk = 0;
+    for (const char* name : {"D/S.BIN", "D/L.TXT", "D/H.TXT"}) {
+      if (fs::exists(Out(name))) onDisk += static_cast<int64_t>(fs::file_size(Out(name)));
+    }
+    EXPECT_EQ(Read(Out("D/H.TXT")), text);
+    EXPECT_GE(onDisk, static_cast<int64_t>(noise.size() + text.size()));
+    EXPECT_EQ(TheRunTally.bytesWritten, onDisk);
+    EXPECT_EQ(TheRunTally.bytesOriginal, onDisk);
+    EXPECT_EQ(TheRunTally.bytesStored, static_cast<int64_t>(noise.size() + lzss.data.size() + honest.data.size()));
+  }
 }
 
 TEST_F(RestoreTest, StopQuestionYesEndsTheRunNoGoesOn) {
