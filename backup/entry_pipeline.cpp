@@ -68,11 +68,19 @@ constexpr int kPacked = 2;
 
 }  // namespace
 
+// One entry on its way through the pipeline. The worker that took it fills
+// it; the run thread reads a field only once `stage` says it is final (the
+// stage is set under the lock, after the fields, and read under it).
 struct EntryPipeline::Slot {
+  // Set by the worker (kOpened, then kPacked); read by the run thread.
   std::atomic<int> stage{0};
+  // Written by the worker before kOpened; read by the run thread after.
   SourceOpening opening = SourceOpening::kFailed;
+  // Written by the worker before kPacked; read by the run thread after.
   PackedEntry packed;
   std::vector<Report> reports;
+  // Under the pipeline's lock: set by the worker that takes the entry and
+  // lowered once it is packed; the run thread gives it back on release.
   size_t charged = 0;
 };
 
@@ -109,9 +117,9 @@ EntryPipeline::~EntryPipeline() {
 
 void EntryPipeline::Stop() {
   stop_.store(true);
-  std::lock_guard<std::mutex> lock(mu_);
-  admitted_.notify_all();
-  ready_.notify_all();
+  MutexLock lock(mu_);
+  admitted_.SignalAll();
+  ready_.SignalAll();
 }
 
 void EntryPipeline::Work() {
@@ -123,7 +131,7 @@ void EntryPipeline::Work() {
     int32_t i = -1;
     Slot* slot = nullptr;
     {
-      std::unique_lock<std::mutex> lock(mu_);
+      MutexLock lock(mu_);
       for (;;) {
         if (stop_.load()) return;
         while (next_ < count_) {
@@ -148,7 +156,7 @@ void EntryPipeline::Work() {
           break;
         }
         ++waiting_;
-        admitted_.wait(lock);
+        admitted_.Wait(mu_);
         --waiting_;
       }
     }
@@ -163,15 +171,15 @@ void EntryPipeline::Pack(int32_t i, Slot& slot, const EncoderStates& states, Sou
   OwnedFile source;
   slot.opening = OpenEntrySource(entry, sources, &source);
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    MutexLock lock(mu_);
     slot.stage.store(kOpened);
-    ready_.notify_all();
+    ready_.SignalAll();
   }
   if (slot.opening == SourceOpening::kOpen) {
     RecordingWatch watch(&slot.reports, stop_);
     PackEntry(entry, job_, source, states, watch, &slot.packed);
   }
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   const size_t now = 256 + slot.packed.data.capacity() + slot.reports.capacity() * sizeof(Report);
   if (now < slot.charged) {
     held_ -= slot.charged - now;
@@ -179,27 +187,27 @@ void EntryPipeline::Pack(int32_t i, Slot& slot, const EncoderStates& states, Sou
     WakeWaitingWorkers();
   }
   slot.stage.store(kPacked);
-  ready_.notify_all();
+  ready_.SignalAll();
 }
 
-bool EntryPipeline::WaitFor(int32_t i, int stage, bool ask, Window owner) {
-  std::unique_lock<std::mutex> lock(mu_);
+EntryPipeline::Slot* EntryPipeline::WaitFor(int32_t i, int stage, bool ask, Window owner) {
+  MutexLock lock(mu_);
   for (;;) {
-    const Slot* slot = slots_[static_cast<size_t>(i)].get();
-    if (slot != nullptr && slot->stage.load() >= stage) return true;
-    ready_.wait_for(lock, std::chrono::milliseconds(20));
+    Slot* slot = slots_[static_cast<size_t>(i)].get();
+    if (slot != nullptr && slot->stage.load() >= stage) return slot;
+    ready_.WaitFor(mu_, std::chrono::milliseconds(20));
     if (ask && SaveAbortRequest.load(std::memory_order_relaxed)) {
-      lock.unlock();
+      lock.Unlock();
       const bool stops = UserStops(StatDialog::kSave, owner, kMsgStopBackup);
-      lock.lock();
-      if (stops) return false;
+      lock.Lock();
+      if (stops) return nullptr;
     }
   }
 }
 
 void EntryPipeline::Release(int32_t i) {
   std::unique_ptr<Slot> slot;
-  std::lock_guard<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   slot.swap(slots_[static_cast<size_t>(i)]);
   if (slot) held_ -= slot->charged;
   written_ = i + 1;
@@ -212,7 +220,7 @@ void EntryPipeline::WakeWaitingWorkers() {
   if (waiting_ == 0) return;
   const bool roomy = static_cast<size_t>(next_ - written_) + kPipelineEntries / 8 <= kPipelineEntries &&
                      held_ + memory_ / 8 <= memory_;
-  if (roomy || held_ == 0) admitted_.notify_all();
+  if (roomy || held_ == 0) admitted_.SignalAll();
 }
 
 int EntryPipeline::Encode(int32_t i, SelectedFile& entry, BackupRunRecord& run, SaveSet& s) {
@@ -222,8 +230,7 @@ int EntryPipeline::Encode(int32_t i, SelectedFile& entry, BackupRunRecord& run, 
   }
   entry.storedSize = entry.size;
   // Opening takes no time worth a question; the packing may.
-  WaitFor(i, kOpened, false, run.owner);
-  Slot& slot = *slots_[static_cast<size_t>(i)];
+  Slot& slot = *WaitFor(i, kOpened, false, run.owner);
   if (slot.opening != SourceOpening::kOpen) {
     const SourceOpening how = slot.opening;
     WaitFor(i, kPacked, false, run.owner);
@@ -231,7 +238,7 @@ int EntryPipeline::Encode(int32_t i, SelectedFile& entry, BackupRunRecord& run, 
     return ReportUnopenedSource(entry, how, run);
   }
   InfoLine(entry.path.c_str());
-  if (!WaitFor(i, kPacked, true, run.owner) || !Replay(slot.reports, run.owner)) {
+  if (WaitFor(i, kPacked, true, run.owner) == nullptr || !Replay(slot.reports, run.owner)) {
     // The slot stays until the workers are joined: one may still fill it.
     Stop();
     InfoLine(msg(kMsgRunStopped));

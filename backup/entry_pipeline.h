@@ -9,17 +9,16 @@
 // pack in memory too (see Prepared).
 #pragma once
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "backup/backup_job.h"
 #include "backup/packed_entry.h"
 #include "backup/selected_file.h"
+#include "compression/mutex_core.h"
 #include "savesets/save_set.h"
 
 // At most this many bytes of entries read or packed and not yet written.
@@ -52,21 +51,20 @@ class EntryPipeline {
   void Stop();
 
   // The most bytes the window held at once (tests).
-  size_t PeakMemory() const {
-    std::lock_guard<std::mutex> lock(mu_);
+  size_t PeakMemory() const EXCLUDES(mu_) {
+    MutexLock lock(mu_);
     return peak_;
   }
 
  private:
   struct Slot;
-  void Work();
-  void Pack(int32_t i, Slot& slot, const EncoderStates& states, SourceCursor& sources);
-  // Waits until slot i has reached stage; with `ask`, the stop question
-  // is asked meanwhile: false when it was answered Yes.
-  bool WaitFor(int32_t i, int stage, bool ask, Window owner);
-  void Release(int32_t i);
-  // With the lock held.
-  void WakeWaitingWorkers();
+  void Work() EXCLUDES(mu_);
+  void Pack(int32_t i, Slot& slot, const EncoderStates& states, SourceCursor& sources) EXCLUDES(mu_);
+  // Waits until slot i has reached stage and returns it; with `ask`, the
+  // stop question is asked meanwhile: nullptr when it was answered Yes.
+  Slot* WaitFor(int32_t i, int stage, bool ask, Window owner) EXCLUDES(mu_);
+  void Release(int32_t i) EXCLUDES(mu_);
+  void WakeWaitingWorkers() REQUIRES(mu_);
 
   const BackupJob& job_;
   const int32_t count_;
@@ -75,15 +73,17 @@ class EntryPipeline {
   const std::shared_ptr<const SourceTree> sources_;
   SourceCursor runSources_;
   const size_t memory_;
-  std::vector<std::unique_ptr<Slot>> slots_;
   std::atomic<bool> stop_{false};
-  mutable std::mutex mu_;
-  std::condition_variable admitted_;  // room in the window, or the end
-  std::condition_variable ready_;     // a slot moved on
-  int32_t next_ = 0;                  // next entry to hand out
-  int32_t written_ = 0;               // entries before this one are done with
-  size_t held_ = 0;                   // bytes charged to the window
-  size_t peak_ = 0;
-  int waiting_ = 0;                   // workers waiting for room
-  std::vector<std::thread> threads_;
+  mutable Mutex mu_;
+  // Entry i's slot, from the worker's taking it to the run thread's
+  // writing it.
+  std::vector<std::unique_ptr<Slot>> slots_ GUARDED_BY(mu_);
+  CondVar admitted_;                  // room in the window, or the end
+  CondVar ready_;                     // a slot moved on
+  int32_t next_ GUARDED_BY(mu_) = 0;     // next entry to hand out
+  int32_t written_ GUARDED_BY(mu_) = 0;  // entries before this one are done with
+  size_t held_ GUARDED_BY(mu_) = 0;      // bytes charged to the window
+  size_t peak_ GUARDED_BY(mu_) = 0;
+  int waiting_ GUARDED_BY(mu_) = 0;      // workers waiting for room
+  std::vector<std::thread> threads_;     // the constructor and destructor only
 };
