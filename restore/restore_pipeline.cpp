@@ -24,10 +24,10 @@ RestorePipeline::RestorePipeline(int workers) {
 
 RestorePipeline::~RestorePipeline() {
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    MutexLock lock(mu_);
     stop_ = true;
   }
-  work_.notify_all();
+  work_.SignalAll();
   for (std::thread& t : threads_) t.join();
 }
 
@@ -37,18 +37,18 @@ void RestorePipeline::Work() {
   for (;;) {
     Item* item = nullptr;
     {
-      std::unique_lock<std::mutex> lock(mu_);
-      work_.wait(lock, [this] { return stop_ || !todo_.empty(); });
+      MutexLock lock(mu_);
+      while (!stop_ && todo_.empty()) work_.Wait(mu_);
       if (stop_) return;
       item = todo_.front();
       todo_.pop_front();
     }
     ExpandQueuedEntry(*item->entry, *lzss, *dict);
     {
-      std::lock_guard<std::mutex> lock(mu_);
+      MutexLock lock(mu_);
       item->written = true;
     }
-    done_.notify_all();
+    done_.SignalAll();
   }
 }
 
@@ -64,27 +64,29 @@ bool RestorePipeline::FinishHead() {
   return !ended_;
 }
 
+bool RestorePipeline::HeadWritten() {
+  MutexLock lock(mu_);
+  return queue_.front()->written;
+}
+
 bool RestorePipeline::Reap() {
   while (!ended_ && !queue_.empty()) {
-    {
-      std::lock_guard<std::mutex> lock(mu_);
-      if (!queue_.front()->written) break;
-    }
+    if (!HeadWritten()) break;
     if (!FinishHead()) break;
   }
   return !ended_;
 }
 
 bool RestorePipeline::WaitForHead(Window owner) {
-  std::unique_lock<std::mutex> lock(mu_);
+  MutexLock lock(mu_);
   while (!queue_.front()->written) {
-    done_.wait_for(lock, std::chrono::milliseconds(20));
+    done_.WaitFor(mu_, std::chrono::milliseconds(20));
     if (LoadAbortRequest.load(std::memory_order_relaxed) && !queue_.front()->written) {
       // The head entry is the one being restored, as far as the user can
       // tell: its line is not out yet, those before it are.
-      lock.unlock();
+      lock.Unlock();
       const bool stops = AskStopQuestion(StatDialog::kLoad, owner, kMsgStopRestore);
-      lock.lock();
+      lock.Lock();
       if (stops) {
         ended_ = true;
         return false;
@@ -109,12 +111,12 @@ bool RestorePipeline::Add(std::unique_ptr<QueuedEntry> entry, Window owner) {
   // Stored data need no worker.
   const bool expand = item->entry->info.method != kMethodStored;
   {
-    std::lock_guard<std::mutex> lock(mu_);
+    MutexLock lock(mu_);
     item->written = !expand;
     if (expand) todo_.push_back(item.get());
     queue_.push_back(std::move(item));
   }
-  if (expand) work_.notify_one();
+  if (expand) work_.Signal();
   return true;
 }
 

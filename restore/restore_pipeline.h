@@ -10,13 +10,11 @@
 // thread alone: creating files in one directory from several threads was
 // measured slower than from one. Workers call no run service.
 #pragma once
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -24,6 +22,7 @@
 
 #include "compression/dict_state.h"
 #include "compression/lzss_state.h"
+#include "compression/mutex_core.h"
 #include "platform/destination_directory.h"
 #include "platform/types.h"
 #include "savesets/file_info.h"
@@ -95,20 +94,21 @@ class RestorePipeline {
 
  private:
   struct Item;
-  void Work();
+  void Work() EXCLUDES(mu_);
   // Finishes the head entry, which is written; false: the run ends.
-  bool FinishHead();
-  bool WaitForHead(Window owner);
+  bool FinishHead() EXCLUDES(mu_);
+  bool WaitForHead(Window owner) EXCLUDES(mu_);
+  bool HeadWritten() EXCLUDES(mu_);
 
-  std::mutex mu_;
-  std::condition_variable work_;   // an entry to write, or the end
-  std::condition_variable done_;   // an entry was written
+  Mutex mu_;
+  CondVar work_;  // an entry to write, or the end
+  CondVar done_;  // an entry was written
   std::deque<std::unique_ptr<Item>> queue_;  // entry order; run thread only
-  std::deque<Item*> todo_;                   // not yet taken by a worker
-  std::unordered_map<std::string, int> destinations_;  // of the queued entries
-  size_t held_ = 0;
-  bool stop_ = false;
-  bool ended_ = false;  // the run ends: nothing more is finished
+  std::deque<Item*> todo_ GUARDED_BY(mu_);   // not yet taken by a worker
+  std::unordered_map<std::string, int> destinations_;  // of the queued entries; run thread only
+  size_t held_ = 0;                                    // run thread only
+  bool stop_ GUARDED_BY(mu_) = false;
+  bool ended_ = false;  // the run ends: nothing more is finished; run thread only
   std::vector<std::thread> threads_;
 };
 
