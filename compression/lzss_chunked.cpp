@@ -1,16 +1,15 @@
 #include "compression/lzss_chunked.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 #include "compression/lzss_chunk_encoder.h"
 #include "compression/lzss_chunk_packer.h"
 #include "compression/lzss_encoder_core.h"
+#include "compression/mutex_core.h"
 
 namespace {
 
@@ -220,18 +219,18 @@ class Coordinator {
   int64_t Run(uint32_t* padded);
 
  private:
-  void Worker();
-  Chunk* Dispatch();
-  Outcome RunChunk(Chunk& c);
-  Step Compare(Chunk& c, uint64_t pos, uint64_t* next);
-  void Finish(Chunk& c, int64_t joinChunk, ItemPlace place);
-  void PublishBlock(Chunk& c);
-  void Abandon(Chunk& t);
-  void Release(Chunk& c);
-  void Shrink(Chunk& c);
-  void DropSnapshots(Chunk& t);
-  void Wake(int64_t waitFor);
-  void Park(Chunk& c, int64_t waitFor) {
+  void Worker() EXCLUDES(mu_);
+  Chunk* Dispatch() REQUIRES(mu_);
+  Outcome RunChunk(Chunk& c) EXCLUDES(mu_);
+  Step Compare(Chunk& c, uint64_t pos, uint64_t* next) EXCLUDES(mu_);
+  void Finish(Chunk& c, int64_t joinChunk, ItemPlace place) EXCLUDES(mu_);
+  void PublishBlock(Chunk& c) REQUIRES(mu_);
+  void Abandon(Chunk& t) REQUIRES(mu_);
+  void Release(Chunk& c) REQUIRES(mu_);
+  void Shrink(Chunk& c) REQUIRES(mu_);
+  void DropSnapshots(Chunk& t) REQUIRES(mu_);
+  void Wake(int64_t waitFor) REQUIRES(mu_);
+  void Park(Chunk& c, int64_t waitFor) REQUIRES(mu_) {
     c.state = State::kParked;
     c.ready = false;
     c.waitFor = waitFor;
@@ -244,8 +243,8 @@ class Coordinator {
     const size_t length = plan_.End(m) - plan_.Start(m);
     return length + length / 8 + 2 * lzss_chunk::kBlockBytes;
   }
-  // Stitching, on the calling thread.
-  int Consume(Chunk& h, std::unique_lock<std::mutex>& lk);
+  // Stitching, on the calling thread; lets the lock go while it packs.
+  int Consume(Chunk& h) REQUIRES(mu_);
 
   LzssChunkedSource& src_;
   const LzssChunkedOptions& options_;
@@ -256,17 +255,17 @@ class Coordinator {
   std::atomic<bool> stop_;  // every thread ends: stopped, put failed or done
   lzss_chunk::Packer packer_;
 
-  std::mutex mu_;
-  std::condition_variable work_;
-  std::condition_variable stitch_;
-  bool shutdown_ = false;
-  uint32_t next_ = 0;      // the next chunk to start
-  uint32_t headIndex_ = 0;
-  size_t held_ = 0;
-  uint32_t inFlight_ = 0;
-  uint32_t fallbacks_ = 0;
-  size_t peakHeld_ = 0;
-  ItemPlace entry_;        // where the output enters the head's items
+  Mutex mu_;
+  CondVar work_;
+  CondVar stitch_;
+  bool shutdown_ GUARDED_BY(mu_) = false;
+  uint32_t next_ GUARDED_BY(mu_) = 0;  // the next chunk to start
+  uint32_t headIndex_ GUARDED_BY(mu_) = 0;
+  size_t held_ GUARDED_BY(mu_) = 0;
+  uint32_t inFlight_ GUARDED_BY(mu_) = 0;
+  uint32_t fallbacks_ GUARDED_BY(mu_) = 0;
+  size_t peakHeld_ GUARDED_BY(mu_) = 0;
+  ItemPlace entry_ GUARDED_BY(mu_);  // where the output enters the head's items
 };
 
 void Coordinator::Wake(int64_t waitFor) {
@@ -275,7 +274,7 @@ void Coordinator::Wake(int64_t waitFor) {
     Chunk& c = chunks_[m];
     if (c.state == State::kParked && !c.ready && c.waitFor == waitFor) c.ready = any = true;
   }
-  if (any) work_.notify_all();
+  if (any) work_.SignalAll();
 }
 
 Chunk* Coordinator::Dispatch() {
@@ -307,7 +306,7 @@ void Coordinator::Release(Chunk& c) {
   }
   c.state = State::kReleased;
   Wake(-1);
-  work_.notify_all();
+  work_.SignalAll();
 }
 
 // A finished chunk holds only its blocks and the snapshots still kept.
@@ -319,7 +318,7 @@ void Coordinator::Shrink(Chunk& c) {
   held_ -= c.reserved - actual;
   c.reserved = actual;
   Wake(-1);
-  work_.notify_all();
+  work_.SignalAll();
 }
 
 void Coordinator::DropSnapshots(Chunk& t) {
@@ -335,7 +334,7 @@ void Coordinator::Abandon(Chunk& t) {
 }
 
 void Coordinator::Worker() {
-  std::unique_lock<std::mutex> lk(mu_);
+  MutexLock lk(mu_);
   while (!shutdown_) {
     Chunk* c = nullptr;
     for (uint32_t m = headIndex_; m < next_ && !c; ++m) {
@@ -343,14 +342,14 @@ void Coordinator::Worker() {
     }
     if (!c) c = Dispatch();
     if (!c) {
-      work_.wait(lk);
+      work_.Wait(mu_);
       continue;
     }
     c->state = State::kRunning;
     c->ready = false;
-    lk.unlock();
+    lk.Unlock();
     const Outcome o = RunChunk(*c);
-    lk.lock();
+    lk.Lock();
     // A parked chunk was handed back under the lock, and may already run
     // on another thread.
     if (o == Outcome::kParked) continue;
@@ -367,9 +366,8 @@ void Coordinator::Worker() {
 }
 
 void Coordinator::PublishBlock(Chunk& c) {
-  // Called under the lock.
   c.blocks.push_back(c.encoder->TakeFullBlock());
-  if (c.head) stitch_.notify_one();
+  if (c.head) stitch_.Signal();
 }
 
 void Coordinator::Finish(Chunk& c, int64_t joinChunk, ItemPlace place) {
@@ -377,7 +375,7 @@ void Coordinator::Finish(Chunk& c, int64_t joinChunk, ItemPlace place) {
   uint32_t lastItems = 0;
   uint32_t lastAt = 0;
   std::unique_ptr<Block> last = enc.TakeLastBlock(&lastItems, &lastAt);
-  std::lock_guard<std::mutex> lk(mu_);
+  MutexLock lk(mu_);
   c.blocks.push_back(std::move(last));
   c.lastGroupItems = lastItems;
   c.lastGroupAt = lastAt;
@@ -387,7 +385,7 @@ void Coordinator::Finish(Chunk& c, int64_t joinChunk, ItemPlace place) {
   c.padStart = enc.padStart();
   c.finished = true;
   Wake(c.index);
-  if (c.head) stitch_.notify_one();
+  if (c.head) stitch_.Signal();
 }
 
 Outcome Coordinator::RunChunk(Chunk& c) {
@@ -400,7 +398,7 @@ Outcome Coordinator::RunChunk(Chunk& c) {
   const uint32_t own = plan_.Targets(c.index);
   for (;;) {
     if (enc.blockFull()) {
-      std::lock_guard<std::mutex> lk(mu_);
+      MutexLock lk(mu_);
       PublishBlock(c);
       // Ahead of the output, a run goes past its budget only once its items
       // are the output's.
@@ -413,7 +411,7 @@ Outcome Coordinator::RunChunk(Chunk& c) {
     while (!enc.ended() && c.ownNext < own && pos >= plan_.Target(c.index, c.ownNext)) {
       bool keep;
       {
-        std::lock_guard<std::mutex> lk(mu_);
+        MutexLock lk(mu_);
         keep = c.keepSnapshots;
       }
       std::shared_ptr<Snapshot> snap;
@@ -422,7 +420,7 @@ Outcome Coordinator::RunChunk(Chunk& c) {
         snap.reset(new (pool.Get()) Snapshot, [&pool](Snapshot* p) { pool.Put(p); });
         enc.Snap(*snap);
       }
-      std::lock_guard<std::mutex> lk(mu_);
+      MutexLock lk(mu_);
       // An empty place where no run compares any more.
       c.snapshots.push_back(c.keepSnapshots ? std::move(snap) : nullptr);
       ++c.ownNext;
@@ -462,7 +460,7 @@ Step Coordinator::Compare(Chunk& c, uint64_t pos, uint64_t* next) {
         return Step::kGo;
       }
       if (!c.pending) {
-        std::lock_guard<std::mutex> lk(mu_);
+        MutexLock lk(mu_);
         if (c.abandoned.load()) return Step::kHalt;
         if (c.targetNext < t.snapshots.size()) {
           c.pending = t.snapshots[c.targetNext];
@@ -506,7 +504,7 @@ Step Coordinator::Compare(Chunk& c, uint64_t pos, uint64_t* next) {
       return Step::kGo;
     }
     // Past chunk t without an equal state: its items are not used.
-    std::lock_guard<std::mutex> lk(mu_);
+    MutexLock lk(mu_);
     if (c.abandoned.load()) return Step::kHalt;
     if (!c.head) {
       Park(c, -1);
@@ -520,7 +518,7 @@ Step Coordinator::Compare(Chunk& c, uint64_t pos, uint64_t* next) {
 
 // Hands out the head's items from the published blocks; returns 0 when
 // the head is done, 1 to wait for more, -1 when put() failed.
-int Coordinator::Consume(Chunk& h, std::unique_lock<std::mutex>& lk) {
+int Coordinator::Consume(Chunk& h) {
   while (!h.blocks.empty() && !Stopped()) {
     std::unique_ptr<Block> b = std::move(h.blocks.front());
     h.blocks.pop_front();
@@ -531,7 +529,7 @@ int Coordinator::Consume(Chunk& h, std::unique_lock<std::mutex>& lk) {
     const uint32_t lastAt = h.lastGroupAt;
     uint32_t o = index == entry_.block ? entry_.offset : 0;
     uint32_t from = index == entry_.block ? entry_.inGroup : 0;
-    lk.unlock();
+    mu_.Unlock();
     bool ok = true;
     while (o < b->used && ok) {
       const uint8_t* g = b->bytes + o;
@@ -540,7 +538,7 @@ int Coordinator::Consume(Chunk& h, std::unique_lock<std::mutex>& lk) {
       o += 1 + lzss_chunk::ItemBytes(g[0], n);
       from = 0;
     }
-    lk.lock();
+    mu_.Lock();
     if (!ok) return -1;
   }
   // Stopped with blocks left: not done, whatever the head's state.
@@ -563,20 +561,20 @@ int64_t Coordinator::Run(uint32_t* padded) {
   uint32_t joins = 0;
   uint64_t runOn = 0;
   {
-    std::unique_lock<std::mutex> lk(mu_);
+    MutexLock lk(mu_);
     for (;;) {
       if (Stopped()) {
         result = -2;
         break;
       }
       Chunk& h = chunks_[headIndex_];
-      const int r = Consume(h, lk);
+      const int r = Consume(h);
       if (r < 0) {
         result = -1;
         break;
       }
       if (r > 0) {
-        stitch_.wait_for(lk, std::chrono::milliseconds(2));
+        stitch_.WaitFor(mu_, std::chrono::milliseconds(2));
         continue;
       }
       if (h.padStart < h.exit) paddedBytes += h.exit - std::max(entryPos, h.padStart);
@@ -592,11 +590,11 @@ int64_t Coordinator::Run(uint32_t* padded) {
       DropSnapshots(n);
       headIndex_ = static_cast<uint32_t>(t);
       Wake(-1);
-      work_.notify_all();
+      work_.SignalAll();
     }
     shutdown_ = true;
     stop_.store(true);
-    work_.notify_all();
+    work_.SignalAll();
   }
   for (auto& th : threads) th.join();
   if (result == 0) {
@@ -605,6 +603,7 @@ int64_t Coordinator::Run(uint32_t* padded) {
   }
   if (padded) *padded = static_cast<uint32_t>(paddedBytes);
   if (options_.stats) {
+    MutexLock lk(mu_);
     options_.stats->chunks = plan_.count;
     options_.stats->joins = joins;
     options_.stats->fallbacks = fallbacks_;
