@@ -100,6 +100,21 @@ void ReleaseBackupPrivileges() {
   DisablePrivilege("SeRestorePrivilege");
 }
 
+// A selection of directories alone (a mask or date range that matches no
+// file) would store an empty tree and end as if all were well: a backup
+// run unattended with such a typo would save nothing for ever. The line
+// says so and the run counts it as left undone. A differential backup
+// whose files are all unchanged did what it was asked.
+void ReportNoFileMatched(const BackupRunRecord& r) {
+  if (SelectedFileList.unchangedFiles > 0) return;
+  for (int32_t i = 0; i < r.entryCount; ++i) {
+    const SelectedFile* entry = SelectedFileAt(i);
+    if (entry != nullptr && !entry->isDirectory) return;
+  }
+  InfoLine(msg(kMsgNoFileMatched));
+  CountShortfall(Shortfall::kNoFileMatched);
+}
+
 // Volume 1 open with the write position placed: at the start of an emptied
 // file for a new save set, on the old end block for an append (which may
 // lie in the volume before the one the scan ended in). 1, or 2 when a
@@ -210,6 +225,7 @@ int RunBackup(BackupRunRecord& r, bool recipe) {
   }
   ReportRunLogMissing();
   ReportNamesNotTaken();
+  ReportNoFileMatched(r);
   // The bits this run clears count only if it completes: a stopped or
   // failed run leaves them set, so the next differential takes the files.
   ArchiveStateHold();

@@ -76,7 +76,6 @@ bool AttributesPass(uint32_t flags, uint32_t attributes) {
   if ((flags & BJ_NO_SYSTEM) && (attributes & FILE_ATTRIBUTE_SYSTEM)) return false;
   if ((flags & BJ_NO_HIDDEN) && (attributes & FILE_ATTRIBUTE_HIDDEN)) return false;
   if ((flags & BJ_NO_READONLY) && (attributes & FILE_ATTRIBUTE_READONLY)) return false;
-  if ((flags & BJ_DIFFERENTIAL) && !(attributes & FILE_ATTRIBUTE_ARCHIVE)) return false;
   return true;
 }
 
@@ -238,6 +237,10 @@ class Selection {
     if (!DatePasses(range_, DosDateKey(dosDate))) return;
     if (!AttributesPass(job_.flags, fd.attributes)) return;
     if (SaveExcluded(exclusions, fd.name)) return;
+    if ((job_.flags & BJ_DIFFERENTIAL) && !(fd.attributes & FILE_ATTRIBUTE_ARCHIVE)) {
+      ++list_.unchangedFiles;
+      return;
+    }
 
     size_t nameLength = strnlen(fd.name, kMaxPath);
     if (fd.notTaken != NotTaken::kNone) {
@@ -381,6 +384,7 @@ void FreeSelectedFiles(SelectedFiles& list) {
   std::vector<SelectedFile>().swap(list.entries);
   std::vector<NotTakenName>().swap(list.notTaken);
   list.sources.reset();
+  list.unchangedFiles = 0;
 }
 
 void FreeSelectedFiles() { FreeSelectedFiles(SelectedFileList); }

@@ -41,6 +41,9 @@ struct SelectedFiles {
   // The source directory walked, open since the walk: the run opens every
   // file beneath it (null when nothing was walked).
   std::shared_ptr<const SourceTree> sources;
+  // Files that matched the selection but were left out of a differential
+  // backup as unchanged since they were last saved.
+  int32_t unchangedFiles = 0;
 };
 
 // The process-wide list the backup run walks.

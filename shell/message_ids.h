@@ -141,6 +141,7 @@ constexpr MessageId kMsgInfoWindowNotOpen{2122};
 constexpr MessageId kMsgBacklogSaveFailed{2123};
 constexpr MessageId kMsgTitleBacklogSave{2124};
 constexpr MessageId kMsgWritingRegistry{2126};
+constexpr MessageId kMsgNoFileMatched{2127};
 constexpr MessageId kMsgCreatingIndex{2129};
 constexpr MessageId kMsgWaitingForMedia{2130};
 constexpr MessageId kMsgMediaNotReady{2131};

@@ -23,6 +23,7 @@ enum class Shortfall : uint8_t {
   kNotMatching,   // an index entry that its save set no longer holds: not restored
   kUnwritten,     // a restored entry not written: a failed write, data not expanded
   kNoLog,         // the log file asked for could not be opened: the run went unlogged
+  kNoFileMatched, // a backup whose selection held no file: only directories were stored
   kCount
 };
 
