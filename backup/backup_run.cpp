@@ -10,6 +10,7 @@
 #include "inspect/index_list.h"
 #include "platform/archive_state.h"
 #include "platform/attributes.h"
+#include "platform/code_page.h"
 #include "platform/file.h"
 #include "platform/privileges.h"
 #include "platform/system.h"
@@ -67,8 +68,14 @@ void ReportNamesNotTaken() {
   char line[1024];
   for (const NotTakenName& name : SelectedFileList.notTaken) {
     const NotTakenLine& how = LineFor(name.reason);
-    std::snprintf(line, sizeof line, msg(how.message), name.path.c_str());
-    InfoLine(line);
+    if (name.hostPath.empty()) {
+      std::snprintf(line, sizeof line, msg(how.message), name.path.c_str());
+      InfoLine(line);
+    } else {
+      // Named by its host name, never by the code page's stand-in for it.
+      std::snprintf(line, sizeof line, AnsiToUtf8Lossy(msg(how.message)).c_str(), name.hostPath.c_str());
+      InfoLineUtf8(line);
+    }
     if (how.counts) CountShortfall(how.shortfall);
   }
 }

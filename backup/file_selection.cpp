@@ -186,8 +186,16 @@ class Selection {
     ++directories_;
   }
 
-  void RecordNotTaken(std::string path, NotTakenReason reason, uint32_t isDirectory) {
-    list_.notTaken.push_back({std::move(path), reason, isDirectory});
+  void RecordNotTaken(std::string path, NotTakenReason reason, uint32_t isDirectory,
+                      std::string hostPath = {}) {
+    list_.notTaken.push_back({std::move(path), reason, isDirectory, std::move(hostPath)});
+  }
+
+  // The entry's path with its host name, when its name in the code page
+  // stands for another (lossy); empty otherwise.
+  static std::string HostPathIfLossy(const std::string& dir, const FindData& fd, const char* hostName) {
+    if (fd.notTaken != NotTaken::kNameNotRepresentable || hostName == nullptr) return {};
+    return AnsiToUtf8Lossy(dir) + hostName;
   }
 
   void ScanDirectory(const PendingDirectory& d, std::vector<PendingDirectory>* subdirectories) {
@@ -203,7 +211,7 @@ class Selection {
       if (fd.attributes & FILE_ATTRIBUTE_DIRECTORY) {
         if (subdirectories) NoteSubdirectory(d, listing, fd, subdirectories);
       } else if (!mask_.empty() && WildcardMatch(mask_.c_str(), fd.name)) {
-        ConsiderFile(dir, exclusions, fd);
+        ConsiderFile(dir, exclusions, fd, listing.HostName());
       }
     } while (listing.Next(&fd));
   }
@@ -215,9 +223,10 @@ class Selection {
     failure_ = 0;
     std::string path = dir + fd.name;
     if (fd.name[0] == '.') {
-      RecordNotTaken(std::move(path), NotTakenReason::kDotDirectory, 1);
+      RecordNotTaken(std::move(path), NotTakenReason::kDotDirectory, 1,
+                     HostPathIfLossy(dir, fd, listing.HostName()));
     } else if (fd.notTaken != NotTaken::kNone) {
-      RecordNotTaken(std::move(path), ReasonFor(fd.notTaken), 1);
+      RecordNotTaken(std::move(path), ReasonFor(fd.notTaken), 1, HostPathIfLossy(dir, fd, listing.HostName()));
     } else if (path.size() + 1 > kMaxPathBytes) {
       RecordNotTaken(std::move(path), NotTakenReason::kPathTooLong, 1);
     } else {
@@ -228,7 +237,7 @@ class Selection {
   }
 
   void ConsiderFile(const std::string& dir, const DirectoryExclusions& exclusions,
-                    const FindData& fd) {
+                    const FindData& fd, const char* hostName) {
     FileTime local = fd.lastWriteTime;
     FileTimeToLocalFileTime(fd.lastWriteTime, &local);
     uint16_t dosDate = 0;
@@ -244,7 +253,7 @@ class Selection {
 
     size_t nameLength = strnlen(fd.name, kMaxPath);
     if (fd.notTaken != NotTaken::kNone) {
-      RecordNotTaken(dir + fd.name, ReasonFor(fd.notTaken), 0);
+      RecordNotTaken(dir + fd.name, ReasonFor(fd.notTaken), 0, HostPathIfLossy(dir, fd, hostName));
       return;
     }
     if (dir.size() + nameLength > kMaxPathBytes) {
@@ -331,7 +340,7 @@ int32_t SelectFiles(SelectedFiles& list, const BackupJob& job, int32_t* director
   if (last != nullptr && last == root.c_str() + root.size() - 1) root.pop_back();
   root += '\\';
   if (n >= sizeof rootBuffer || root.size() > kMaxPathBytes) {
-    list.notTaken.push_back({std::move(root), NotTakenReason::kPathTooLong, 1});
+    list.notTaken.push_back({std::move(root), NotTakenReason::kPathTooLong, 1, {}});
     return 0;
   }
 

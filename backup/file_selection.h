@@ -33,6 +33,9 @@ struct NotTakenName {
   std::string path;  // ANSI; what does not convert shows as '?'
   NotTakenReason reason;
   uint32_t isDirectory;
+  // UTF-8, for a name the code page cannot hold: the path with the host
+  // name as its last part, which is what a line names; else empty.
+  std::string hostPath;
 };
 
 struct SelectedFiles {

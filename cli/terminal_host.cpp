@@ -98,6 +98,11 @@ std::string TerminalHost::ForTerminal(const char* ansi) {
   return AnsiToUtf8Lossy(ansi);
 }
 
+std::string TerminalHost::Utf8ForTerminal(const std::string& utf8) {
+  if (CodePage() == 932 && TerminalIsShiftJis()) return Utf8ToAnsiEscaped(utf8);
+  return Utf8Valid(utf8);
+}
+
 std::string TerminalHost::MessageWithName(MessageId n, const std::string& name) {
   char line[2048];
   std::snprintf(line, sizeof line, ForTerminal(msg(n)).c_str(), name.c_str());
@@ -165,26 +170,31 @@ void TerminalHost::WaitOff() {
   ClearProgress();
 }
 
-void TerminalHost::InfoLine(const char* text) {
+void TerminalHost::WriteLine(const std::string& shown, const char* logged) {
   if (progressShown_ && SameTerminal()) {
     // The line takes the bar's place on the screen and the bar, as it
     // was, comes back below it: two writes, nothing worked out again.
     fputs("\r\033[K", stdout);
-    fputs(ControlsShown(ForTerminal(text), false).c_str(), stdout);
+    fputs(ControlsShown(shown, false).c_str(), stdout);
     fputc('\n', stdout);
     fflush(stdout);
     fprintf(stderr, "%s", lastBar_.c_str());
     fflush(stderr);
-    LogFileWrite(text);
+    LogFileWrite(logged);
     return;
   }
   ClearProgress();
-  const std::string shown = ForTerminal(text);
   fputs((StdoutIsTerminal() ? ControlsShown(shown, false) : shown).c_str(), stdout);
   fputc('\n', stdout);
   // Line by line on a terminal; a pipe or file gets them in large writes.
   if (StdoutIsTerminal()) fflush(stdout);
-  LogFileWrite(text);
+  LogFileWrite(logged);
+}
+
+void TerminalHost::InfoLine(const char* text) { WriteLine(ForTerminal(text), text); }
+
+void TerminalHost::InfoLineUtf8(const char* utf8) {
+  WriteLine(Utf8ForTerminal(utf8), Utf8ToAnsiEscaped(utf8).c_str());
 }
 
 void TerminalHost::InfoLogOpen() { LogFileOpen(); }

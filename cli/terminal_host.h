@@ -30,6 +30,7 @@ class TerminalHost : public RunHost {
   void WaitOff() override;
 
   void InfoLine(const char* text) override;
+  void InfoLineUtf8(const char* utf8) override;
   void InfoLogOpen() override;
   void InfoLogClose() override;
 
@@ -49,6 +50,9 @@ class TerminalHost : public RunHost {
 
   // Text in the ANSI code page -> the terminal's encoding.
   static std::string ForTerminal(const char* ansi);
+  // Host text (UTF-8) -> the terminal's encoding; on a terminal in the code
+  // page, what that cannot hold as "\uXXXX".
+  static std::string Utf8ForTerminal(const std::string& utf8);
   // Typed text in the terminal's encoding -> the ANSI code page, exactly.
   static bool TerminalTextToAnsi(const std::string& typed, std::string* ansi);
   // Message n ("%s" for a name given in the terminal's encoding) in the
@@ -59,6 +63,8 @@ class TerminalHost : public RunHost {
   bool AskYesNo(const std::string& question);
   void ShowProgress(bool force);
   void ClearProgress();
+  // One line: shown in the terminal's encoding, logged in the code page.
+  void WriteLine(const std::string& shown, const char* logged);
 
   TerminalOptions options_;
   ProgressLine progress_;

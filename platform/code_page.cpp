@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 
@@ -62,6 +63,39 @@ bool ValidUtf8(const std::string& s) {
     p += n;
   }
   return true;
+}
+
+// The valid UTF-8 character at p (before end): its length, and its code
+// point in *cp; 0 when the bytes there start none.
+size_t Utf8CharAt(const unsigned char* p, const unsigned char* end, uint32_t* cp) {
+  const unsigned char c = *p;
+  if (c < 0x80) {
+    *cp = c;
+    return 1;
+  }
+  size_t n;
+  uint32_t v;
+  if (c >= 0xC2 && c <= 0xDF) {
+    n = 2;
+    v = c & 0x1F;
+  } else if ((c & 0xF0) == 0xE0) {
+    n = 3;
+    v = c & 0x0F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    n = 4;
+    v = c & 0x07;
+  } else {
+    return 0;
+  }
+  if (static_cast<size_t>(end - p) < n) return 0;
+  for (size_t i = 1; i < n; ++i) {
+    if ((p[i] & 0xC0) != 0x80) return 0;
+    v = (v << 6) | (p[i] & 0x3F);
+  }
+  if ((n == 3 && v < 0x800) || (n == 4 && (v < 0x10000 || v > 0x10FFFF)) || (v >= 0xD800 && v <= 0xDFFF))
+    return 0;
+  *cp = v;
+  return n;
 }
 
 // One converter per direction and thread: iconv descriptors are not shareable.
@@ -279,4 +313,58 @@ std::string Utf8ToAnsiLossy(const std::string& utf8) {
     return utf8c.ConvertLossy(utf8, false);
   }
   return ToCp932().ConvertLossy(utf8, false);
+}
+
+std::string Utf8ToAnsiEscaped(const std::string& utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8.data());
+  const unsigned char* end = p + utf8.size();
+  auto escape = [&out](uint32_t unit) {
+    char text[16];
+    std::snprintf(text, sizeof text, "\\u%04X", static_cast<unsigned>(unit));
+    out += text;
+  };
+  while (p < end) {
+    uint32_t cp = 0;
+    const size_t n = Utf8CharAt(p, end, &cp);
+    if (n == 0) {
+      escape(0xFFFD);
+      ++p;
+      continue;
+    }
+    const std::string character(reinterpret_cast<const char*>(p), n);
+    p += n;
+    std::string ansi;
+    if (n == 1 || g_codePage == 65001) {
+      out += character;
+    } else if (HostToAnsi(character, &ansi)) {
+      out += ansi;
+    } else if (cp > 0xFFFF) {
+      escape(0xD800 + ((cp - 0x10000) >> 10));
+      escape(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    } else {
+      escape(cp);
+    }
+  }
+  return out;
+}
+
+std::string Utf8Valid(const std::string& utf8) {
+  if (ValidUtf8(utf8)) return utf8;
+  std::string out;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8.data());
+  const unsigned char* end = p + utf8.size();
+  while (p < end) {
+    uint32_t cp = 0;
+    const size_t n = Utf8CharAt(p, end, &cp);
+    if (n == 0) {
+      out += '?';
+      ++p;
+    } else {
+      out.append(reinterpret_cast<const char*>(p), n);
+      p += n;
+    }
+  }
+  return out;
 }

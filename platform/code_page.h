@@ -41,3 +41,10 @@ void SetCp932ConverterNameForTesting(const char* name);
 std::string AnsiToUtf8Lossy(const std::string& ansi);
 // UTF-8 -> ANSI for texts; what does not convert becomes '?'.
 std::string Utf8ToAnsiLossy(const std::string& utf8);
+// UTF-8 -> ANSI for a log written in the code page: each character the
+// code page does not hold as itself (one that comes back as another, as
+// U+301C does through 932) is written "\uXXXX", above U+FFFF as its
+// UTF-16 pair; a byte that starts no UTF-8 character as "\uFFFD".
+std::string Utf8ToAnsiEscaped(const std::string& utf8);
+// The text with each byte that starts no UTF-8 character as '?'.
+std::string Utf8Valid(const std::string& utf8);

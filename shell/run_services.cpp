@@ -1,5 +1,9 @@
 #include "shell/run_services.h"
 
+#include <string>
+
+#include "platform/code_page.h"
+
 std::atomic<int32_t> SaveAbortRequest{0};
 std::atomic<int32_t> LoadAbortRequest{0};
 std::atomic<int32_t> VtAbortRequest{0};
@@ -37,6 +41,8 @@ int RunHost::MessageBox(Window, const char*, const char*, uint32_t style) {
   return (style & MB_YESNO) ? IDNO : IDOK;
 }
 
+void RunHost::InfoLineUtf8(const char* utf8) { InfoLine(Utf8ToAnsiEscaped(utf8).c_str()); }
+
 // The request stays as SendMediaRequest (savesets/) prepared it: cancelled.
 void RunHost::MediaRequest(Window, SaveSet&) {}
 
@@ -53,6 +59,7 @@ void InfoOpen(Window owner) { Host().InfoOpen(owner); }
 void InfoClose() { Host().InfoClose(); }
 void InfoClear() { Host().InfoClear(); }
 void InfoLine(const char* text) { Host().InfoLine(text); }
+void InfoLineUtf8(const char* utf8) { Host().InfoLineUtf8(utf8); }
 void InfoEnableClose(int flag) { Host().InfoEnableClose(flag); }
 void InfoLogOpen() { Host().InfoLogOpen(); }
 void InfoLogClose() { Host().InfoLogClose(); }

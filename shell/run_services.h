@@ -70,6 +70,11 @@ class RunHost {
   virtual void InfoClose() {}
   virtual void InfoClear() {}
   virtual void InfoLine(const char* text) {}  // the window and the open log file
+  // A line in UTF-8 that names a host file by its host name, which the code
+  // page may not hold: shown as it is; the log file gets it in the code page
+  // with what that cannot hold as "\uXXXX". The default passes that escaped
+  // text to InfoLine.
+  virtual void InfoLineUtf8(const char* utf8);
   virtual void InfoEnableClose(int flag) {}
   virtual void InfoLogOpen() {}
   virtual void InfoLogClose() {}
@@ -110,6 +115,7 @@ void InfoOpen(Window owner);
 void InfoClose();
 void InfoClear();
 void InfoLine(const char* text);
+void InfoLineUtf8(const char* utf8);
 void InfoEnableClose(int flag);
 void InfoLogOpen();
 void InfoLogClose();

@@ -430,6 +430,9 @@ TEST_F(FileSelectionTest, NamesThatCannotBeStoredAreKeptWithTheirReason) {
       found = true;
       EXPECT_EQ(n.reason, e.reason) << e.path;
       EXPECT_EQ(n.isDirectory, e.isDirectory) << e.path;
+      // Only a name the code page cannot hold has a host path, its own.
+      EXPECT_EQ(n.hostPath, e.reason == NotTakenReason::kNotRepresentable ? "C:\\NT\\caf\xC3\xA9.txt" : "")
+          << e.path;
     }
     EXPECT_TRUE(found) << e.path;
   }

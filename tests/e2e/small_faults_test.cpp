@@ -63,5 +63,33 @@ TEST_F(TlbxTest, RecipesTakeOptionsWithASpaceAndFailWhenTheirSourceHasGone) {
   EXPECT_TRUE(fs::exists(C("set/TWO.001"))) << "the next recipe still runs";
 }
 
+// A name the code page cannot hold is named by its host name on the
+// terminal, never by what the code page makes of it (U+301C comes back
+// from 932 as U+FF5E, é as '?'); the log, in the code page, escapes it.
+TEST_F(TlbxTest, NamesNotTakenAreNamedByTheirHostNames) {
+  const std::string wave = "\u301C\u6CE2\u30C0\u30C3\u30B7\u30E5.txt";  // 〜波ダッシュ.txt
+  WriteAll(C("names/" + wave), "wave dash");
+  WriteAll(C("names/caf\u00E9.txt"), "e acute");
+  WriteAll(C("names/\U0001F600/in.txt"), "below a directory named by an emoji");
+  WriteAll(C("names/plain.txt"), "plain");
+  extraIni_ = "[Logfile]\r\nAction=2\r\nLogName=C:\\run.log\r\n";
+  WriteIni();
+  RunResult r = Run({"backup", C("set/N").string(), C("names").string()});
+  EXPECT_EQ(r.status, 4) << r.out << r.err;
+  for (const std::string& name : {wave, std::string("caf\u00E9.txt"), std::string("\U0001F600")}) {
+    EXPECT_EQ(r.Count("C:\\names\\" + name + " "), 1) << name << "\n" << r.out;
+  }
+  EXPECT_EQ(r.out.find("\uFF5E"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("caf?"), std::string::npos) << r.out;
+
+  // 波ダッシュ in 932, after the escaped wave dash.
+  const std::string log = ReadAll(C("run.log"));
+  EXPECT_NE(log.find("C:\\names\\\\u301C\x94\x67\x83\x5F\x83\x62\x83\x56\x83\x85.txt "), std::string::npos)
+      << log;
+  EXPECT_NE(log.find("C:\\names\\caf\\u00E9.txt "), std::string::npos) << log;
+  EXPECT_NE(log.find("C:\\names\\\\uD83D\\uDE00 "), std::string::npos) << log;
+  EXPECT_EQ(log.find("\x81\x60"), std::string::npos) << "no U+FF5E in the log";
+}
+
 }  // namespace
 }  // namespace e2e

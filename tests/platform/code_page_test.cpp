@@ -85,4 +85,34 @@ TEST_F(CodePageTest, Utf8CodePageIsTheAlternative) {
   EXPECT_EQ(CodePage(), 932);
 }
 
+// A log in the code page: what it holds as itself stays, every other
+// character becomes \uXXXX, never a '?' nor a look-alike.
+TEST_F(CodePageTest, EscapedTextKeepsWhatTheCodePageHoldsAndEscapesTheRest) {
+  struct Case {
+    int codePage;
+    std::string utf8;
+    std::string ansi;
+  };
+  const Case cases[] = {
+      {932, "C:\\a b.txt", "C:\\a b.txt"},
+      {932, "\u8868\\x", kHyo + "\\x"},                   // 表 ends in 0x5C and stays itself
+      {932, "\uFF5E", "\x81\x60"},                           // FULLWIDTH TILDE is 932's own
+      {932, "\u301C\u6CE2", "\\u301C\x94\x67"},             // 〜 would come back as U+FF5E
+      {932, "caf\u00E9.txt", "caf\\u00E9.txt"},
+      {932, "\u00A5", "\\u00A5"},                            // never the backslash byte
+      {932, "\U0001F600", "\\uD83D\\uDE00"},
+      {932, "a\xE9" "b", "a\\uFFFDb"},                          // a byte that starts no character
+      {932, "\xE3\x81", "\\uFFFD\\uFFFD"},                  // a character cut short
+      {65001, "caf\u00E9 \u301C", "caf\u00E9 \u301C"},
+      {65001, "a\xFF" "b", "a\\uFFFDb"},
+  };
+  for (const Case& c : cases) {
+    SetCodePage(c.codePage);
+    EXPECT_EQ(Utf8ToAnsiEscaped(c.utf8), c.ansi) << c.utf8;
+  }
+  SetCodePage(932);
+  EXPECT_EQ(Utf8Valid("caf\u00E9"), "caf\u00E9");
+  EXPECT_EQ(Utf8Valid("a\xE9" "b\xE3\x81"), "a?b??");
+}
+
 }  // namespace
