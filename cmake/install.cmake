@@ -4,7 +4,10 @@
 include(GNUInstallDirs)
 
 install(TARGETS tlbx RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/doc/tlbx.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+list(GET TLBX_MAN_PAGES 0 tlbx_man_en)
+list(GET TLBX_MAN_PAGES 1 tlbx_man_ja)
+install(FILES ${tlbx_man_en} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${tlbx_man_ja} DESTINATION ${CMAKE_INSTALL_MANDIR}/ja/man1)
 if(TALLYBOX_GUI)
   install(TARGETS tallybox RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/doc/manual ${PROJECT_SOURCE_DIR}/doc/screenshots

@@ -13,7 +13,7 @@ fail() { echo "install_test: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$prefix" > "$work/install.log" || { cat "$work/install.log"; fail "cmake --install failed"; }
 
-for f in bin/tallybox bin/tlbx share/applications/tallybox.desktop share/man/man1/tlbx.1 \
+for f in bin/tallybox bin/tlbx share/applications/tallybox.desktop share/man/man1/tlbx.1 share/man/ja/man1/tlbx.1 share/locale/ja/LC_MESSAGES/tlbx.mo \
          share/doc/tallybox/manual/index.html share/doc/tallybox/manual/help.html; do
   [ -e "$prefix/$f" ] || fail "missing $f"
 done
@@ -33,6 +33,10 @@ export TALLYBOX_HOME=$work/home
 export QT_QPA_PLATFORM=offscreen
 unset XDG_RUNTIME_DIR
 "$prefix/bin/tlbx" --help > /dev/null || fail "installed tlbx does not start"
+# Installed elsewhere than the build was configured for, tlbx finds its
+# catalogue beside it, in ../share/locale.
+LANG=ja_JP.UTF-8 "$prefix/bin/tlbx" --help | grep -q '端末フロントエンド' || fail "installed tlbx speaks no Japanese"
+LANG=C "$prefix/bin/tlbx" --help | grep -q 'terminal front end' || fail "installed tlbx speaks no English under C"
 set +e
 "$prefix/bin/tallybox" a b 2> /dev/null
 status=$?
