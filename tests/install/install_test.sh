@@ -35,8 +35,10 @@ unset XDG_RUNTIME_DIR
 "$prefix/bin/tlbx" --help > /dev/null || fail "installed tlbx does not start"
 # Installed elsewhere than the build was configured for, tlbx finds its
 # catalogue beside it, in ../share/locale.
-LANG=ja_JP.UTF-8 "$prefix/bin/tlbx" --help | grep -q '端末フロントエンド' || fail "installed tlbx speaks no Japanese"
-LANG=C "$prefix/bin/tlbx" --help | grep -q 'terminal front end' || fail "installed tlbx speaks no English under C"
+help_ja=$(LANG=ja_JP.UTF-8 "$prefix/bin/tlbx" --help)
+help_c=$(LANG=C "$prefix/bin/tlbx" --help)
+grep -q '端末フロントエンド' <<<"$help_ja" || fail "installed tlbx speaks no Japanese"
+grep -q 'terminal front end' <<<"$help_c" || fail "installed tlbx speaks no English under C"
 set +e
 "$prefix/bin/tallybox" a b 2> /dev/null
 status=$?
