@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "cli/terminal_host.h"
+#include "cli/translation.h"
 #include "platform/code_page.h"
 #include "platform/drives.h"
 #include "platform/path.h"
@@ -92,15 +93,15 @@ std::vector<std::string> Arguments::Options(const char* name) {
 }
 
 std::string Arguments::Problem() const {
-  if (!missingValue_.empty()) return "option " + missingValue_ + " needs a value";
+  if (!missingValue_.empty()) return TrFormat("option %s needs a value", missingValue_.c_str());
   for (const Given& g : options_) {
     if (g.taken) continue;
     std::string shown = (g.name.size() == 1 ? "-" : "--") + g.name;
     if (g.hasValue && !IsValuedOption(g.name)) {
       // A known flag given a value, or an unknown option.
-      return "unknown option " + shown + "=" + g.value + " (or it takes no value)";
+      return TrFormat("unknown option %s=%s (or it takes no value)", shown.c_str(), g.value.c_str());
     }
-    return "unknown option " + shown;
+    return TrFormat("unknown option %s", shown.c_str());
   }
   return "";
 }
@@ -131,7 +132,7 @@ std::string AbsoluteHostPath(const std::string& word) {
 
 bool WindowsPathArgument(const std::string& word, char* out) {
   if (word.empty()) {
-    fprintf(stderr, "tlbx: an empty path was given\n");
+    fprintf(stderr, "tlbx: %s\n", Tr("an empty path was given"));
     return false;
   }
   std::string ansi;
@@ -142,7 +143,7 @@ bool WindowsPathArgument(const std::string& word, char* out) {
       return false;
     }
     if (ansi.size() >= static_cast<size_t>(kMaxPath)) {
-      fprintf(stderr, "tlbx: path too long: %s\n", word.c_str());
+      fprintf(stderr, "tlbx: %s\n", TrFormat("path too long: %s", word.c_str()).c_str());
       return false;
     }
     memcpy(out, ansi.c_str(), ansi.size() + 1);
@@ -152,8 +153,8 @@ bool WindowsPathArgument(const std::string& word, char* out) {
   // Keep a trailing slash: it tells a directory (and becomes a backslash).
   bool trailing = host.size() > 1 && host.back() == '/';
   if (!FromHostPath(host, out, kMaxPath)) {
-    fprintf(stderr, "tlbx: no drive of the drive table holds %s, or the name is too long\n",
-            word.c_str());
+    fprintf(stderr, "tlbx: %s\n",
+            TrFormat("no drive of the drive table holds %s, or the name is too long", word.c_str()).c_str());
     return false;
   }
   size_t len = strlen(out);
@@ -171,7 +172,7 @@ bool SaveSetArgument(const std::string& word, char* out) {
   if (last == '/' || last == '\\' || last == ':' || name == "." || name == ".." || name == "~" ||
       (name.size() >= 2 && name.compare(name.size() - 2, 2, "/.") == 0) ||
       (name.size() >= 3 && name.compare(name.size() - 3, 3, "/..") == 0)) {
-    fprintf(stderr, "tlbx: the save set name '%s' has no file name of its own\n", word.c_str());
+    fprintf(stderr, "tlbx: %s\n", TrFormat("the save set name '%s' has no file name of its own", word.c_str()).c_str());
     return false;
   }
   return WindowsPathArgument(name, out);

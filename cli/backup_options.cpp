@@ -7,6 +7,7 @@
 #include "backup/backup_job_text.h"
 #include "cli/arguments.h"
 #include "cli/terminal_host.h"
+#include "cli/translation.h"
 #include "platform/code_page.h"
 
 namespace {
@@ -100,15 +101,15 @@ bool BackupJobFromArguments(Arguments& args, const std::string& saveSet, const s
   // A mask names files of each directory; one with a folder part would
   // match nothing at all.
   if (mask.size() >= static_cast<size_t>(kMaxPath)) {
-    *error = "the mask is longer than 259 bytes";
+    *error = Tr("the mask is longer than 259 bytes");
     return false;
   }
   if (mask.find_first_of("\\/:") != std::string::npos) {
-    *error = "the mask " + value + " names a folder; it takes file names only (*.txt)";
+    *error = TrFormat("the mask %s names a folder; it takes file names only (*.txt)", value.c_str());
     return false;
   }
   if (mask.empty() || CheckBackupJobFields(saveSetName, sourcePath, mask.c_str(), nullptr) != 0) {
-    *error = "the save set, the source and the mask must not be empty";
+    *error = Tr("the save set, the source and the mask must not be empty");
     return false;
   }
   StoreBackupJobTexts(*job, saveSetName, sourcePath, mask.c_str());
@@ -121,7 +122,7 @@ bool BackupJobFromArguments(Arguments& args, const std::string& saveSet, const s
     (o.set ? setBits : clearedBits) |= o.bit;
   }
   if (setBits & clearedBits) {
-    *error = "an option was given with its opposite (--speed/--no-speed, --wait-first/--no-wait-first)";
+    *error = Tr("an option was given with its opposite (--speed/--no-speed, --wait-first/--no-wait-first)");
     return false;
   }
 
@@ -129,15 +130,15 @@ bool BackupJobFromArguments(Arguments& args, const std::string& saveSet, const s
   bool hasFrom = args.Option("from", &from);
   bool hasTo = args.Option("to", &to);
   if (hasFrom && !DateArgument(from, &fromText)) {
-    *error = "--from " + from + " is not a date (YYYY/M/D or a preset name)";
+    *error = TrFormat("--from %s is not a date (YYYY/M/D or a preset name)", from.c_str());
     return false;
   }
   if (hasTo && !DateArgument(to, &toText)) {
-    *error = "--to " + to + " is not a date (YYYY/M/D or a preset name)";
+    *error = TrFormat("--to %s is not a date (YYYY/M/D or a preset name)", to.c_str());
     return false;
   }
   if (hasFrom && hasTo && IsRealDay(fromText) && IsRealDay(toText) && DayKey(fromText) > DayKey(toText)) {
-    *error = "--from " + from + " lies after --to " + to;
+    *error = TrFormat("--from %s lies after --to %s", from.c_str(), to.c_str());
     return false;
   }
   if (hasFrom || hasTo) {

@@ -4,6 +4,7 @@
 #include "backup/backup_command.h"
 #include "cli/backup_options.h"
 #include "cli/commands.h"
+#include "cli/translation.h"
 #include "inspect/index_list.h"
 #include "platform/drives.h"
 #include "settings/settings.h"
@@ -17,7 +18,7 @@ int BackupSubcommand(Arguments& args, TerminalHost& host) {
   const bool waitFirst = args.Flag("wait-first");
   if (int refused = TakeThreadsOption("backup", args); refused >= 0) return refused;
   const std::vector<std::string>& words = args.Positionals();
-  if (words.size() != 2) return UsageError("backup", "SAVESET and SOURCE are needed");
+  if (words.size() != 2) return UsageError("backup", Tr("SAVESET and SOURCE are needed"));
   BackupJob& job = TheBackupJob;
   std::string error;
   if (!BackupJobFromArguments(args, words[0], words[1], &job, &error)) {
@@ -26,7 +27,7 @@ int BackupSubcommand(Arguments& args, TerminalHost& host) {
   int leftover = LeftoverOptions("backup", args);
   if (leftover >= 0) return leftover;
   if (waitFirst && (job.flags & BJ_NO_WAIT_FIRST_MEDIUM)) {
-    return UsageError("backup", "--wait-first and --no-wait-first exclude each other");
+    return UsageError("backup", Tr("--wait-first and --no-wait-first exclude each other"));
   }
 
   char indexPath[kMaxPath];

@@ -7,6 +7,7 @@
 #include "backup/exclusion_rules.h"
 #include "backup/exclusion_settings_file.h"
 #include "cli/commands.h"
+#include "cli/translation.h"
 #include "platform/types.h"
 
 namespace {
@@ -42,7 +43,7 @@ int Save() { return SaveExclusionSettings(nullptr) ? kExitOk : kExitFailed; }
 bool SizeArgument(const std::string& word, std::string* error) {
   if (word.empty() || word.size() > 10 || word.find_first_not_of("0123456789") != std::string::npos ||
       std::stoll(word) > 2147483647LL) {
-    *error = "size " + word + " is not a number of bytes from 0 to 2147483647";
+    *error = TrFormat("size %s is not a number of bytes from 0 to 2147483647", word.c_str());
     return false;
   }
   return true;
@@ -55,7 +56,7 @@ int ExcludeSubcommand(Arguments& args, TerminalHost&) {
   int leftover = LeftoverOptions("exclude", args);
   if (leftover >= 0) return leftover;
   const std::vector<std::string>& words = args.Positionals();
-  if (words.empty()) return UsageError("exclude", "no exclude command given");
+  if (words.empty()) return UsageError("exclude", TrFormat("no %s command given", "exclude"));
   const std::string& verb = words[0];
   if (verb == "list" && words.size() == 1) return ListRules();
   if (verb == "add" && words.size() == 3) {
@@ -63,7 +64,7 @@ int ExcludeSubcommand(Arguments& args, TerminalHost&) {
     for (const KindName& k : kKinds) {
       if (words[1] == k.name) kind = &k;
     }
-    if (kind == nullptr) return UsageError("exclude", "unknown kind " + words[1]);
+    if (kind == nullptr) return UsageError("exclude", TrFormat("unknown kind %s", words[1].c_str()));
     std::string text;
     if (!TypedArgument(words[2], &text)) return kExitUsage;
     if (kind->kind == XR_SAVE_PATH || kind->kind == XR_COMPRESS_PATH) {
@@ -82,7 +83,7 @@ int ExcludeSubcommand(Arguments& args, TerminalHost&) {
     std::string text;
     if (!TypedArgument(words[1], &text)) return kExitUsage;
     if (!RemoveExclusionRuleEntry(text.c_str())) {
-      fprintf(stderr, "tlbx: no rule has the text %s\n", words[1].c_str());
+      fprintf(stderr, "tlbx: %s\n", TrFormat("no rule has the text %s", words[1].c_str()).c_str());
       return kExitUsage;
     }
     return Save();

@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "cli/commands.h"
+#include "cli/translation.h"
 #include "inspect/index_list.h"
 #include "platform/file.h"
 #include "platform/types.h"
@@ -31,7 +32,7 @@ int LoadIndexArgument(const std::string& word) {
   }
   int r = IndexListLoad(path);
   if (r != kIndexOk) {
-    fprintf(stderr, "tlbx: the index list %s cannot be loaded (%d)\n", word.c_str(), r);
+    fprintf(stderr, "tlbx: %s\n", TrFormat("the index list %s cannot be loaded (%d)", word.c_str(), r).c_str());
     return kExitFailed;
   }
   return kExitOk;

@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
   Arguments leading(before);
   TakeGlobalSwitches(leading, &g);
   if (!leading.Problem().empty()) return UsageError(nullptr, leading.Problem());
-  if (!leading.Positionals().empty()) return UsageError(nullptr, "unexpected " + leading.Positionals()[0]);
+  if (!leading.Positionals().empty()) return UsageError(nullptr, TrFormat("unexpected %s", leading.Positionals()[0].c_str()));
 
   if (g.version && i >= argc) {
     printf("tlbx %s\n", StringResourceUtf8(1).c_str());
@@ -79,12 +79,12 @@ int main(int argc, char** argv) {
     PrintUsage(nullptr, false);
     return kExitOk;
   }
-  if (i >= argc) return UsageError(nullptr, "no command given");
+  if (i >= argc) return UsageError(nullptr, Tr("no command given"));
   const Subcommand* chosen = nullptr;
   for (const Subcommand& s : kSubcommands) {
     if (strcmp(argv[i], s.name) == 0) chosen = &s;
   }
-  if (chosen == nullptr) return UsageError(nullptr, std::string("unknown command ") + argv[i]);
+  if (chosen == nullptr) return UsageError(nullptr, TrFormat("unknown command %s", argv[i]));
 
   Arguments args(std::vector<std::string>(argv + i + 1, argv + argc));
   TakeGlobalSwitches(args, &g);
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
     printf("tlbx %s\n", StringResourceUtf8(1).c_str());
     return kExitOk;
   }
-  if (g.yes && g.no) return UsageError(chosen->name, "--yes and --no exclude each other");
+  if (g.yes && g.no) return UsageError(chosen->name, Tr("--yes and --no exclude each other"));
   g.options.answer = g.yes ? Answer::kYes : g.no ? Answer::kNo : Answer::kAsk;
 
   PlatformStart();

@@ -5,6 +5,7 @@
 
 #include "cli/backup_options.h"
 #include "cli/commands.h"
+#include "cli/translation.h"
 #include "platform/drives.h"
 #include "procedures/procedure_commands.h"
 #include "procedures/procedure_file.h"
@@ -35,7 +36,7 @@ int Save(const char* path, const std::string& word) {
 int ProcedureSubcommand(Arguments& args, TerminalHost& host) {
   bool quit = args.Flag("quit");
   const std::vector<std::string>& words = args.Positionals();
-  if (words.size() < 2) return UsageError("procedure", "a procedure command and FILE.PRC are needed");
+  if (words.size() < 2) return UsageError("procedure", Tr("a procedure command and FILE.PRC are needed"));
   const std::string& verb = words[0];
   char path[kMaxPath];
   if (!WindowsPathArgument(words[1], path)) return kExitUsage;
@@ -63,7 +64,7 @@ int ProcedureSubcommand(Arguments& args, TerminalHost& host) {
     if (!TypedArgument(words[2], &title)) return kExitUsage;
     // The dialog's field takes no more; a longer title would be cut.
     if (title.size() > kRecipeTitleMaxText) {
-      return UsageError("procedure", "the title is longer than " + std::to_string(kRecipeTitleMaxText) + " bytes");
+      return UsageError("procedure", TrFormat("the title is longer than %d bytes", static_cast<int>(kRecipeTitleMaxText)));
     }
     // An empty title is shown as the dialog shows it (2084) and refused.
     if (StoreRecipeTitle(nullptr, recipe, title.c_str()) != 1) return kExitUsage;
@@ -75,10 +76,10 @@ int ProcedureSubcommand(Arguments& args, TerminalHost& host) {
   if (leftover >= 0) return leftover;
   if (verb == "list" && words.size() == 2) {
     if (int loaded = Load(path, words[1]); loaded != kExitOk) return loaded;
-    printf("quit after procedure: %s\n", QuitAfterProcedure ? "on" : "off");
+    printf("%s\n", QuitAfterProcedure ? Tr("quit after procedure: on") : Tr("quit after procedure: off"));
     int n = 0;
     for (const Recipe& r : RecipeList) {
-      printf("%d. %s: %s <- %s (mask %s)\n", ++n, TerminalHost::ForTerminal(r.title).c_str(),
+      printf(Tr("%d. %s: %s <- %s (mask %s)\n"), ++n, TerminalHost::ForTerminal(r.title).c_str(),
              TerminalHost::ForTerminal(r.job.saveSetName).c_str(),
              TerminalHost::ForTerminal(r.job.sourcePath).c_str(),
              TerminalHost::ForTerminal(r.job.fileMask).c_str());
@@ -91,7 +92,7 @@ int ProcedureSubcommand(Arguments& args, TerminalHost& host) {
     long number = strtol(words[2].c_str(), &end, 10);
     if (end == words[2].c_str() || *end != '\0' || number < 1 ||
         number > static_cast<long>(RecipeList.size())) {
-      return UsageError("procedure", "no recipe has the number " + words[2]);
+      return UsageError("procedure", TrFormat("no recipe has the number %s", words[2].c_str()));
     }
     auto it = RecipeList.begin();
     std::advance(it, number - 1);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/translation.h"
 #include "inspect/index_list.h"
 #include "inspect/index_list_commands.h"
 #include "platform/find_file.h"
@@ -45,10 +46,10 @@ int RestoreSubcommand(Arguments& args, TerminalHost& host) {
   if (int refused = TakeThreadsOption("restore", args); refused >= 0) return refused;
   int leftover = LeftoverOptions("restore", args);
   if (leftover >= 0) return leftover;
-  if (!patterns.empty() && !byIndex) return UsageError("restore", "--select needs --index");
+  if (!patterns.empty() && !byIndex) return UsageError("restore", Tr("--select needs --index"));
   const std::vector<std::string>& words = args.Positionals();
   if (words.empty() || words.size() > 2 || (words.size() == 1 && !byIndex)) {
-    return UsageError("restore", byIndex ? "DEST is needed" : "SAVESET and DEST are needed");
+    return UsageError("restore", byIndex ? Tr("DEST is needed") : Tr("SAVESET and DEST are needed"));
   }
   if (!WindowsPathArgument(words.back(), job.restorePath)) return kExitUsage;
   if (!DriveUsable(job.restorePath, false, host)) return kExitUsage;
@@ -87,7 +88,7 @@ int RestoreSubcommand(Arguments& args, TerminalHost& host) {
       }
       for (size_t i = 0; i < ansi.size(); ++i) {
         if (!matched[i]) {
-          fprintf(stderr, "tlbx: --select %s matches no entry of the index list\n", patterns[i].c_str());
+          fprintf(stderr, "tlbx: %s\n", TrFormat("--select %s matches no entry of the index list", patterns[i].c_str()).c_str());
           return kExitUsage;
         }
       }

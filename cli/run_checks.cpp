@@ -4,6 +4,7 @@
 
 #include "backup/file_selection.h"
 #include "cli/commands.h"
+#include "cli/translation.h"
 #include "platform/drives.h"
 #include "platform/file.h"
 #include "platform/path.h"
@@ -76,7 +77,7 @@ bool DestinationUsable(const char* windowsPath, const std::string& word) {
   std::string host;
   struct stat st;
   if (!ToHostPath(windowsPath, &host) || stat(host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return true;
-  fprintf(stderr, "tlbx: the restore destination %s is not a directory\n", word.c_str());
+  fprintf(stderr, "tlbx: %s\n", TrFormat("the restore destination %s is not a directory", word.c_str()).c_str());
   return false;
 }
 
@@ -102,7 +103,7 @@ bool SaveSetFolderUsable(const char* saveSetName, const std::string& word) {
     struct stat st;
     if (stat(folder.c_str(), &st) != 0) continue;  // made by the backup
     if (S_ISDIR(st.st_mode)) return true;
-    fprintf(stderr, "tlbx: %s (in the save set %s) is not a directory\n", folder.c_str(), word.c_str());
+    fprintf(stderr, "tlbx: %s\n", TrFormat("%s (in the save set %s) is not a directory", folder.c_str(), word.c_str()).c_str());
     return false;
   }
   return true;
@@ -148,11 +149,11 @@ bool OutputFolderExists(const char* windowsPath, const std::string& word) {
   const std::string folder = slash == 0 ? "/" : host.substr(0, slash);
   struct stat st;
   if (stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    fprintf(stderr, "tlbx: %s is a directory, not a file\n", word.c_str());
+    fprintf(stderr, "tlbx: %s\n", TrFormat("%s is a directory, not a file", word.c_str()).c_str());
     return false;
   }
   if (stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
-  fprintf(stderr, "tlbx: the folder of %s does not exist\n", word.c_str());
+  fprintf(stderr, "tlbx: %s\n", TrFormat("the folder of %s does not exist", word.c_str()).c_str());
   return false;
 }
 
@@ -161,7 +162,7 @@ bool NewFileFree(const char* windowsPath, const std::string& word) {
   if (!ToHostPath(windowsPath, &host)) return true;  // left to the save
   struct stat st;
   if (lstat(host.c_str(), &st) != 0) return true;
-  fprintf(stderr, "tlbx: %s already exists; it is not replaced (add to it, or remove it first)\n", word.c_str());
+  fprintf(stderr, "tlbx: %s\n", TrFormat("%s already exists; it is not replaced (add to it, or remove it first)", word.c_str()).c_str());
   return false;
 }
 
@@ -171,6 +172,6 @@ bool InputFileExists(const char* windowsPath, const std::string& word) {
   struct stat st;
   const bool exists = stat(host.c_str(), &st) == 0;
   if (exists && !S_ISDIR(st.st_mode)) return true;
-  fprintf(stderr, "tlbx: %s %s\n", word.c_str(), exists ? "is a directory, not a file" : "does not exist");
+  fprintf(stderr, "tlbx: %s\n", (exists ? TrFormat("%s is a directory, not a file", word.c_str()) : TrFormat("%s does not exist", word.c_str())).c_str());
   return false;
 }

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "cli/arguments.h"
+#include "cli/translation.h"
 #include "platform/code_page.h"
 #include "platform/drives.h"
 #include "platform/path.h"
@@ -150,7 +151,7 @@ int TerminalHost::MessageBox(Window, const char* text, const char* title, uint32
     return AskYesNo(shown) ? IDYES : IDNO;
   }
   bool yes = stop ? true : options_.answer == Answer::kYes;
-  fprintf(stderr, "%s: %s %s\n", title, shown.c_str(), yes ? "-> yes" : "-> no");
+  fprintf(stderr, "%s: %s %s\n", title, shown.c_str(), yes ? Tr("-> yes") : Tr("-> no"));
   return yes ? IDYES : IDNO;
 }
 
@@ -298,7 +299,7 @@ void TerminalHost::MediaRequest(Window, SaveSet& s) {
     if (!unmounted.empty()) {
       fprintf(stderr, "%s\n", MessageWithName(kMsgNotMounted, unmounted).c_str());
     }
-    fprintf(stderr, "[%s] (Enter: continue; or a folder, /host/path or X:\\path; 'q': cancel) ",
+    fprintf(stderr, Tr("[%s] (Enter: continue; or a folder, /host/path or X:\\path; 'q': cancel) "),
             ControlsShown(ForTerminal(dialog.directory.c_str()), false).c_str());
     fflush(stderr);
     std::string reply;
@@ -309,11 +310,11 @@ void TerminalHost::MediaRequest(Window, SaveSet& s) {
     if (!reply.empty()) {
       std::string directory;
       if (!MediaReply(reply, &directory)) {
-        fprintf(stderr, "tlbx: no drive of the drive table holds %s\n", reply.c_str());
+        fprintf(stderr, "tlbx: %s\n", TrFormat("no drive of the drive table holds %s", reply.c_str()).c_str());
         continue;
       }
       if (directory.size() > static_cast<size_t>(kMediaDirectoryLimit)) {
-        fprintf(stderr, "tlbx: at most %d bytes: %s\n", kMediaDirectoryLimit, reply.c_str());
+        fprintf(stderr, "tlbx: %s\n", TrFormat("at most %d bytes: %s", kMediaDirectoryLimit, reply.c_str()).c_str());
         continue;
       }
       dialog.directory = directory;

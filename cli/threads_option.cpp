@@ -1,6 +1,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/translation.h"
 #include "settings/settings.h"
 
 int TakeThreadsOption(const char* subcommand, Arguments& args) {
@@ -12,8 +13,8 @@ int TakeThreadsOption(const char* subcommand, Arguments& args) {
                       value.find_first_not_of("0123456789") == std::string::npos;
   const long n = digits ? std::stol(value) : -1;
   if (n < 0 || n > kMaxThreads) {
-    return UsageError(subcommand, "--threads " + value + " is not a thread count (0 for every core, or 1 to " +
-                                      std::to_string(kMaxThreads) + ")");
+    return UsageError(subcommand, TrFormat("--threads %s is not a thread count (0 for every core, or 1 to %d)",
+                                           value.c_str(), kMaxThreads));
   }
   Threads = static_cast<int32_t>(n);
   return -1;

@@ -57,3 +57,39 @@ TEST_F(TlbxTest, TheSummaryCountsOneEntryInTheSingular) {
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// Usage errors, refusals and listings are tlbx's own texts too; the names
+// they quote stay as typed.
+TEST_F(TlbxTest, UsageErrorsAndListingsFollowTheMessagesLocale) {
+  const std::string prc = C("P.PRC").string();
+  ASSERT_EQ(Run({"procedure", "create", prc}).status, 0);
+  struct Case {
+    std::vector<std::string> words;
+    int status;
+    std::string english;
+    std::string japanese;
+  };
+  const Case cases[] = {
+      {{"backup", C("set/S").string()}, 2, "SAVESET and SOURCE are needed", "SAVESET と SOURCE が必要です"},
+      {{"view", C("set/S").string(), "--bogus"}, 2, "unknown option --bogus", "オプション --bogus はありません"},
+      {{"frobnicate"}, 2, "unknown command frobnicate", "コマンド frobnicate はありません"},
+      {{"test", C("set/S").string(), "--threads", "x"}, 2, "--threads x is not a thread count",
+       "--threads x はスレッドの数ではありません"},
+      {{"procedure", "list", prc}, 0, "quit after procedure: off", "プロシージャ後に終了: オフ"},
+  };
+  for (const Case& c : cases) {
+    for (const bool japanese : {false, true}) {
+      extraEnv_ = {japanese ? "LANG=ja_JP.UTF-8" : "LANG=C.UTF-8"};
+      const RunResult r = Run(c.words);
+      EXPECT_EQ(r.status, c.status) << c.words[0];
+      const std::string& text = japanese ? c.japanese : c.english;
+      EXPECT_NE((r.out + r.err).find(text), std::string::npos) << text << "\n" << r.out << r.err;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace e2e
