@@ -10,6 +10,7 @@
 #include "compression/lzss_chunk_packer.h"
 #include "compression/lzss_encoder_core.h"
 #include "compression/mutex_core.h"
+#include "compression/thread_budget_core.h"
 
 namespace {
 
@@ -348,7 +349,11 @@ void Coordinator::Worker() {
     c->state = State::kRunning;
     c->ready = false;
     lk.Unlock();
-    const Outcome o = RunChunk(*c);
+    Outcome o;
+    {
+      const ThreadShare share(options_.budget);
+      o = RunChunk(*c);
+    }
     lk.Lock();
     // A parked chunk was handed back under the lock, and may already run
     // on another thread.

@@ -15,6 +15,8 @@
 #include <functional>
 #include <vector>
 
+class ThreadBudget;
+
 struct LzssChunkedSource {  // called from any thread, concurrently
   virtual ~LzssChunkedSource() = default;
   // Up to n bytes at offset; fewer only where the source ends (a short read
@@ -39,6 +41,9 @@ struct LzssChunkedOptions {
   uint32_t progressStep = 0;                 // with progress: the values the sequential encoder's
   std::vector<uint32_t>* progress = nullptr; //   Run::Progress(done, total) receives, in order (done only)
   LzssChunkedStats* stats = nullptr;         // filled when given
+  // Set: the threads are shared with other work of the run; each encoder
+  // thread encodes only while it holds a share of the budget.
+  ThreadBudget* budget = nullptr;
 };
 
 // Encodes exactly `size` bytes of src (zero bytes for what the source no

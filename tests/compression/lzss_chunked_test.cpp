@@ -7,10 +7,12 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "compression/lzss_encoder_core.h"
 #include "compression/lzss_memory.h"
+#include "compression/thread_budget_core.h"
 #include "tests/compression/lzss_samples.h"
 
 namespace {
@@ -295,6 +297,70 @@ TEST(LzssChunkedTest, TakesTheSuccessorsItemsWhereTheStatesMeet) {
   EXPECT_EQ(stats.joins, 7u);
   EXPECT_EQ(stats.fallbacks, 0u);
   EXPECT_LT(stats.runOnBytes, 7u * 4096);
+}
+
+// The bytes in memory, read slowly enough that encoder threads reading at
+// the same time overlap; counts the reads and the most readers at once.
+class CountingSource : public LzssChunkedSource {
+ public:
+  explicit CountingSource(const Bytes& data) : data_(data) {}
+  uint32_t ReadAt(uint64_t offset, uint8_t* to, uint32_t n) override {
+    reads_.fetch_add(1);
+    const int now = inside_.fetch_add(1) + 1;
+    for (int seen = most_.load(); now > seen && !most_.compare_exchange_weak(seen, now);) {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    inside_.fetch_sub(1);
+    if (offset >= data_.size()) return 0;
+    const uint32_t k = static_cast<uint32_t>(std::min<uint64_t>(n, data_.size() - offset));
+    std::memcpy(to, data_.data() + offset, k);
+    return k;
+  }
+  int reads() const { return reads_.load(); }
+  int most() const { return most_.load(); }
+
+ private:
+  const Bytes& data_;
+  std::atomic<int> reads_{0};
+  std::atomic<int> inside_{0};
+  std::atomic<int> most_{0};
+};
+
+// Encoder threads that share a run's thread budget: no more of them work at
+// once than it holds (without it, more do), none while other work holds it
+// all, and the bytes are the sequential encoder's.
+TEST(LzssChunkedTest, EncodesOnlyWithinTheThreadBudget) {
+  const Bytes data = lzss_samples::Mixed(1500000, 91);
+  const Bytes expected = Sequential(data);
+  LzssChunkedOptions options;
+  options.threads = 8;
+  options.chunkSize = 131072;
+  {
+    CountingSource free(data);
+    EXPECT_TRUE(Chunked(free, static_cast<uint32_t>(data.size()), options).out == expected);
+    EXPECT_GT(free.most(), 2);
+  }
+  ThreadBudget budget(2);
+  options.budget = &budget;
+  {
+    CountingSource shared(data);
+    EXPECT_TRUE(Chunked(shared, static_cast<uint32_t>(data.size()), options).out == expected);
+    EXPECT_LE(shared.most(), 2);
+    EXPECT_EQ(budget.Peak(), 2);
+  }
+  // Both shares held elsewhere: nothing is read until they are given back.
+  budget.Take();
+  budget.Take();
+  CountingSource waiting(data);
+  Result r;
+  std::thread encoder([&] { r = Chunked(waiting, static_cast<uint32_t>(data.size()), options); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(waiting.reads(), 0);
+  budget.Give();
+  budget.Give();
+  encoder.join();
+  EXPECT_GT(waiting.reads(), 0);
+  EXPECT_TRUE(r.out == expected);
 }
 
 }  // namespace
