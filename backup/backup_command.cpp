@@ -4,6 +4,7 @@
 
 #include "backup/backup_run.h"
 #include "backup/file_selection.h"
+#include "settings/settings.h"
 #include "shell/message_ids.h"
 #include "shell/run_result.h"
 #include "shell/run_tally.h"
@@ -28,6 +29,7 @@ int32_t PrepareBackupRun(Window window, BackupJob& job, BackupRunRecord& record)
     record.owner = window;
     record.entryCount = n;
     record.job = &job;
+    record.threads = RunThreadCount();
     InfoOpen(window);
     SaveStatOpen(window);
   } else {

@@ -50,10 +50,18 @@ static_assert(offsetof(BackupJob, endDay) == 810);
 
 constexpr size_t kBackupJobSize = 812;
 
+class ThreadBudget;
+
 struct BackupRunRecord {
   Window owner;
   int32_t entryCount;
   BackupJob* job;
+  // The threads the run may compute on at once, its own among them
+  // (RunThreadCount() when the run is prepared).
+  int threads = 1;
+  // While the entries are written: the threads - 1 beside the run thread,
+  // shared by the entry pipeline's workers and the chunked LZSS encoder.
+  ThreadBudget* helpers = nullptr;
 };
 
 // The process-wide job of the direct backup command (zero at start).

@@ -7,6 +7,7 @@
 #include "backup/entry_encoding.h"
 #include "backup/entry_pipeline.h"
 #include "backup/file_selection.h"
+#include "compression/thread_budget_core.h"
 #include "inspect/index_list.h"
 #include "platform/archive_state.h"
 #include "platform/attributes.h"
@@ -162,9 +163,17 @@ int WriteEntries(BackupRunRecord& r, SaveSet& s) {
   }
   // With more than one thread the small files are read and compressed
   // ahead on workers; the entries are written here, in order, either way.
-  const int threads = RunThreadCount();
+  // The workers and the chunked LZSS encoder of a large file share the
+  // threads beside this one.
+  ThreadBudget helpers(r.threads - 1);
+  struct Lent {
+    BackupRunRecord& r;
+    ~Lent() { r.helpers = nullptr; }
+  } lent{r};
+  r.helpers = &helpers;
   std::unique_ptr<EntryPipeline> pipeline;
-  if (threads > 1) pipeline = std::make_unique<EntryPipeline>(*r.job, r.entryCount, threads);
+  if (r.threads > 1)
+    pipeline = std::make_unique<EntryPipeline>(*r.job, r.entryCount, r.threads - 1, kPipelineMemory, &helpers);
   SourceCursor sources(SelectedFileList.sources);
   int32_t filesWritten = 0;
   double ratioSum = 0.0;

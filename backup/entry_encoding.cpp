@@ -160,7 +160,10 @@ int64_t EncodeLargeLzss(const BackupRunRecord& run, FileHandle source, uint32_t 
   std::atomic<bool> stop{false};
   std::vector<uint32_t> progress;
   LzssChunkedOptions options;
-  options.threads = RunThreadCount();
+  // The run thread stitches; the others encode, sharing the run's
+  // helpers with the entry pipeline's workers.
+  options.threads = run.threads - 1;
+  options.budget = run.helpers;
   options.stop = &stop;
   options.progressStep = kEncodeProgressStep;
   options.progress = &progress;

@@ -99,12 +99,13 @@ bool EntryPipeline::Prepared(const SelectedFile& entry) const {
   return entry.size <= whole;
 }
 
-EntryPipeline::EntryPipeline(const BackupJob& job, int32_t count, int workers, size_t memory)
+EntryPipeline::EntryPipeline(const BackupJob& job, int32_t count, int workers, size_t memory, ThreadBudget* budget)
     : job_(job),
       count_(count),
       sources_(SelectedFileList.sources),
       runSources_(sources_),
       memory_(memory),
+      budget_(budget),
       slots_(static_cast<size_t>(count > 0 ? count : 0)) {
   MapLargeBlocksApart();
   for (int k = 0; k < workers; ++k) threads_.emplace_back([this] { Work(); });
@@ -162,6 +163,7 @@ void EntryPipeline::Work() {
     }
     // Outside the lock; only this worker touches the slot until its stage
     // says it is done.
+    const ThreadShare share(budget_);
     Pack(i, *slot, states, sources);
   }
 }

@@ -19,6 +19,7 @@
 #include "backup/packed_entry.h"
 #include "backup/selected_file.h"
 #include "compression/mutex_core.h"
+#include "compression/thread_budget_core.h"
 #include "savesets/save_set.h"
 
 // At most this many bytes of entries read or packed and not yet written.
@@ -34,8 +35,10 @@ constexpr uint64_t kPipelineLzssFactor = 8;
 class EntryPipeline {
  public:
   // Starts `workers` threads over entries [0, count) of the selected-file
-  // list, for the job.
-  EntryPipeline(const BackupJob& job, int32_t count, int workers, size_t memory = kPipelineMemory);
+  // list, for the job. With a budget, a worker packs only while it holds
+  // a share of it.
+  EntryPipeline(const BackupJob& job, int32_t count, int workers, size_t memory = kPipelineMemory,
+                ThreadBudget* budget = nullptr);
   // Ends and joins every worker (promptly: they poll the stop flag).
   ~EntryPipeline();
   EntryPipeline(const EntryPipeline&) = delete;
@@ -73,6 +76,7 @@ class EntryPipeline {
   const std::shared_ptr<const SourceTree> sources_;
   SourceCursor runSources_;
   const size_t memory_;
+  ThreadBudget* const budget_;
   std::atomic<bool> stop_{false};
   mutable Mutex mu_;
   // Entry i's slot, from the worker's taking it to the run thread's

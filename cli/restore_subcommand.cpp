@@ -9,6 +9,7 @@
 #include "platform/find_file.h"
 #include "restore/restore_job.h"
 #include "restore/restore_run.h"
+#include "settings/settings.h"
 
 namespace {
 
@@ -114,6 +115,7 @@ int RestoreSubcommand(Arguments& args, TerminalHost& host) {
   run = RestoreRunRecord{};
   run.owner = nullptr;
   run.job = &job;
+  run.threads = RunThreadCount();
   host.BeginRun(byIndex ? -1 : VolumeBytes(job.saveSetName));
   int result = byIndex ? IndexRestoreWorker(&run) : FullRestoreWorker(&run);
   host.EndRun();

@@ -5,6 +5,7 @@
 #include "backup/backup_run.h"
 #include "backup/file_selection.h"
 #include "procedures/recipe.h"
+#include "settings/settings.h"
 #include "shell/message_ids.h"
 #include "shell/run_result.h"
 #include "shell/run_tally.h"
@@ -43,7 +44,7 @@ int ProcedureWorker(Window main) {
     std::snprintf(line, sizeof line, msg(kMsgFilesSelected), static_cast<int>(n));
     InfoLine(line);
     PlanRunTally(n, SelectedBytes(SelectedFileList));
-    BackupRunRecord record{main, n, &recipe.job};
+    BackupRunRecord record{main, n, &recipe.job, RunThreadCount()};
     if (RecipeBackup(&record) == kRunOk) {
       LineWithTitle(kMsgRecipeDone, recipe.title);
       continue;

@@ -14,7 +14,6 @@
 #include "shell/run_result.h"
 #include "shell/run_services.h"
 #include "shell/run_tally.h"
-#include "settings/settings.h"
 
 namespace {
 
@@ -124,9 +123,10 @@ int QueueFileEntry(const SaveSetBlock& block, const SaveSetSource& src, RestoreR
 }  // namespace
 
 int RestoreEntries(const SaveSetSource& src, RestoreRunRecord& run) {
-  const int threads = RunThreadCount();
+  // The run thread reads and writes; with more threads than one, the
+  // others (kRestoreWorkers at most) expand.
   std::unique_ptr<RestorePipeline> pipeline;
-  if (threads > 1) pipeline = std::make_unique<RestorePipeline>(std::min(threads - 1, kRestoreWorkers));
+  if (run.threads > 1) pipeline = std::make_unique<RestorePipeline>(std::min(run.threads - 1, kRestoreWorkers));
   // Before the run thread shows anything itself, the queued entries'
   // lines are out.
   auto drained = [&] { return pipeline == nullptr || pipeline->Drain(src.owner); };

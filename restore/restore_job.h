@@ -33,6 +33,9 @@ struct RestoreRunRecord {
   uint32_t mismatches;
   uint32_t restored;
   uint32_t skipped;
+  // The threads the run may compute on at once, its own among them
+  // (RunThreadCount() when the run is prepared).
+  int threads = 1;
 };
 
 extern RestoreJob TheRestoreJob;

@@ -22,9 +22,10 @@ extern int32_t CompressSpeed;
 extern int32_t Threads;
 constexpr int32_t kMaxThreads = 1024;
 
-// The thread count runs use: Threads when it is 1 to kMaxThreads, else
-// every core the process may run on (at least 1). 1 is the run thread
-// alone.
+// The thread budget of a run about to be prepared (its record holds it):
+// Threads when it is 1 to kMaxThreads, else every core the process may run
+// on (at least 1). No run computes on more threads at once; 1 is the run
+// thread alone.
 int RunThreadCount();
 
 // [Directory]: home directories of procedure files and index-list files.

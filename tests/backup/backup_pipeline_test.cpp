@@ -14,6 +14,7 @@
 #include "backup/backup_run.h"
 #include "backup/entry_pipeline.h"
 #include "backup/packed_entry.h"
+#include "compression/thread_budget_core.h"
 #include "backup_fixture.h"
 #include "platform/archive_state.h"
 #include "platform/file_faults.h"
@@ -327,6 +328,28 @@ TEST_F(BackupPipelineTest, TheWindowBoundsWhatIsReadAhead) {
     EXPECT_GT(pipeline.PeakMemory(), 0u);
     EXPECT_LE(pipeline.PeakMemory(), kWindow);
   }
+}
+
+// The workers pack only while they hold a share of the run's thread
+// budget: none while other work of the run holds all of it, and four
+// workers on a budget of two never more than two at once.
+TEST_F(BackupPipelineTest, TheWorkersPackWithinTheThreadBudget) {
+  TestHost host;
+  const int32_t n = PrepareBackupRun(nullptr, job_, TheBackupRunRecord);
+  ASSERT_GT(n, 50);
+  ThreadBudget budget(2);
+  budget.Take();
+  budget.Take();
+  {
+    EntryPipeline pipeline(job_, n, 4, kPipelineMemory, &budget);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(budget.Takes(), 2);
+    budget.Give();
+    budget.Give();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_GT(budget.Takes(), 2);
+  }
+  EXPECT_EQ(budget.Peak(), 2);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ class EntryEncodingTest : public BackupTest {
     s_.remaining = 1u << 30;
     s_.volumeNumber = 1;
     s_.purpose = 1;
-    run_ = BackupRunRecord{nullptr, 1, &job_};
+    run_ = BackupRunRecord{nullptr, 1, &job_, RunThreadCount()};
   }
   void TearDown() override {
     if (IsOpenFile(s_.file)) FileClose(s_.file);

@@ -44,10 +44,18 @@ inline std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.e
 // 2021-03-04 05:06:07 UTC plus the given seconds, as a FILETIME.
 inline FileTime When(int64_t plusSeconds = 0) { return support::ReferenceTime(plusSeconds); }
 
-// Threads for the scope; 0 (every core) again afterwards.
+// Threads for the scope, in the setting and in the record of the restore
+// run; 0 (every core) again afterwards.
 struct ScopedThreads {
-  explicit ScopedThreads(int n) { Threads = n; }
-  ~ScopedThreads() { Threads = 0; }
+  ScopedThreads(int n, RestoreRunRecord& run) : run_(run) {
+    Threads = n;
+    run_.threads = RunThreadCount();
+  }
+  ~ScopedThreads() {
+    Threads = 0;
+    run_.threads = RunThreadCount();
+  }
+  RestoreRunRecord& run_;
   ScopedThreads(const ScopedThreads&) = delete;
   ScopedThreads& operator=(const ScopedThreads&) = delete;
 };
@@ -66,7 +74,7 @@ class ReaderTest : public EngineTest {
     UseDrives({{'D', "sets"}, {'R', "out"}});
     std::strcpy(TheRestoreJob.saveSetName, "D:\\SET");
     std::strcpy(TheRestoreJob.restorePath, "R:\\");
-    restoreRun_ = RestoreRunRecord{nullptr, &TheRestoreJob, 0, 0, 0};
+    restoreRun_ = RestoreRunRecord{nullptr, &TheRestoreJob, 0, 0, 0, RunThreadCount()};
     std::strcpy(TheViewTestJob.saveSetName, "D:\\SET");
     viewRun_ = ViewTestRunRecord{nullptr, &TheViewTestJob, 0};
   }

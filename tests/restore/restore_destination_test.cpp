@@ -68,7 +68,7 @@ TEST_F(RestoreDestinationTest, ADirectorySwappedForALinkBetweenTwoEntriesIsNotWr
                         Swap{"D/SUB", "C:\\D\\SUB\\A.TXT", "C:\\D\\SUB\\B.TXT"}}) {
     // Between two entries: the second's walk follows the first's line
     // only when one thread restores them.
-    const ScopedThreads oneThread(1);
+    const ScopedThreads oneThread(1, restoreRun_);
     SCOPED_TRACE(c.swapped);
     TestHost host;
     fs::remove_all(Out("D"));
@@ -314,7 +314,7 @@ std::map<uint64_t, std::pair<int, std::string>> ArchiveRecords() {
 TEST_F(RestoreDestinationTest, ARestoredFileWithoutTheArchiveBitIsRecordedUnderItsOwnName) {
   for (int threads : {1, 0}) {
     SCOPED_TRACE(threads);
-    const ScopedThreads scoped(threads);
+    const ScopedThreads scoped(threads, restoreRun_);
     fs::remove_all(Out("D"));
     SaveSetBytes set;
     set.Header().Stored("C:\\D\\PLAIN.TXT", "plain", 0x00).Stored("C:\\D\\RO.TXT", "read-only", 0x01).End();

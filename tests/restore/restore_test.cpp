@@ -422,10 +422,10 @@ TEST_F(RestoreTest, TheTallyCountsBytesWrittenNotSizesClaimed) {
   WriteSet(set);
   for (int threads : {1, 0}) {
     SCOPED_TRACE(threads);
-    const ScopedThreads scoped(threads);
+    const ScopedThreads scoped(threads, restoreRun_);
     fs::remove_all(root_ / "out");
     fs::create_directories(root_ / "out");
-    restoreRun_ = RestoreRunRecord{nullptr, &TheRestoreJob, 0, 0, 0};
+    restoreRun_ = RestoreRunRecord{nullptr, &TheRestoreJob, 0, 0, 0, RunThreadCount()};
     TheRestoreJob.flags = RJ_NO_WAIT_FIRST_MEDIUM;
     Full();
     int64_t onDisk = 0;

@@ -148,8 +148,8 @@ class RestoreThreadsTest : public ReaderTest {
     // Each box with the number of lines shown before it.
     Lines boxes;
     host.OnBox([&](const std::string& text) { boxes.push_back(std::to_string(host.InfoLines().size()) + " " + text); });
-    const ScopedThreads scoped(threads);
-    restoreRun_ = RestoreRunRecord{nullptr, &TheRestoreJob, 0, 0, 0};
+    const ScopedThreads scoped(threads, restoreRun_);
+    restoreRun_ = RestoreRunRecord{nullptr, &TheRestoreJob, 0, 0, 0, RunThreadCount()};
     Outcome o;
     o.result = index ? IndexRestoreWorker(&restoreRun_) : FullRestoreWorker(&restoreRun_);
     o.lines = host.InfoLines();

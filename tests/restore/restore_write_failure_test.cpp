@@ -37,7 +37,7 @@ TEST_F(RestoreWriteFailureTest, AFailedWriteFlushOrCloseOfARestoredFileEndsTheRu
   };
   // The n-th write, flush or close is the one of A.TXT only when one
   // thread writes the files in order.
-  const ScopedThreads oneThread(1);
+  const ScopedThreads oneThread(1, restoreRun_);
   for (const auto& c : cases) {
     SaveSetBytes set;
     set.Header().Dir("C:\\DATA").Stored("C:\\DATA\\A.TXT", std::string(100000, 'a'));
