@@ -31,7 +31,8 @@ int BackupSubcommand(Arguments& args, TerminalHost& host) {
   }
 
   char indexPath[kMaxPath];
-  if (wantIndex && (!WindowsPathArgument(indexOut, indexPath) || !OutputFolderExists(indexPath, indexOut))) {
+  if (wantIndex && (!WindowsPathArgument(indexOut, indexPath) || !OutputFolderExists(indexPath, indexOut) ||
+                    !OutputNotAVolume(indexPath, job.saveSetName, indexOut))) {
     return kExitUsage;
   }
   if (!SourceUsable(job.sourcePath, words[1])) return kExitUsage;

@@ -60,6 +60,9 @@ bool AppendTargetUsable(const char* saveSetName, const TerminalHost& host);
 // The folder a file is to be written in exists and the name is no
 // directory (message naming the word).
 bool OutputFolderExists(const char* windowsPath, const std::string& word);
+// An output file is not named as a volume of the save set (null: none) nor
+// as an existing volume of any set (message 2125 naming the word).
+bool OutputNotAVolume(const char* windowsPath, const char* saveSetName, const std::string& word);
 // A file to be read exists (message naming the word).
 bool InputFileExists(const char* windowsPath, const std::string& word);
 // False, with a message naming it, when something already stands at the

@@ -62,6 +62,7 @@ int IndexSubcommand(Arguments& args, TerminalHost& host) {
     if (!WindowsPathArgument(words[2], path)) return kExitUsage;
     if (!OutputFolderExists(path, words[2])) return kExitUsage;
     if (!PrepareJob(words[1], msg(kMsgTitleIndexCreate), host)) return kExitUsage;
+    if (!OutputNotAVolume(path, TheViewTestJob.saveSetName, words[2])) return kExitUsage;
     if (ConfirmIndexListReplace(nullptr) != 1) return kExitFailed;
     PrepareCreateIndexRun(nullptr, TheViewTestJob);
     host.BeginRun(VolumeBytes(TheViewTestJob.saveSetName));
@@ -80,6 +81,7 @@ int IndexSubcommand(Arguments& args, TerminalHost& host) {
     char out[kMaxPath];
     if (!WindowsPathArgument(words[2], out)) return kExitUsage;
     if (!OutputFolderExists(out, words[2])) return kExitUsage;
+    if (!OutputNotAVolume(out, TheIndexList.header.linkedSaveSetName, words[2])) return kExitUsage;
     if (IndexListExportText(out) != kIndexOk) {
       fprintf(stderr, "tlbx: %s: %s\n", words[2].c_str(), TerminalHost::ForTerminal(msg(kMsgDataWriteFailed)).c_str());
       return kExitFailed;

@@ -26,6 +26,10 @@ int Load(const char* path, const std::string& word) {
 }
 
 int Save(const char* path, const std::string& word) {
+  if (!OutputNotAVolume(path, nullptr, word)) return kExitUsage;
+  for (const Recipe& r : RecipeList) {
+    if (!OutputNotAVolume(path, r.job.saveSetName, word)) return kExitUsage;
+  }
   if (SaveProcedure(path) == kProcedureOk) return kExitOk;
   fprintf(stderr, "tlbx: %s: %s\n", word.c_str(), TerminalHost::ForTerminal(msg(kMsgDataWriteFailed)).c_str());
   return kExitFailed;

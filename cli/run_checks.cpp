@@ -8,6 +8,7 @@
 #include "platform/drives.h"
 #include "platform/file.h"
 #include "platform/path.h"
+#include "savesets/volume_name.h"
 #include "shell/message_ids.h"
 #include "shell/run_tally.h"
 
@@ -154,6 +155,12 @@ bool OutputFolderExists(const char* windowsPath, const std::string& word) {
   }
   if (stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
   fprintf(stderr, "tlbx: %s\n", TrFormat("the folder of %s does not exist", word.c_str()).c_str());
+  return false;
+}
+
+bool OutputNotAVolume(const char* windowsPath, const char* saveSetName, const std::string& word) {
+  if (!NamesSaveSetVolume(windowsPath, saveSetName)) return true;
+  ReportWithName(kMsgOutputIsVolume, word);
   return false;
 }
 

@@ -709,3 +709,11 @@ bool IsDirectory(const char* name) {
   struct stat st;
   return HostOf(name, &host) && stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
+
+bool IsSameDirectory(const char* a, const char* b) {
+  std::string hostA, hostB;
+  struct stat x, y;
+  if (!HostOf(a, &hostA) || !HostOf(b, &hostB) || stat(hostA.c_str(), &x) != 0 || stat(hostB.c_str(), &y) != 0)
+    return false;
+  return S_ISDIR(x.st_mode) && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}

@@ -132,3 +132,5 @@ uint32_t GetTempFileName(const char* dir, const char* prefix, uint32_t unique, c
 // Directories.
 bool CreateDirectoryPath(const char* name);  // one level, like CreateDirectoryA
 bool IsDirectory(const char* name);
+// Both names reach one existing directory (the same device and inode).
+bool IsSameDirectory(const char* a, const char* b);

@@ -140,6 +140,7 @@ constexpr MessageId kMsgRestoreDirectoryTooLong{2121};
 constexpr MessageId kMsgInfoWindowNotOpen{2122};
 constexpr MessageId kMsgBacklogSaveFailed{2123};
 constexpr MessageId kMsgTitleBacklogSave{2124};
+constexpr MessageId kMsgOutputIsVolume{2125};  // an output file would replace a volume
 constexpr MessageId kMsgWritingRegistry{2126};
 constexpr MessageId kMsgNoFileMatched{2127};
 constexpr MessageId kMsgCreatingIndex{2129};

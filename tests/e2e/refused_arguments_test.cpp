@@ -127,6 +127,54 @@ TEST_F(RefusedArgumentsTest, AMisspeltDrivesLineStopsEveryCommandAndIsNamed) {
   }
 }
 
+// An index list, a text export or a procedure is never written over a
+// volume: one of the set the run writes or reads, or any file whose header
+// says it is volume nnn of a set.
+TEST_F(RefusedArgumentsTest, AnOutputFileNamedAsAVolumeIsRefusedAndNothingIsWritten) {
+  const std::string volume = ReadAll(C("set/S.001"));
+  WriteAll(C("other/X.001"), volume);                        // volume 1 of another set
+  WriteAll(C("other/Y.002"), volume);                        // says volume 1, named 2: no volume
+  WriteAll(C("other/T.001"), "a text file, no save set\n");  // no header
+  ASSERT_EQ(Run({"procedure", "create", C("set/W.001").string()}).status, 0);
+  const std::string procedure = ReadAll(C("set/W.001"));
+  struct Case {
+    std::vector<std::string> args;
+    std::string named;  // the word the refusal names
+  };
+  const std::vector<Case> cases = {
+      {{"backup", C("set/N").string(), C("src").string(), "--index-out", C("set/N.001").string()}, "N.001"},
+      {{"backup", C("set/N").string(), C("src").string(), "--index-out", C("set/n.0042").string()}, "n.0042"},
+      {{"backup", C("set/S").string(), C("src").string(), "--index-out", C("set/S.001").string()}, "S.001"},
+      {{"backup", C("set/N").string(), C("src").string(), "--index-out", C("other/X.001").string()}, "X.001"},
+      {{"backup", "C:\\set\\N", C("src").string(), "--index-out", C("set/N.002").string()}, "N.002"},
+      {{"index", "create", C("set/S").string(), C("set/S.001").string()}, "S.001"},
+      {{"index", "create", C("set/S").string(), C("set/S.003").string()}, "S.003"},
+      {{"index", "export", C("s.idx").string(), C("set/S.001").string()}, "S.001"},
+      {{"index", "export", C("s.idx").string(), C("set/S.002").string()}, "S.002"},
+      {{"index", "export", C("s.idx").string(), C("other/X.001").string()}, "X.001"},
+      {{"procedure", "add", C("set/W.001").string(), "t", C("set/W").string(), C("src").string()}, "W.001"},
+  };
+  const std::string refusal = "はセーブセットのボリュームファイルであるため";
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.args) shown += " '" + a + "'";
+    RunResult r = Run(c.args);
+    EXPECT_EQ(r.status, 2) << shown << "\n" << r.out << r.err;
+    EXPECT_NE(r.err.find(c.named + " " + refusal), std::string::npos) << shown << "\n" << r.err;
+  }
+  EXPECT_EQ(ReadAll(C("set/S.001")), volume);
+  EXPECT_EQ(ReadAll(C("other/X.001")), volume);
+  EXPECT_EQ(ReadAll(C("set/W.001")), procedure);
+  for (const char* made : {"set/N.001", "set/n.0042", "set/N.002", "set/S.002", "set/S.003"}) {
+    EXPECT_FALSE(fs::exists(C(made))) << made;
+  }
+  // Neither a file whose number is not its header's nor one without a
+  // header is a volume.
+  EXPECT_EQ(Run({"index", "export", C("s.idx").string(), C("other/Y.002").string()}).status, 0);
+  EXPECT_EQ(Run({"index", "export", C("s.idx").string(), C("other/T.001").string()}).status, 0);
+  EXPECT_EQ(Run({"index", "create", C("set/S").string(), C("set/S.01").string()}).status, 0);
+}
+
 // Every reader of a set on a removable drive without its medium says so,
 // as the backup does, rather than that the set is not there.
 TEST_F(RefusedArgumentsTest, ASetOnAnUnmountedDriveIsSaidToBeNotMounted) {

@@ -100,7 +100,7 @@ TEST_F(MessageTableTest, ListedIdsHoldTextOthersAreEmpty) {
   for (int n = -3; n <= 152; ++n) {
     int id = 2000 + n;
     bool listed = IdsWithText().count(id) > 0 || (id >= 2097 && id <= 2105) ||
-                  (id >= 2107 && id <= 2110) || (id >= 2132 && id <= 2149) || id == 2127;
+                  (id >= 2107 && id <= 2110) || (id >= 2132 && id <= 2149) || id == 2125 || id == 2127;
     if (n < 0 || n > 149) {
       EXPECT_STREQ(msg(n), "") << n;
     } else if (listed) {
@@ -121,7 +121,7 @@ TEST_F(MessageTableTest, OutOfRangeGivesEntryZero) {
 TEST_F(MessageTableTest, OwnInformationLinesTakeOneName) {
   const MessageId own[] = {kMsgNameTooLong, kMsgNameNotRepresentable, kMsgNotRegularFile, kMsgFileTooLarge,
                      kMsgSourceShrank, kMsgRestoreDotDot, kMsgRestoreOutside, kMsgDirectoryLink,
-                     kMsgRestoreOwnVolume, kMsgRestoreNameInvalid, kMsgRestoreExpandFailed};
+                     kMsgRestoreOwnVolume, kMsgRestoreNameInvalid, kMsgRestoreExpandFailed, kMsgOutputIsVolume};
   for (MessageId n : own) {
     std::string text = msg(n);
     size_t first = text.find('%');
