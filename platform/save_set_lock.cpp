@@ -8,30 +8,15 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "platform/host_path.h"
 #include "platform/path.h"
-#include "platform/system.h"
 #include "platform/types.h"
 
 namespace {
 
-// The folder of the lock files, made when missing; "" when there is none.
-std::string LockFolder() {
-  const char* runtime = getenv("XDG_RUNTIME_DIR");
-  struct stat st;
-  if (runtime != nullptr && runtime[0] == '/' && stat(runtime, &st) == 0 && S_ISDIR(st.st_mode)) {
-    std::string folder = std::string(runtime) + "/tallybox";
-    if (mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) {
-      if (lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid()) return folder;
-    }
-  }
-  return SettingsFolderHost();
-}
-
-// FNV-1a over the host path: the lock file's name.
+// FNV-1a over the set's base name.
 uint64_t NameHash(const std::string& s) {
   uint64_t h = 0xcbf29ce484222325ull;
   for (unsigned char c : s) {
@@ -41,7 +26,52 @@ uint64_t NameHash(const std::string& s) {
   return h;
 }
 
+int OpenRetrying(const char* path, int flags, mode_t mode) {
+  int fd;
+  do {
+    fd = open(path, flags, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// The lock file, opened for flock: an existing one read-only and without
+// O_CREAT (another user's file in a sticky folder refuses O_CREAT where
+// fs.protected_regular is set), else a new one, readable by every user so
+// that their runs can lock it too. -1 when neither can be had.
+int OpenLockFile(const std::string& path) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    int fd = OpenRetrying(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0);
+    if (fd < 0 && errno == ENOENT) {
+      fd = OpenRetrying(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+      if (fd < 0 && errno == EEXIST) continue;  // another run made it meanwhile
+      if (fd >= 0) fchmod(fd, 0644);
+    }
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      close(fd);
+      return -1;
+    }
+    return fd;
+  }
+  return -1;
+}
+
 }  // namespace
+
+std::string SaveSetLock::LockFolder() {
+  struct stat st;
+  const std::string base = lstat("/run/lock", &st) == 0 && S_ISDIR(st.st_mode) ? "/run/lock" : "/tmp";
+  const std::string folder = base + "/tallybox-sets";
+  if (mkdir(folder.c_str(), 01777) == 0) {
+    // The umask took bits away; every user's runs must be able to add files.
+    chmod(folder.c_str(), 01777);
+  } else if (errno != EEXIST) {
+    return std::string();
+  }
+  if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::string();
+  return folder;
+}
 
 SaveSetLock::~SaveSetLock() { Release(); }
 
@@ -56,14 +86,20 @@ SaveSetLock::Result SaveSetLock::Acquire(const char* saveSetName, bool exclusive
   std::string host;
   const uint32_t n = saveSetName != nullptr ? GetFullPathName(saveSetName, sizeof full, full, nullptr) : 0;
   if (n == 0 || n >= sizeof full || !ToHostPath(full, &host)) return Result::kUnavailable;
+  host = NormalHostPath(host);
+  const size_t slash = host.rfind('/');
+  if (slash == std::string::npos || slash + 1 >= host.size()) return Result::kUnavailable;
+  const std::string baseName = host.substr(slash + 1);
+  struct stat folderStat;
+  if (stat(HostParent(host).c_str(), &folderStat) != 0 || !S_ISDIR(folderStat.st_mode))
+    return Result::kUnavailable;
   const std::string folder = LockFolder();
   if (folder.empty()) return Result::kUnavailable;
-  char name[40];
-  std::snprintf(name, sizeof name, "/set-%016llx.lock", static_cast<unsigned long long>(NameHash(host)));
-  int fd;
-  do {
-    fd = open((folder + name).c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  } while (fd < 0 && errno == EINTR);
+  char name[96];
+  std::snprintf(name, sizeof name, "/%llx-%llx-%016llx.lock", static_cast<unsigned long long>(folderStat.st_dev),
+                static_cast<unsigned long long>(folderStat.st_ino),
+                static_cast<unsigned long long>(NameHash(baseName)));
+  const int fd = OpenLockFile(folder + name);
   if (fd < 0) return Result::kUnavailable;
   int r;
   do {

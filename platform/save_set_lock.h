@@ -1,12 +1,15 @@
-// Run locks on save sets: a per-user lock file for each save set, named
-// after the set's full host path and kept in the runtime folder
-// ($XDG_RUNTIME_DIR/tallybox) or else the settings folder, never on the
-// medium and never a volume held open, so a medium can be changed and
-// ejected while the lock is held. A writer holds it exclusively, readers
-// shared; a second holder that conflicts is refused at once, never made
-// to wait. The lock is released when the object goes (or the process
-// ends).
+// Run locks on save sets: one lock file for each save set, named after the
+// identity (device and inode) of the set's folder and the set's base name,
+// in one folder every process of the machine reaches whatever its settings
+// folder, environment or user: /run/lock/tallybox-sets (under /tmp where
+// /run/lock is missing), sticky and writable by all. Never on the medium
+// and never a volume held open, so a medium can be changed and ejected
+// while the lock is held. A writer holds it exclusively, readers shared; a
+// second holder that conflicts is refused at once, never made to wait. The
+// lock is released when the object goes (or the process ends). Two
+// machines writing one network share are not covered.
 #pragma once
+#include <string>
 
 class SaveSetLock {
  public:
@@ -18,10 +21,13 @@ class SaveSetLock {
   SaveSetLock& operator=(const SaveSetLock&) = delete;
 
   // saveSetName: the set's Windows name as the job gives it (without the
-  // volume extension). kUnavailable: no lock file could be made (no
-  // folder, no name): the caller goes on without the lock.
+  // volume extension). Its folder must exist. kUnavailable: no lock file
+  // could be had (no folder, no name): the caller goes on without the lock.
   Result Acquire(const char* saveSetName, bool exclusive);
   void Release();
+
+  // The folder of the lock files (tests).
+  static std::string LockFolder();
 
  private:
   int fd_ = -1;
