@@ -122,6 +122,8 @@ int main(int argc, char** argv) {
   InstallInterruptHandler();
   int status = chosen->run(args, host);
   host.EndRun();
+  // TERM or HUP ends the process as a stopped run, whatever the run said.
+  if (EndSignalReceived() && status != kExitUsage) status = kExitFailed;
   fflush(stdout);
   InstallRunHost(nullptr);
   return status;

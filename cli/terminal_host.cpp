@@ -1,10 +1,12 @@
 #include "cli/terminal_host.h"
 
 #include <langinfo.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -125,13 +127,28 @@ bool TerminalHost::Interactive() const {
   return !options_.batch && isatty(STDIN_FILENO);
 }
 
+namespace {
+
+// A line typed at the terminal; false at its end, or once TERM or HUP came
+// (the wait is cut short: a signal before the read began is seen too).
+bool ReadReply(std::string* reply) {
+  while (std::cin.rdbuf()->in_avail() <= 0) {
+    if (EndSignalReceived()) return false;
+    struct pollfd p {STDIN_FILENO, POLLIN, 0};
+    if (poll(&p, 1, 200) > 0) break;
+  }
+  return !EndSignalReceived() && static_cast<bool>(std::getline(std::cin, *reply));
+}
+
+}  // namespace
+
 bool TerminalHost::AskYesNo(const std::string& question) {
   ClearProgress();
   for (;;) {
     fprintf(stderr, "%s [y/n] ", question.c_str());
     fflush(stderr);
     std::string reply;
-    if (!std::getline(std::cin, reply)) return false;
+    if (!ReadReply(&reply)) return false;
     if (reply == "y" || reply == "Y" || reply == "yes") return true;
     if (reply == "n" || reply == "N" || reply == "no") return false;
   }
@@ -147,8 +164,11 @@ int TerminalHost::MessageBox(Window, const char* text, const char* title, uint32
     return IDOK;
   }
   bool stop = IsStopQuestion(text);
-  if (Interactive() && (stop || options_.answer == Answer::kAsk)) {
-    return AskYesNo(shown) ? IDYES : IDNO;
+  // Once TERM or HUP came nobody is asked: the stop is answered yes.
+  if (Interactive() && !EndSignalReceived() && (stop || options_.answer == Answer::kAsk)) {
+    const bool yes = AskYesNo(shown);
+    if (stop && EndSignalReceived()) return IDYES;
+    return yes ? IDYES : IDNO;
   }
   bool yes = stop ? true : options_.answer == Answer::kYes;
   fprintf(stderr, "%s: %s %s\n", title, shown.c_str(), yes ? Tr("-> yes") : Tr("-> no"));
@@ -200,6 +220,17 @@ void TerminalHost::InfoLineUtf8(const char* utf8) {
 
 void TerminalHost::InfoLogOpen() { LogFileOpen(); }
 void TerminalHost::InfoLogClose() { LogFileClose(); }
+
+// Opening a status dialog lowers its AbortRequest flag: after TERM or HUP
+// it goes up again, so the run stops at its first check.
+void TerminalHost::StatOpen(StatDialog which, Window) {
+  if (!EndSignalReceived()) return;
+  switch (which) {
+    case StatDialog::kSave: SaveAbortRequest.store(1); break;
+    case StatDialog::kLoad: LoadAbortRequest.store(1); break;
+    case StatDialog::kVt: VtAbortRequest.store(1); break;
+  }
+}
 
 void TerminalHost::StatClose(StatDialog) { ClearProgress(); }
 
@@ -294,6 +325,10 @@ void TerminalHost::MediaRequest(Window, SaveSet& s) {
     return;
   }
   for (;;) {
+    if (EndSignalReceived()) {
+      MediaDialogCancel(dialog, s);
+      return;
+    }
     fprintf(stderr, "%s\n", ForTerminal(dialog.request.c_str()).c_str());
     const std::string unmounted = UnmountedFolder(dialog.directory.c_str());
     if (!unmounted.empty()) {
@@ -303,7 +338,7 @@ void TerminalHost::MediaRequest(Window, SaveSet& s) {
             ControlsShown(ForTerminal(dialog.directory.c_str()), false).c_str());
     fflush(stderr);
     std::string reply;
-    if (!std::getline(std::cin, reply) || reply == "q") {
+    if (!ReadReply(&reply) || reply == "q") {
       MediaDialogCancel(dialog, s);
       return;
     }
@@ -324,16 +359,33 @@ void TerminalHost::MediaRequest(Window, SaveSet& s) {
 }
 
 namespace {
-void OnInterrupt(int) {
+// SIGTERM or SIGHUP, once one came (0: none); written by the handler.
+std::atomic<int> endSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+void RaiseAbortRequests() {
   SaveAbortRequest.store(1);
   LoadAbortRequest.store(1);
   VtAbortRequest.store(1);
 }
+
+void OnInterrupt(int) { RaiseAbortRequests(); }
+
+void OnEndSignal(int signal) {
+  endSignal.store(signal);
+  RaiseAbortRequests();
+}
 }  // namespace
 
+bool EndSignalReceived() { return endSignal.load() != 0; }
+
 void InstallInterruptHandler() {
+  // Without SA_RESTART: a prompt waiting for a reply returns at once.
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
+  action.sa_handler = OnEndSignal;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
 }

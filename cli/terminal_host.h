@@ -34,6 +34,7 @@ class TerminalHost : public RunHost {
   void InfoLogOpen() override;
   void InfoLogClose() override;
 
+  void StatOpen(StatDialog which, Window owner) override;
   void StatClose(StatDialog which) override;
   void StatText(StatDialog which, int field, const char* text) override;
   void StatProgress(StatDialog which, int32_t done, int32_t total) override;
@@ -75,4 +76,9 @@ class TerminalHost : public RunHost {
 };
 
 // Ctrl-C raises the AbortRequest flags; the run then asks its stop question.
+// SIGTERM and SIGHUP raise them too and answer that question yes: nothing is
+// asked any more (a media request is cancelled), every later run of the
+// process stops at once, and the process ends with status 1.
 void InstallInterruptHandler();
+// SIGTERM or SIGHUP came.
+bool EndSignalReceived();

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/code_page.h"
 #include "tests/e2e/tlbx_fixture.h"
 #include "tests/support/save_set_bytes.h"
 
@@ -22,6 +23,7 @@ struct PtyResult {
 struct Reply {
   std::string after;  // sent once the output holds this text
   std::string text;
+  int signal = 0;     // sent to the program instead of the text when not 0
 };
 
 class TerminalTest : public TlbxTest {
@@ -71,7 +73,11 @@ class TerminalTest : public TlbxTest {
       r.output.append(buffer, static_cast<size_t>(n));
       if (next < replies.size() && r.output.find(replies[next].after) != std::string::npos) {
         const std::string line = replies[next].text + "\n";
-        if (write(master, line.data(), line.size()) < 0) ADD_FAILURE() << "cannot answer";
+        if (replies[next].signal != 0) {
+          kill(pid, replies[next].signal);
+        } else if (write(master, line.data(), line.size()) < 0) {
+          ADD_FAILURE() << "cannot answer";
+        }
         // The same prompt again must not take the next reply.
         r.output += "\n<replied>\n";
         ++next;
@@ -181,6 +187,59 @@ TEST_F(TerminalTest, QuittingTheRequestForAMissingVolumeEndsTheRun) {
   EXPECT_EQ(r.output.find("C:\\D\\C"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("ボリュームファイル C:\\set\\S.002 が見つからないか開けない"), std::string::npos)
       << r.output;
+}
+
+// TERM and HUP (a closed terminal, a service stopped) end the run as a stop
+// answered yes: here at the request for volume 2, in the middle of a file
+// whose first half is written. Nothing is left beside the destination.
+TEST_F(TerminalTest, TermAndHupAtAMediaRequestEndTheRunAsAStop) {
+  support::SaveSetBytes set;
+  set.Header().Dir("C:\\D").Stored("C:\\D\\A", "first");
+  set.Stored("C:\\D\\BIG", RandomBytes(1 << 20, 3)).Stored("C:\\D\\C", "after").End();
+  const std::string stream = set.String();
+  WriteAll(C("set/S.001"), stream.substr(0, 600000));
+  WriteAll(C("set/S.002"), stream.substr(600000));
+  extraIni_ = "[Logfile]\r\nAction=2\r\nLogName=C:\\run.log\r\n";
+  WriteIni();
+  fs::remove(C("set/S.002"));
+  const std::string stopped = "ユーザー要求またはエラーなどの理由で処理は中止されました";
+  for (int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    fs::remove_all(C("dest"));
+    fs::remove(C("run.log"));
+    PtyResult r = RunAtTerminal({"restore", C("set/S").string(), C("dest").string()},
+                                {{"(Enter: continue", "", signal}});
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("No.2"), std::string::npos) << r.output;
+    EXPECT_EQ(ReadAll(C("dest/D/A")), "first");
+    for (const auto& e : fs::recursive_directory_iterator(C("dest"))) {
+      EXPECT_EQ(e.path().filename().string().find(".TLBX"), std::string::npos) << e.path();
+    }
+    EXPECT_FALSE(fs::exists(C("dest/D/BIG")));
+    EXPECT_FALSE(fs::exists(C("dest/D/C")));
+    // The run's last line, in the log too when the terminal is gone.
+    EXPECT_NE(r.output.find(stopped), std::string::npos) << r.output;
+    EXPECT_NE(ReadAll(C("run.log")).find(Utf8ToAnsiLossy(stopped) + "\r\n"), std::string::npos);
+  }
+}
+
+// TERM while a question waits at the terminal: it is not taken as yes,
+// and at its next stop check the run stops as at a stop answered yes,
+// asking nothing more.
+TEST_F(TerminalTest, TermAtAQuestionStopsTheRunAtItsNextCheckWithoutAsking) {
+  support::SaveSetBytes set;
+  set.Header().Dir("C:\\D").Stored("C:\\D\\A", "new a").Stored("C:\\D\\BIG", RandomBytes(1 << 20, 4)).End();
+  WriteAll(C("set/Q.001"), set.String());
+  WriteAll(C("dest/D/A"), "old a");
+  PtyResult r = RunAtTerminal({"restore", C("set/Q").string(), C("dest").string(), "--confirm-overwrite"},
+                              {{"[y/n]", "", SIGTERM}});
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_EQ(Count(r.output, "[y/n]"), 1) << r.output;
+  EXPECT_NE(r.output.find("ユーザー要求またはエラーなどの理由で処理は中止されました"), std::string::npos) << r.output;
+  EXPECT_EQ(ReadAll(C("dest/D/A")), "old a");
+  for (const auto& e : fs::recursive_directory_iterator(C("dest"))) {
+    EXPECT_TRUE(e.path().filename() == "D" || e.path().filename() == "A") << e.path();
+  }
 }
 
 // Stored names with control characters reach the terminal as ^X: no
