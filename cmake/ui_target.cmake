@@ -4,7 +4,7 @@
 # folders (*_dialog.cpp, *_window.cpp, which the engine targets leave out)
 # plus the Qt-only sources of the shell that are not windows. Those live in
 # shell/ui/, a folder the engine glob of shell/ does not descend into.
-# shell/ui/main.cpp is the program's main and goes into tallybox alone;
+# desktop/main/main.cpp is the program's main and goes into tallybox alone;
 # shell/ui/*_main.cpp are the mains of build tools.
 # The .ui templates are found in resources/ by AUTOUIC; bitmaps, icons, the
 # menu and the accelerator table are compiled in as Qt resources under
@@ -25,10 +25,13 @@ foreach(folder platform shell compression savesets backup restore inspect proced
   list(APPEND ui_sources ${window_files})
 endforeach()
 file(GLOB shell_ui_files CONFIGURE_DEPENDS
-     ${PROJECT_SOURCE_DIR}/shell/ui/*.cpp ${PROJECT_SOURCE_DIR}/shell/ui/*.h)
-list(FILTER shell_ui_files EXCLUDE REGEX "/shell/ui/(main|[a-z_]+_main)\\.cpp$")
+     ${PROJECT_SOURCE_DIR}/shell/ui/*.cpp ${PROJECT_SOURCE_DIR}/shell/ui/*.h
+     ${PROJECT_SOURCE_DIR}/desktop/*/*.cpp ${PROJECT_SOURCE_DIR}/desktop/*/*.h)
+list(REMOVE_ITEM shell_ui_files ${PROJECT_SOURCE_DIR}/desktop/main/main.cpp
+     ${PROJECT_SOURCE_DIR}/desktop/main/render_icons_main.cpp)
 list(APPEND ui_sources ${shell_ui_files})
-file(GLOB ui_templates CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/*.ui)
+file(GLOB ui_templates CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/*.ui
+     ${PROJECT_SOURCE_DIR}/desktop/*/*.ui)
 
 add_library(tallybox_ui STATIC ${ui_sources} ${ui_templates})
 
@@ -42,7 +45,12 @@ foreach(source ${ui_sources})
     set(templates)
     foreach(line ${ui_includes})
       string(REGEX REPLACE "^#include \"ui_([a-z_]+)\\.h\".*" "\\1" form "${line}")
-      list(APPEND templates ${PROJECT_SOURCE_DIR}/resources/${form}.ui)
+      get_filename_component(source_dir ${source} DIRECTORY)
+      if(EXISTS ${source_dir}/${form}.ui)
+        list(APPEND templates ${source_dir}/${form}.ui)
+      else()
+        list(APPEND templates ${PROJECT_SOURCE_DIR}/resources/${form}.ui)
+      endif()
     endforeach()
     if(templates)
       set_source_files_properties(${source} PROPERTIES OBJECT_DEPENDS "${templates}")
@@ -64,12 +72,12 @@ if(resource_files)
                    FILES ${resource_files})
 endif()
 
-add_executable(tallybox ${PROJECT_SOURCE_DIR}/shell/ui/main.cpp)
+add_executable(tallybox ${PROJECT_SOURCE_DIR}/desktop/main/main.cpp)
 target_link_libraries(tallybox PRIVATE tallybox_ui)
 set_target_properties(tallybox PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/shell)
 
 # The application icon in the hicolor sizes, drawn by the program's own code.
-add_executable(render_icons ${PROJECT_SOURCE_DIR}/shell/ui/render_icons_main.cpp)
+add_executable(render_icons ${PROJECT_SOURCE_DIR}/desktop/main/render_icons_main.cpp)
 target_link_libraries(render_icons PRIVATE tallybox_ui)
 set(icon_stamp ${CMAKE_BINARY_DIR}/icons/hicolor/256x256/apps/tallybox.png)
 add_custom_command(OUTPUT ${icon_stamp}

@@ -11,12 +11,12 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "desktop/main/main_window.h"
+#include "desktop/main/worker_thread.h"
 #include "inspect/index_list.h"
 #include "procedures/recipe.h"
-#include "shell/main_window.h"
 #include "shell/ui/dialog_template.h"
 #include "tests/ui/click_control.h"
-#include "shell/ui/worker_thread.h"
 #include "tests/ui/window_test_fixture.h"
 
 using namespace ui_test;

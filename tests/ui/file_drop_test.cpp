@@ -3,9 +3,9 @@
 #include <QMimeData>
 #include <QtTest>
 
+#include "desktop/main/main_window.h"
 #include "inspect/index_list.h"
 #include "savesets/file_info.h"
-#include "shell/main_window.h"
 #include "window_test_fixture.h"
 
 using namespace ui_test;

@@ -8,12 +8,12 @@
 #include <cstring>
 #include <thread>
 
+#include "desktop/main/main_window.h"
+#include "desktop/main/worker_thread.h"
 #include "settings/info_window.h"
-#include "shell/main_window.h"
 #include "shell/status_dialog.h"
 #include "shell/ui/control_id.h"
 #include "shell/ui/progress_field.h"
-#include "shell/ui/worker_thread.h"
 #include "window_test_fixture.h"
 
 using namespace ui_test;

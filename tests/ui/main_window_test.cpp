@@ -10,17 +10,17 @@
 #include <QtTest>
 #include <set>
 
+#include "desktop/main/command_table.h"
+#include "desktop/main/main_window.h"
+#include "desktop/main/menu_resource.h"
+#include "desktop/main/status_line.h"
+#include "desktop/main/toolbar_bitmaps.h"
+#include "desktop/main/toolbar_button.h"
 #include "inspect/index_list.h"
 #include "savesets/file_info.h"
 #include "settings/settings.h"
-#include "shell/main_window.h"
 #include "shell/message_ids.h"
-#include "shell/ui/command_table.h"
 #include "shell/ui/control_id.h"
-#include "shell/ui/menu_resource.h"
-#include "shell/ui/status_line.h"
-#include "shell/ui/toolbar_bitmaps.h"
-#include "shell/ui/toolbar_button.h"
 #include "window_test_fixture.h"
 
 using namespace ui_test;

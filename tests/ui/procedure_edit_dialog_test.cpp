@@ -10,14 +10,14 @@
 
 #include "backup/backup_dialog.h"
 #include "backup/backup_job.h"
+#include "desktop/main/main_window.h"
+#include "desktop/main/worker_thread.h"
 #include "platform/path.h"
 #include "procedures/procedure_edit_dialog.h"
 #include "procedures/recipe.h"
 #include "procedures/recipe_title_dialog.h"
 #include "settings/settings.h"
-#include "shell/main_window.h"
 #include "shell/ui/control_id.h"
-#include "shell/ui/worker_thread.h"
 #include "tests/ui/clipped_text.h"
 #include "window_test_fixture.h"
 

@@ -5,8 +5,8 @@
 
 #include <QtTest>
 
-#include "shell/ui/single_instance.h"
-#include "shell/ui/start_up.h"
+#include "desktop/main/single_instance.h"
+#include "desktop/main/start_up.h"
 #include "window_test_fixture.h"
 
 using namespace ui_test;

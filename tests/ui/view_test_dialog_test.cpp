@@ -4,12 +4,12 @@
 #include <QtTest>
 #include <cstring>
 
+#include "desktop/main/main_window.h"
+#include "desktop/main/worker_thread.h"
 #include "inspect/view_test_dialog.h"
 #include "inspect/view_test_job.h"
-#include "shell/main_window.h"
 #include "shell/ui/dialog_template.h"
 #include "tests/ui/click_control.h"
-#include "shell/ui/worker_thread.h"
 #include "tests/ui/window_test_fixture.h"
 
 using namespace ui_test;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "compression/check_code.h"
+#include "desktop/main/gui_host.h"
 #include "platform/code_page.h"
 #include "platform/path.h"
 #include "platform/system.h"
@@ -29,7 +30,6 @@
 #include "shell/message_table.h"
 #include "shell/run_services.h"
 #include "shell/ui/ref_dialog_answers.h"
-#include "shell/ui/gui_host.h"
 
 namespace ui_test {
 

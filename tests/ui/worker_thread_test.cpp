@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "shell/ui/worker_thread.h"
+#include "desktop/main/worker_thread.h"
 
 class WorkerThreadTest : public QObject {
   Q_OBJECT

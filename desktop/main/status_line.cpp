@@ -1,4 +1,4 @@
-#include "shell/ui/status_line.h"
+#include "desktop/main/status_line.h"
 
 #include <QPainter>
 

@@ -1,8 +1,8 @@
-#include "shell/ui/restore_command_handler.h"
+#include "desktop/main/restore_command_handler.h"
 
+#include "desktop/main/main_window.h"
 #include "restore/restore_command.h"
 #include "restore/restore_dialog.h"
-#include "shell/main_window.h"
 
 void RestoreCommand(MainWindow& main) {
   if (RestoreDialog(&main, TheRestoreJob) != 1) return;

@@ -1,4 +1,4 @@
-#include "shell/main_window.h"
+#include "desktop/main/main_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,6 +14,13 @@
 #include <QShortcut>
 #include <cstring>
 
+#include "desktop/main/command_table.h"
+#include "desktop/main/manual_location.h"
+#include "desktop/main/menu_resource.h"
+#include "desktop/main/status_line.h"
+#include "desktop/main/toolbar_bitmaps.h"
+#include "desktop/main/toolbar_button.h"
+#include "desktop/main/worker_thread.h"
 #include "inspect/index_list.h"
 #include "inspect/index_list_commands.h"
 #include "inspect/index_list_run.h"
@@ -30,16 +37,9 @@
 #include "shell/message_box_dialog.h"
 #include "shell/message_ids.h"
 #include "shell/strip_extension.h"
-#include "shell/ui/command_table.h"
 #include "shell/ui/dialog_template.h"
 #include "shell/ui/icons.h"
-#include "shell/ui/manual_location.h"
-#include "shell/ui/menu_resource.h"
-#include "shell/ui/status_line.h"
-#include "shell/ui/toolbar_bitmaps.h"
-#include "shell/ui/toolbar_button.h"
 #include "shell/ui/window_location.h"
-#include "shell/ui/worker_thread.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/ui/manual_location.h"
+#include "desktop/main/manual_location.h"
 
 #include <QCoreApplication>
 #include <QDir>

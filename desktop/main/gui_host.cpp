@@ -1,14 +1,14 @@
-#include "shell/ui/gui_host.h"
+#include "desktop/main/gui_host.h"
 
 #include <QThread>
 #include <future>
 #include <QWidget>
 
+#include "desktop/main/main_window.h"
+#include "desktop/main/window_messages.h"
 #include "savesets/save_set.h"
 #include "settings/info_window.h"
 #include "settings/log_file.h"
-#include "shell/main_window.h"
-#include "shell/ui/window_messages.h"
 #include "shell/message_box_dialog.h"
 #include "shell/status_dialog.h"
 #include "shell/wait_note_dialog.h"

@@ -1,4 +1,4 @@
-#include "shell/ui/start_up.h"
+#include "desktop/main/start_up.h"
 
 #include <unistd.h>
 
@@ -10,6 +10,10 @@
 
 #include "backup/exclusion_settings_file.h"
 #include "compression/check_code.h"
+#include "desktop/main/gui_host.h"
+#include "desktop/main/main_window.h"
+#include "desktop/main/single_instance.h"
+#include "desktop/main/worker_thread.h"
 #include "inspect/index_list.h"
 #include "platform/code_page.h"
 #include "platform/path.h"
@@ -17,13 +21,9 @@
 #include "platform/types.h"
 #include "settings/config_file.h"
 #include "shell/drive_table_check.h"
-#include "shell/main_window.h"
 #include "shell/message_ids.h"
 #include "shell/message_table.h"
 #include "shell/skip_blanks.h"
-#include "shell/ui/gui_host.h"
-#include "shell/ui/single_instance.h"
-#include "shell/ui/worker_thread.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/ui/worker_thread.h"
+#include "desktop/main/worker_thread.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

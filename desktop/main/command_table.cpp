@@ -1,17 +1,17 @@
-#include "shell/ui/command_table.h"
+#include "desktop/main/command_table.h"
 
 #include "backup/exclusion_rules_dialog.h"
 #include "backup/exclusion_settings_file.h"
+#include "desktop/main/backup_command_handler.h"
+#include "desktop/main/inspect_command_handlers.h"
+#include "desktop/main/main_window.h"
+#include "desktop/main/restore_command_handler.h"
 #include "procedures/procedure_edit_dialog.h"
 #include "settings/envdir_dialog.h"
 #include "settings/environ_dialog.h"
 #include "settings/info_window.h"
 #include "settings/logoption_dialog.h"
 #include "shell/about_dialog.h"
-#include "shell/main_window.h"
-#include "shell/ui/backup_command_handler.h"
-#include "shell/ui/inspect_command_handlers.h"
-#include "shell/ui/restore_command_handler.h"
 
 namespace {
 

@@ -1,3 +1,3 @@
-#include "shell/ui/start_up.h"
+#include "desktop/main/start_up.h"
 
 int main(int argc, char** argv) { return RunTallybox(argc, argv); }

@@ -8,7 +8,7 @@
 // and one posted drain shows all that is pending. Every blocking call and
 // every direct call drains first, so a line still appears before the box
 // that follows it. InfoEnableClose and PostToMain stay posts. The
-// windows' own messages are delivered through shell/ui/window_messages.h.
+// windows' own messages are delivered through desktop/main/window_messages.h.
 #pragma once
 #include <QObject>
 #include <QTimer>

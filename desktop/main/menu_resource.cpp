@@ -1,4 +1,4 @@
-#include "shell/ui/menu_resource.h"
+#include "desktop/main/menu_resource.h"
 
 #include <QFile>
 #include <QRegularExpression>

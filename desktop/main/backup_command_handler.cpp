@@ -1,9 +1,9 @@
-#include "shell/ui/backup_command_handler.h"
+#include "desktop/main/backup_command_handler.h"
 
 #include "backup/backup_command.h"
 #include "backup/backup_dialog.h"
 #include "backup/backup_run.h"
-#include "shell/main_window.h"
+#include "desktop/main/main_window.h"
 
 void BackupCommand(MainWindow& main) {
   if (EditBackupJob(&main, TheBackupJob) != 1) return;

@@ -1,10 +1,10 @@
-#include "shell/ui/toolbar_button.h"
+#include "desktop/main/toolbar_button.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "desktop/main/toolbar_bitmaps.h"
 #include "shell/ui/control_id.h"
-#include "shell/ui/toolbar_bitmaps.h"
 
 ToolbarButton::ToolbarButton(int id, QWidget* parent)
     : QAbstractButton(parent),

@@ -1,4 +1,4 @@
-#include "shell/ui/single_instance.h"
+#include "desktop/main/single_instance.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,4 +1,4 @@
-#include "shell/ui/window_messages.h"
+#include "desktop/main/window_messages.h"
 
 #include <vector>
 

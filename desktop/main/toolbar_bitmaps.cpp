@@ -1,4 +1,4 @@
-#include "shell/ui/toolbar_bitmaps.h"
+#include "desktop/main/toolbar_bitmaps.h"
 
 #include <QFont>
 #include <QPainter>
