@@ -10,14 +10,14 @@
 #include <string>
 
 #include "backup/backup_job_text.h"
-#include "shell/ptref_dialog.h"
-#include "shell/ref_request.h"
-#include "shell/ssref_dialog.h"
-#include "shell/ui/ansi_limit.h"
+#include "desktop/common/ansi_limit.h"
+#include "desktop/common/dialog_template.h"
+#include "desktop/common/ptref_dialog.h"
+#include "desktop/common/ssref_dialog.h"
+#include "desktop/common/typed_text.h"
+#include "desktop/common/window_location.h"
 #include "shell/message_ids.h"
-#include "shell/ui/dialog_template.h"
-#include "shell/ui/typed_text.h"
-#include "shell/ui/window_location.h"
+#include "shell/ref_request.h"
 #include "ui_backup.h"
 
 uint32_t RecipeEditMode = 0;

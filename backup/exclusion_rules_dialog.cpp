@@ -12,12 +12,12 @@
 
 #include "backup/exclusion_edit.h"
 #include "backup/exclusion_rules.h"
-#include "shell/ptref_dialog.h"
-#include "shell/ref_request.h"
-#include "shell/ui/ansi_limit.h"
+#include "desktop/common/ansi_limit.h"
+#include "desktop/common/dialog_template.h"
+#include "desktop/common/ptref_dialog.h"
+#include "desktop/common/typed_text.h"
 #include "shell/message_ids.h"
-#include "shell/ui/dialog_template.h"
-#include "shell/ui/typed_text.h"
+#include "shell/ref_request.h"
 #include "ui_xpath.h"
 #include "ui_xsize.h"
 

@@ -21,13 +21,13 @@
 #include "backup/backup_job.h"
 #include "backup/backup_run.h"
 #include "compression/check_code.h"
+#include "desktop/common/info_window.h"
 #include "desktop/main/gui_host.h"
 #include "desktop/main/main_window.h"
 #include "desktop/main/worker_thread.h"
 #include "inspect/view_test_job.h"
 #include "platform/path.h"
 #include "platform/system.h"
-#include "settings/info_window.h"
 #include "shell/message_table.h"
 
 namespace {

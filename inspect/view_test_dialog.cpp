@@ -8,13 +8,13 @@
 #include <string>
 
 #include "backup/backup_job.h"
+#include "desktop/common/ansi_limit.h"
+#include "desktop/common/dialog_template.h"
+#include "desktop/common/ssref_dialog.h"
+#include "desktop/common/typed_text.h"
+#include "desktop/common/window_location.h"
 #include "shell/message_ids.h"
 #include "shell/run_services.h"
-#include "shell/ssref_dialog.h"
-#include "shell/ui/ansi_limit.h"
-#include "shell/ui/dialog_template.h"
-#include "shell/ui/typed_text.h"
-#include "shell/ui/window_location.h"
 #include "ui_viewtest.h"
 
 namespace {

@@ -8,17 +8,17 @@
 #include <algorithm>
 
 #include "backup/backup_dialog.h"
+#include "desktop/common/dialog_template.h"
+#include "desktop/common/fileref_dialog.h"
+#include "desktop/common/message_box_dialog.h"
 #include "procedures/procedure_commands.h"
 #include "procedures/recipe.h"
 #include "procedures/recipe_title_dialog.h"
 #include "settings/settings.h"
 #include "shell/current_directory.h"
-#include "shell/fileref_dialog.h"
-#include "shell/message_box_dialog.h"
+#include "shell/message_ids.h"
 #include "shell/ref_request.h"
 #include "shell/run_services.h"
-#include "shell/message_ids.h"
-#include "shell/ui/dialog_template.h"
 #include "ui_procedit.h"
 
 namespace {

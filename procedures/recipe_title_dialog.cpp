@@ -5,10 +5,10 @@
 #include <QPushButton>
 #include <string>
 
+#include "desktop/common/ansi_limit.h"
+#include "desktop/common/dialog_template.h"
+#include "desktop/common/typed_text.h"
 #include "procedures/procedure_commands.h"
-#include "shell/ui/ansi_limit.h"
-#include "shell/ui/dialog_template.h"
-#include "shell/ui/typed_text.h"
 #include "ui_proctitle.h"
 
 namespace {

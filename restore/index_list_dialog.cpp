@@ -6,11 +6,11 @@
 #include <QPushButton>
 #include <vector>
 
+#include "desktop/common/dialog_template.h"
 #include "inspect/index_list.h"
 #include "restore/index_selection.h"
 #include "shell/message_ids.h"
 #include "shell/run_services.h"
-#include "shell/ui/dialog_template.h"
 #include "ui_indexlist.h"
 
 namespace {

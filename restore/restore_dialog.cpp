@@ -8,17 +8,17 @@
 #include <string>
 
 #include "backup/backup_job.h"
+#include "desktop/common/ansi_limit.h"
+#include "desktop/common/dialog_template.h"
+#include "desktop/common/ptref_dialog.h"
+#include "desktop/common/ssref_dialog.h"
+#include "desktop/common/typed_text.h"
+#include "desktop/common/window_location.h"
 #include "inspect/index_list.h"
 #include "inspect/index_list_commands.h"
 #include "restore/index_list_dialog.h"
 #include "shell/message_ids.h"
-#include "shell/ptref_dialog.h"
 #include "shell/run_services.h"
-#include "shell/ssref_dialog.h"
-#include "shell/ui/ansi_limit.h"
-#include "shell/ui/dialog_template.h"
-#include "shell/ui/typed_text.h"
-#include "shell/ui/window_location.h"
 #include "ui_restore.h"
 
 namespace {

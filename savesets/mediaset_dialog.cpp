@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "shell/ui/dialog_template.h"
-#include "shell/ui/icons.h"
-#include "shell/ui/typed_text.h"
-#include "shell/ui/window_location.h"
+#include "desktop/common/dialog_template.h"
+#include "desktop/common/icons.h"
+#include "desktop/common/typed_text.h"
+#include "desktop/common/window_location.h"
 #include "ui_mediaset.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <QDialog>
 #include <QPushButton>
 
+#include "desktop/common/dialog_template.h"
+#include "desktop/common/window_location.h"
 #include "settings/settings.h"
 #include "settings/settings_save.h"
-#include "shell/ui/dialog_template.h"
-#include "shell/ui/window_location.h"
 #include "ui_environ.h"
 
 namespace {

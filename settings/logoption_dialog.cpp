@@ -7,14 +7,14 @@
 #include <cstdio>
 #include <string>
 
+#include "desktop/common/ansi_limit.h"
+#include "desktop/common/dialog_template.h"
+#include "desktop/common/ptref_dialog.h"
+#include "desktop/common/ssref_dialog.h"
+#include "desktop/common/typed_text.h"
+#include "desktop/common/window_location.h"
 #include "settings/settings.h"
 #include "settings/settings_save.h"
-#include "shell/ptref_dialog.h"
-#include "shell/ssref_dialog.h"
-#include "shell/ui/ansi_limit.h"
-#include "shell/ui/dialog_template.h"
-#include "shell/ui/typed_text.h"
-#include "shell/ui/window_location.h"
 #include "ui_logoption.h"
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include "backup/exclusion_rules_dialog.h"
 #include "backup/exclusion_settings_file.h"
+#include "desktop/common/about_dialog.h"
+#include "desktop/common/info_window.h"
 #include "desktop/main/backup_command_handler.h"
 #include "desktop/main/inspect_command_handlers.h"
 #include "desktop/main/main_window.h"
@@ -9,9 +11,7 @@
 #include "procedures/procedure_edit_dialog.h"
 #include "settings/envdir_dialog.h"
 #include "settings/environ_dialog.h"
-#include "settings/info_window.h"
 #include "settings/logoption_dialog.h"
-#include "shell/about_dialog.h"
 
 namespace {
 

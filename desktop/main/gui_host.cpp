@@ -4,14 +4,14 @@
 #include <future>
 #include <QWidget>
 
+#include "desktop/common/info_window.h"
+#include "desktop/common/message_box_dialog.h"
+#include "desktop/common/status_dialog.h"
+#include "desktop/common/wait_note_dialog.h"
 #include "desktop/main/main_window.h"
 #include "desktop/main/window_messages.h"
 #include "savesets/save_set.h"
-#include "settings/info_window.h"
 #include "settings/log_file.h"
-#include "shell/message_box_dialog.h"
-#include "shell/status_dialog.h"
-#include "shell/wait_note_dialog.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "desktop/main/inspect_command_handlers.h"
 
+#include "desktop/common/fileref_dialog.h"
 #include "desktop/main/main_window.h"
 #include "inspect/index_list.h"
 #include "inspect/index_list_commands.h"
@@ -8,7 +9,6 @@
 #include "inspect/view_test_dialog.h"
 #include "settings/settings.h"
 #include "shell/current_directory.h"
-#include "shell/fileref_dialog.h"
 #include "shell/message_ids.h"
 
 namespace {

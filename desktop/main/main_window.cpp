@@ -14,6 +14,12 @@
 #include <QShortcut>
 #include <cstring>
 
+#include "desktop/common/dialog_template.h"
+#include "desktop/common/fileref_dialog.h"
+#include "desktop/common/how_to_cook_dialog.h"
+#include "desktop/common/icons.h"
+#include "desktop/common/message_box_dialog.h"
+#include "desktop/common/window_location.h"
 #include "desktop/main/command_table.h"
 #include "desktop/main/manual_location.h"
 #include "desktop/main/menu_resource.h"
@@ -32,14 +38,8 @@
 #include "procedures/procedure_run.h"
 #include "savesets/mediaset_dialog.h"
 #include "settings/settings.h"
-#include "shell/fileref_dialog.h"
-#include "shell/how_to_cook_dialog.h"
-#include "shell/message_box_dialog.h"
 #include "shell/message_ids.h"
 #include "shell/strip_extension.h"
-#include "shell/ui/dialog_template.h"
-#include "shell/ui/icons.h"
-#include "shell/ui/window_location.h"
 
 namespace {
 

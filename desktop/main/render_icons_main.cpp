@@ -4,7 +4,7 @@
 #include <QGuiApplication>
 #include <cstdio>
 
-#include "shell/ui/icons.h"
+#include "desktop/common/icons.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "shell/ui/control_id.h"
+#include "desktop/common/control_id.h"
 
 StatusLine::StatusLine(QWidget* parent) : QWidget(parent) {
   setObjectName(ControlName("id", kStatusLineId));

@@ -5,7 +5,7 @@
 #include <QPainterPath>
 #include <QPolygon>
 
-#include "shell/ui/vga_palette.h"
+#include "desktop/common/vga_palette.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "desktop/common/control_id.h"
 #include "desktop/main/toolbar_bitmaps.h"
-#include "shell/ui/control_id.h"
 
 ToolbarButton::ToolbarButton(int id, QWidget* parent)
     : QAbstractButton(parent),

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "settings/info_window.h"
+#include "desktop/common/info_window.h"
+#include "desktop/common/status_dialog.h"
 #include "settings/log_file.h"
-#include "shell/status_dialog.h"
 
 intptr_t InfoWindowMessage(uint32_t message, uintptr_t wparam, intptr_t lparam) {
   InfoWindow* window = CurrentInfoWindow();

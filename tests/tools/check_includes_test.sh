@@ -10,7 +10,7 @@ failures=0
 # A tree of three layers whose DEPS match its includes.
 make_tree() {
   rm -rf "$work/tree"
-  mkdir -p "$work/tree"/{platform,shell,savesets,compression,backup,restore,cli}
+  mkdir -p "$work/tree"/{platform,shell,savesets,compression,backup,restore,cli,desktop/common}
   cd "$work/tree"
   echo 'tallybox_engine_target(platform)' > platform/CMakeLists.txt
   echo 'tallybox_engine_target(shell_core DEPS platform)' > shell/CMakeLists.txt
@@ -28,7 +28,7 @@ make_tree() {
   printf '#include "savesets/save_set.h"\n' > backup/backup_run.cpp
   printf '#include "savesets/save_set.h"\n' > restore/restore_entry.cpp
   printf '#include "backup/backup_run.h"\n#include "restore/restore_entry.h"\n' > cli/main.cpp
-  printf '#include "restore/restore_entry.h"\n' > shell/status_dialog.cpp
+  printf '#include "restore/restore_entry.h"\n' > desktop/common/status_dialog.cpp
 }
 
 # expect NAME STATUS PATTERN: the check of the tree exits STATUS and, when
@@ -55,7 +55,7 @@ expect "restore including backup" 1 "a header of backup, which restore may not i
 make_tree; printf '#include "platform/file.h"\n' >> compression/check_code.h
 expect "a codec core including platform" 1 "compression/check_code.h:2: includes platform/file.h"
 
-make_tree; printf '#include "shell/status_dialog.h"\n' >> backup/backup_run.cpp
+make_tree; printf '#include "desktop/common/status_dialog.h"\n' >> backup/backup_run.cpp
 expect "an engine file including a window header" 1 "a front-end header"
 
 make_tree; mkdir gui; printf '#include "shell/run_services.h"\n' > gui/app.cpp
@@ -67,7 +67,7 @@ expect "a use the DEPS do not name" 1 "target savesets includes headers of shell
 make_tree; echo 'tallybox_engine_target(backup DEPS savesets platform)' > backup/CMakeLists.txt
 expect "a DEPS entry never used" 1 "target backup names platform in its DEPS but includes none of its headers"
 
-make_tree; printf '#include "restore/restore_entry.h"\n' >> shell/status_dialog.cpp
+make_tree; printf '#include "restore/restore_entry.h"\n' >> desktop/common/status_dialog.cpp
 printf '#include "backup/backup_run.h"\n' >> cli/main.cpp
 expect "front ends include anything" 0 ""
 

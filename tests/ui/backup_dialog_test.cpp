@@ -12,10 +12,10 @@
 #include "backup/backup_dialog.h"
 #include "backup/backup_job.h"
 #include "backup/backup_job_text.h"
+#include "desktop/common/control_id.h"
 #include "desktop/main/main_window.h"
 #include "desktop/main/worker_thread.h"
 #include "settings/settings.h"
-#include "shell/ui/control_id.h"
 #include "tests/ui/clipped_text.h"
 #include "window_test_fixture.h"
 

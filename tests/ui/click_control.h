@@ -7,7 +7,7 @@
 #include <QRadioButton>
 #include <QtTest>
 
-#include "shell/ui/dialog_template.h"
+#include "desktop/common/dialog_template.h"
 
 inline void ClickId(QWidget* dialog, int id) {
   QAbstractButton* button = Control<QAbstractButton>(dialog, id);

@@ -3,17 +3,17 @@
 #include <QtTest>
 #include <functional>
 
+#include "desktop/common/dialog_template.h"
+#include "desktop/common/fileref_dialog.h"
+#include "desktop/common/info_window.h"
+#include "desktop/common/message_box_dialog.h"
+#include "desktop/common/ptref_dialog.h"
+#include "desktop/common/ssref_dialog.h"
+#include "desktop/common/status_dialog.h"
+#include "desktop/common/wait_note_dialog.h"
 #include "platform/drives.h"
 #include "platform/path.h"
 #include "savesets/mediaset_dialog.h"
-#include "settings/info_window.h"
-#include "shell/fileref_dialog.h"
-#include "shell/message_box_dialog.h"
-#include "shell/ptref_dialog.h"
-#include "shell/ssref_dialog.h"
-#include "shell/status_dialog.h"
-#include "shell/ui/dialog_template.h"
-#include "shell/wait_note_dialog.h"
 #include "tests/ui/clipped_text.h"
 #include "tests/ui/dialog_test_support.h"
 

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "desktop/common/message_box_dialog.h"
+#include "desktop/common/ref_dialog_answers.h"
+#include "desktop/common/wait_note_dialog.h"
 #include "platform/code_page.h"
 #include "platform/drives.h"
 #include "platform/path.h"
-#include "shell/message_box_dialog.h"
 #include "shell/run_services.h"
-#include "shell/ui/ref_dialog_answers.h"
-#include "shell/wait_note_dialog.h"
 
 class WindowHost : public RunHost {
  public:

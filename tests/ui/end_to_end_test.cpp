@@ -11,11 +11,11 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "desktop/common/dialog_template.h"
 #include "desktop/main/main_window.h"
 #include "desktop/main/worker_thread.h"
 #include "inspect/index_list.h"
 #include "procedures/recipe.h"
-#include "shell/ui/dialog_template.h"
 #include "tests/ui/click_control.h"
 #include "tests/ui/window_test_fixture.h"
 

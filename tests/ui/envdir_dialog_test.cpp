@@ -1,10 +1,10 @@
 #include <QLineEdit>
 #include <cstring>
 
+#include "desktop/common/message_box_dialog.h"
 #include "platform/drives.h"
 #include "settings/envdir_dialog.h"
 #include "settings/settings.h"
-#include "shell/message_box_dialog.h"
 #include "tests/ui/settings_test_support.h"
 
 class EnvdirDialogTest : public QObject {

@@ -10,9 +10,9 @@
 
 #include "backup/exclusion_rules.h"
 #include "backup/exclusion_rules_dialog.h"
+#include "desktop/common/control_id.h"
 #include "desktop/main/main_window.h"
 #include "platform/path.h"
-#include "shell/ui/control_id.h"
 #include "tests/ui/clipped_text.h"
 #include "window_test_fixture.h"
 

@@ -8,12 +8,12 @@
 #include <cstring>
 #include <thread>
 
+#include "desktop/common/control_id.h"
+#include "desktop/common/info_window.h"
+#include "desktop/common/progress_field.h"
+#include "desktop/common/status_dialog.h"
 #include "desktop/main/main_window.h"
 #include "desktop/main/worker_thread.h"
-#include "settings/info_window.h"
-#include "shell/status_dialog.h"
-#include "shell/ui/control_id.h"
-#include "shell/ui/progress_field.h"
 #include "window_test_fixture.h"
 
 using namespace ui_test;

@@ -5,13 +5,13 @@
 #include <QtTest>
 #include <cstring>
 
+#include "desktop/common/dialog_template.h"
 #include "desktop/main/main_window.h"
 #include "desktop/main/worker_thread.h"
 #include "inspect/index_list.h"
 #include "inspect/view_test_job.h"
 #include "platform/path.h"
 #include "settings/settings.h"
-#include "shell/ui/dialog_template.h"
 #include "tests/ui/window_test_fixture.h"
 
 using namespace ui_test;

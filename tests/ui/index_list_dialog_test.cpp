@@ -3,11 +3,11 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "desktop/common/dialog_template.h"
+#include "desktop/common/message_box_dialog.h"
 #include "inspect/index_list.h"
 #include "restore/index_list_dialog.h"
-#include "shell/message_box_dialog.h"
 #include "shell/message_ids.h"
-#include "shell/ui/dialog_template.h"
 #include "tests/ui/dialog_test_support.h"
 
 namespace {

@@ -4,15 +4,15 @@
 #include <QScrollBar>
 #include <QtTest>
 
+#include "desktop/common/dialog_template.h"
+#include "desktop/common/info_window.h"
+#include "desktop/common/message_box_dialog.h"
+#include "desktop/common/ref_dialog_answers.h"
+#include "desktop/common/window_location.h"
 #include "platform/drives.h"
 #include "platform/path.h"
 #include "settings/config_file.h"
-#include "settings/info_window.h"
-#include "shell/message_box_dialog.h"
 #include "shell/run_services.h"
-#include "shell/ui/dialog_template.h"
-#include "shell/ui/ref_dialog_answers.h"
-#include "shell/ui/window_location.h"
 #include "tests/ui/dialog_test_support.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <QtTest>
 #include <set>
 
+#include "desktop/common/control_id.h"
 #include "desktop/main/command_table.h"
 #include "desktop/main/main_window.h"
 #include "desktop/main/menu_resource.h"
@@ -20,7 +21,6 @@
 #include "savesets/file_info.h"
 #include "settings/settings.h"
 #include "shell/message_ids.h"
-#include "shell/ui/control_id.h"
 #include "window_test_fixture.h"
 
 using namespace ui_test;

@@ -6,15 +6,15 @@
 #include <QtTest>
 #include <cstring>
 
+#include "desktop/common/dialog_template.h"
+#include "desktop/common/message_box_dialog.h"
+#include "desktop/common/wait_note_dialog.h"
 #include "platform/drives.h"
 #include "savesets/media_dialog.h"
 #include "savesets/media_volume.h"
 #include "savesets/mediaset_dialog.h"
 #include "settings/settings.h"
-#include "shell/message_box_dialog.h"
 #include "shell/run_services.h"
-#include "shell/ui/dialog_template.h"
-#include "shell/wait_note_dialog.h"
 #include "tests/ui/dialog_test_support.h"
 
 namespace {

@@ -3,11 +3,11 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "desktop/common/dialog_template.h"
+#include "desktop/common/message_box_dialog.h"
+#include "desktop/common/wait_note_dialog.h"
 #include "settings/settings.h"
-#include "shell/message_box_dialog.h"
 #include "shell/run_services.h"
-#include "shell/ui/dialog_template.h"
-#include "shell/wait_note_dialog.h"
 #include "tests/ui/dialog_test_support.h"
 
 class MessageBoxTest : public QObject {

@@ -10,6 +10,7 @@
 
 #include "backup/backup_dialog.h"
 #include "backup/backup_job.h"
+#include "desktop/common/control_id.h"
 #include "desktop/main/main_window.h"
 #include "desktop/main/worker_thread.h"
 #include "platform/path.h"
@@ -17,7 +18,6 @@
 #include "procedures/recipe.h"
 #include "procedures/recipe_title_dialog.h"
 #include "settings/settings.h"
-#include "shell/ui/control_id.h"
 #include "tests/ui/clipped_text.h"
 #include "window_test_fixture.h"
 

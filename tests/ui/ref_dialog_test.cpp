@@ -5,15 +5,15 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "desktop/common/dialog_template.h"
+#include "desktop/common/fileref_dialog.h"
+#include "desktop/common/message_box_dialog.h"
+#include "desktop/common/ptref_dialog.h"
+#include "desktop/common/ref_dialog_answers.h"
+#include "desktop/common/ssref_dialog.h"
 #include "platform/drives.h"
 #include "platform/path.h"
-#include "shell/fileref_dialog.h"
-#include "shell/message_box_dialog.h"
-#include "shell/ptref_dialog.h"
 #include "shell/run_services.h"
-#include "shell/ssref_dialog.h"
-#include "shell/ui/dialog_template.h"
-#include "shell/ui/ref_dialog_answers.h"
 #include "tests/ui/dialog_test_support.h"
 
 namespace {

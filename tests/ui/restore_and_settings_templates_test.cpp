@@ -10,6 +10,7 @@
 #include <QtTest>
 #include <cstring>
 
+#include "desktop/common/dialog_template.h"
 #include "inspect/index_list.h"
 #include "inspect/view_test_dialog.h"
 #include "restore/index_list_dialog.h"
@@ -17,7 +18,6 @@
 #include "settings/envdir_dialog.h"
 #include "settings/environ_dialog.h"
 #include "settings/logoption_dialog.h"
-#include "shell/ui/dialog_template.h"
 #include "tests/ui/dialog_test_support.h"
 
 namespace {

@@ -9,13 +9,13 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "desktop/common/control_id.h"
+#include "desktop/common/status_dialog.h"
 #include "desktop/main/main_window.h"
 #include "desktop/main/status_line.h"
 #include "desktop/main/worker_thread.h"
 #include "inspect/index_list.h"
 #include "savesets/file_info.h"
-#include "shell/status_dialog.h"
-#include "shell/ui/control_id.h"
 #include "window_test_fixture.h"
 
 using namespace ui_test;

@@ -7,9 +7,9 @@
 #include <QRadioButton>
 #include <QtTest>
 
+#include "desktop/common/dialog_template.h"
 #include "platform/profile.h"
 #include "settings/config_file.h"
-#include "shell/ui/dialog_template.h"
 #include "tests/ui/click_control.h"
 #include "tests/ui/dialog_test_support.h"
 

@@ -2,14 +2,14 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include "desktop/common/dialog_template.h"
+#include "desktop/common/progress_field.h"
+#include "desktop/common/status_dialog.h"
+#include "desktop/common/window_location.h"
 #include "settings/config_file.h"
+#include "shell/progress_bar.h"
 #include "shell/run_services.h"
 #include "shell/stat_fields.h"
-#include "shell/status_dialog.h"
-#include "shell/ui/dialog_template.h"
-#include "shell/ui/progress_field.h"
-#include "shell/ui/window_location.h"
-#include "shell/progress_bar.h"
 #include "tests/ui/dialog_test_support.h"
 
 class StatusDialogTest : public QObject {

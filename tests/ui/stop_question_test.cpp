@@ -8,13 +8,13 @@
 
 #include "backup/backup_command.h"
 #include "backup/backup_run.h"
+#include "desktop/common/dialog_template.h"
+#include "desktop/common/info_window.h"
+#include "desktop/common/message_box_dialog.h"
+#include "desktop/common/status_dialog.h"
 #include "desktop/main/gui_host.h"
 #include "desktop/main/main_window.h"
 #include "platform/drives.h"
-#include "settings/info_window.h"
-#include "shell/message_box_dialog.h"
-#include "shell/status_dialog.h"
-#include "shell/ui/dialog_template.h"
 #include "tests/ui/dialog_test_support.h"
 
 class StopQuestionTest : public QObject {

@@ -4,11 +4,11 @@
 #include <QtTest>
 #include <cstring>
 
+#include "desktop/common/dialog_template.h"
 #include "desktop/main/main_window.h"
 #include "desktop/main/worker_thread.h"
 #include "inspect/view_test_dialog.h"
 #include "inspect/view_test_job.h"
-#include "shell/ui/dialog_template.h"
 #include "tests/ui/click_control.h"
 #include "tests/ui/window_test_fixture.h"
 

@@ -19,17 +19,17 @@
 #include <vector>
 
 #include "compression/check_code.h"
+#include "desktop/common/info_window.h"
+#include "desktop/common/message_box_dialog.h"
+#include "desktop/common/ref_dialog_answers.h"
 #include "desktop/main/gui_host.h"
 #include "platform/code_page.h"
 #include "platform/path.h"
 #include "platform/system.h"
-#include "settings/info_window.h"
 #include "settings/settings.h"
-#include "shell/message_box_dialog.h"
 #include "shell/message_ids.h"
 #include "shell/message_table.h"
 #include "shell/run_services.h"
-#include "shell/ui/ref_dialog_answers.h"
 
 namespace ui_test {
 

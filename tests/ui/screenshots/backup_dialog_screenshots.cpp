@@ -19,6 +19,8 @@
 #include "backup/backup_job.h"
 #include "backup/exclusion_rules.h"
 #include "backup/exclusion_rules_dialog.h"
+#include "desktop/common/control_id.h"
+#include "framed_capture.h"
 #include "platform/code_page.h"
 #include "platform/drives.h"
 #include "platform/path.h"
@@ -27,8 +29,6 @@
 #include "procedures/recipe.h"
 #include "procedures/recipe_title_dialog.h"
 #include "shell/run_services.h"
-#include "shell/ui/control_id.h"
-#include "framed_capture.h"
 
 namespace {
 

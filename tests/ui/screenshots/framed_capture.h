@@ -7,7 +7,7 @@
 #include <QPixmap>
 #include <QWidget>
 
-#include "shell/ui/dialog_template.h"
+#include "desktop/common/dialog_template.h"
 
 inline QImage Framed(QWidget* w) {
   const QPixmap body = w->grab();

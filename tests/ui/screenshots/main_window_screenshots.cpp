@@ -12,12 +12,12 @@
 #include <cstdio>
 
 #include "compression/check_code.h"
+#include "desktop/common/about_dialog.h"
+#include "desktop/common/how_to_cook_dialog.h"
 #include "desktop/main/gui_host.h"
 #include "desktop/main/main_window.h"
 #include "framed_capture.h"
 #include "platform/system.h"
-#include "shell/about_dialog.h"
-#include "shell/how_to_cook_dialog.h"
 #include "shell/message_table.h"
 #include <QPainter>
 

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <functional>
 
+#include "desktop/common/control_id.h"
+#include "framed_capture.h"
 #include "inspect/index_list.h"
 #include "inspect/view_test_dialog.h"
 #include "inspect/view_test_job.h"
@@ -27,8 +29,6 @@
 #include "settings/settings.h"
 #include "shell/message_ids.h"
 #include "shell/message_table.h"
-#include "shell/ui/control_id.h"
-#include "framed_capture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/ssref_dialog.h"
+#include "desktop/common/ssref_dialog.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -8,13 +8,13 @@
 #include <QPushButton>
 #include <cstdio>
 
-#include "shell/ui/ref_dialog_answers.h"
+#include "desktop/common/dialog_template.h"
+#include "desktop/common/ref_dialog_answers.h"
+#include "desktop/common/ref_lists.h"
+#include "desktop/common/typed_text.h"
 #include "shell/ref_navigation.h"
 #include "shell/shorten_path.h"
-#include "shell/ui/dialog_template.h"
-#include "shell/ui/ref_lists.h"
-#include "shell/ui/typed_text.h"
-#include "ui_ssref.h"
+#include "ui_ssref_dialog.h"
 
 namespace {
 

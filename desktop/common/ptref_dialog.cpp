@@ -1,4 +1,4 @@
-#include "shell/ptref_dialog.h"
+#include "desktop/common/ptref_dialog.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -7,12 +7,12 @@
 #include <QPushButton>
 #include <cstdio>
 
-#include "shell/ui/ref_dialog_answers.h"
+#include "desktop/common/dialog_template.h"
+#include "desktop/common/ref_dialog_answers.h"
+#include "desktop/common/ref_lists.h"
+#include "desktop/common/typed_text.h"
 #include "shell/ref_navigation.h"
-#include "shell/ui/dialog_template.h"
-#include "shell/ui/ref_lists.h"
-#include "shell/ui/typed_text.h"
-#include "ui_ptref.h"
+#include "ui_ptref_dialog.h"
 
 namespace {
 

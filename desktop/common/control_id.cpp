@@ -1,4 +1,4 @@
-#include "shell/ui/control_id.h"
+#include "desktop/common/control_id.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "shell/ui/ref_dialog_answers.h"
+#include "desktop/common/ref_dialog_answers.h"
 
 #include <cstdio>
 #include <deque>

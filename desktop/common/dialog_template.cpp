@@ -1,4 +1,4 @@
-#include "shell/ui/dialog_template.h"
+#include "desktop/common/dialog_template.h"
 
 #include <QFontMetrics>
 #include <QVariant>

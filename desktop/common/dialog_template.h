@@ -11,8 +11,8 @@
 #include <QWidget>
 #include <string>
 
+#include "desktop/common/control_id.h"
 #include "shell/message_ids.h"
-#include "shell/ui/control_id.h"
 
 // The control with the id inside dialog, or null.
 template <class T = QWidget>

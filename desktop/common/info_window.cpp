@@ -1,4 +1,4 @@
-#include "settings/info_window.h"
+#include "desktop/common/info_window.h"
 
 #include <QAbstractListModel>
 #include <QCloseEvent>
@@ -9,15 +9,15 @@
 #include <QScrollBar>
 #include <deque>
 
+#include "desktop/common/dialog_template.h"
+#include "desktop/common/fileref_dialog.h"
+#include "desktop/common/message_box_dialog.h"
+#include "desktop/common/window_location.h"
 #include "platform/file.h"
 #include "settings/log_file.h"
 #include "shell/current_directory.h"
-#include "shell/fileref_dialog.h"
-#include "shell/message_box_dialog.h"
 #include "shell/run_services.h"
-#include "shell/ui/dialog_template.h"
-#include "shell/ui/window_location.h"
-#include "ui_view.h"
+#include "ui_info_window.h"
 
 namespace {
 

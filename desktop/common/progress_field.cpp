@@ -1,4 +1,4 @@
-#include "shell/ui/progress_field.h"
+#include "desktop/common/progress_field.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "shell/wait_note_dialog.h"
+#include "desktop/common/wait_note_dialog.h"
 
 #include <algorithm>
 #include <QApplication>
@@ -7,11 +7,11 @@
 #include <QPointer>
 #include <string>
 
+#include "desktop/common/dialog_template.h"
+#include "desktop/common/icons.h"
+#include "desktop/common/window_location.h"
 #include "shell/run_services.h"
-#include "shell/ui/dialog_template.h"
-#include "shell/ui/icons.h"
-#include "shell/ui/window_location.h"
-#include "ui_waiton.h"
+#include "ui_wait_note_dialog.h"
 
 namespace {
 // The parent (the owner) owns the note; WaitNoteOff destroys it at once.

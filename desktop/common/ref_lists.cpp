@@ -1,10 +1,10 @@
-#include "shell/ui/ref_lists.h"
+#include "desktop/common/ref_lists.h"
 
-#include "shell/message_box_dialog.h"
+#include "desktop/common/dialog_template.h"
+#include "desktop/common/message_box_dialog.h"
 #include "shell/message_ids.h"
 #include "shell/ref_navigation.h"
 #include "shell/run_services.h"
-#include "shell/ui/dialog_template.h"
 
 namespace {
 

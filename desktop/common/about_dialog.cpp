@@ -1,13 +1,13 @@
-#include "shell/about_dialog.h"
+#include "desktop/common/about_dialog.h"
 
 #include <QLabel>
 #include <algorithm>
 #include <QPushButton>
 
+#include "desktop/common/dialog_template.h"
+#include "desktop/common/icons.h"
 #include "shell/string_resources.h"
-#include "shell/ui/dialog_template.h"
-#include "shell/ui/icons.h"
-#include "ui_about.h"
+#include "ui_about_dialog.h"
 
 AboutDialog::AboutDialog(QWidget* owner) : QDialog(owner) {
   Ui::about ui;

@@ -1,4 +1,4 @@
-#include "shell/ui/ansi_limit.h"
+#include "desktop/common/ansi_limit.h"
 
 #include <QComboBox>
 #include <QLineEdit>

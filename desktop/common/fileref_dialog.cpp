@@ -1,4 +1,4 @@
-#include "shell/fileref_dialog.h"
+#include "desktop/common/fileref_dialog.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -6,14 +6,14 @@
 #include <QPushButton>
 #include <cstdio>
 
+#include "desktop/common/dialog_template.h"
+#include "desktop/common/ref_dialog_answers.h"
+#include "desktop/common/ref_lists.h"
+#include "desktop/common/ssref_dialog.h"
+#include "desktop/common/typed_text.h"
 #include "shell/ref_navigation.h"
 #include "shell/shorten_path.h"
-#include "shell/ssref_dialog.h"
-#include "shell/ui/dialog_template.h"
-#include "shell/ui/ref_dialog_answers.h"
-#include "shell/ui/ref_lists.h"
-#include "shell/ui/typed_text.h"
-#include "ui_fileref.h"
+#include "ui_fileref_dialog.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/message_box_dialog.h"
+#include "desktop/common/message_box_dialog.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -7,10 +7,10 @@
 #include <QStyle>
 #include <deque>
 
+#include "desktop/common/dialog_template.h"
 #include "settings/settings.h"
 #include "shell/run_services.h"
-#include "shell/ui/dialog_template.h"
-#include "ui_msgbox.h"
+#include "ui_message_box_dialog.h"
 
 namespace {
 

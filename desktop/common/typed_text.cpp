@@ -1,10 +1,10 @@
-#include "shell/ui/typed_text.h"
+#include "desktop/common/typed_text.h"
 
 #include <cstdio>
 
+#include "desktop/common/message_box_dialog.h"
 #include "platform/code_page.h"
 #include "platform/typed_text.h"
-#include "shell/message_box_dialog.h"
 #include "shell/message_ids.h"
 #include "shell/run_services.h"
 #include "shell/typed_path.h"

@@ -1,11 +1,11 @@
-#include "shell/ui/icons.h"
+#include "desktop/common/icons.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QPixmap>
 
-#include "shell/ui/vga_palette.h"
+#include "desktop/common/vga_palette.h"
 
 namespace {
 

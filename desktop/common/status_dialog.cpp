@@ -1,14 +1,14 @@
-#include "shell/status_dialog.h"
+#include "desktop/common/status_dialog.h"
 
 #include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QPointer>
 
+#include "desktop/common/dialog_template.h"
+#include "desktop/common/progress_field.h"
+#include "desktop/common/window_location.h"
 #include "shell/clock_text.h"
-#include "shell/ui/dialog_template.h"
-#include "shell/ui/progress_field.h"
-#include "shell/ui/window_location.h"
 #include "ui_loadstat.h"
 #include "ui_savestat.h"
 #include "ui_vtstat.h"

@@ -1,4 +1,4 @@
-#include "shell/ui/window_location.h"
+#include "desktop/common/window_location.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,11 +1,11 @@
-#include "shell/how_to_cook_dialog.h"
+#include "desktop/common/how_to_cook_dialog.h"
 
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "shell/ui/dialog_template.h"
-#include "shell/ui/window_location.h"
-#include "ui_howtocook.h"
+#include "desktop/common/dialog_template.h"
+#include "desktop/common/window_location.h"
+#include "ui_how_to_cook_dialog.h"
 
 HowToCookDialog::HowToCookDialog(QWidget* owner) : QDialog(owner) {
   Ui::howtocook ui;
