@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "backup/backup_dialog.h"
+#include "desktop/backup/backup_dialog.h"
 #include "desktop/common/dialog_template.h"
 #include "desktop/common/fileref_dialog.h"
 #include "desktop/common/message_box_dialog.h"

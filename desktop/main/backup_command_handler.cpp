@@ -1,8 +1,8 @@
 #include "desktop/main/backup_command_handler.h"
 
 #include "backup/backup_command.h"
-#include "backup/backup_dialog.h"
 #include "backup/backup_run.h"
+#include "desktop/backup/backup_dialog.h"
 #include "desktop/main/main_window.h"
 
 void BackupCommand(MainWindow& main) {

@@ -1,7 +1,7 @@
 #include "desktop/main/command_table.h"
 
-#include "backup/exclusion_rules_dialog.h"
 #include "backup/exclusion_settings_file.h"
+#include "desktop/backup/exclusion_rules_dialog.h"
 #include "desktop/common/about_dialog.h"
 #include "desktop/common/info_window.h"
 #include "desktop/main/backup_command_handler.h"

@@ -9,9 +9,9 @@
 #include <QtTest>
 #include <cstring>
 
-#include "backup/backup_dialog.h"
 #include "backup/backup_job.h"
 #include "backup/backup_job_text.h"
+#include "desktop/backup/backup_dialog.h"
 #include "desktop/common/control_id.h"
 #include "desktop/main/main_window.h"
 #include "desktop/main/worker_thread.h"

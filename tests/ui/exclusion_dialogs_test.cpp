@@ -9,7 +9,7 @@
 #include <QtTest>
 
 #include "backup/exclusion_rules.h"
-#include "backup/exclusion_rules_dialog.h"
+#include "desktop/backup/exclusion_rules_dialog.h"
 #include "desktop/common/control_id.h"
 #include "desktop/main/main_window.h"
 #include "platform/path.h"

@@ -15,10 +15,10 @@
 #include <cstdio>
 #include <functional>
 
-#include "backup/backup_dialog.h"
 #include "backup/backup_job.h"
 #include "backup/exclusion_rules.h"
-#include "backup/exclusion_rules_dialog.h"
+#include "desktop/backup/backup_dialog.h"
+#include "desktop/backup/exclusion_rules_dialog.h"
 #include "desktop/common/control_id.h"
 #include "framed_capture.h"
 #include "platform/code_page.h"

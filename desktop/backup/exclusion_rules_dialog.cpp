@@ -1,4 +1,4 @@
-#include "backup/exclusion_rules_dialog.h"
+#include "desktop/backup/exclusion_rules_dialog.h"
 
 #include <QCheckBox>
 #include <QDialog>

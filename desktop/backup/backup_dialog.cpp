@@ -1,4 +1,4 @@
-#include "backup/backup_dialog.h"
+#include "desktop/backup/backup_dialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,7 +18,7 @@
 #include "desktop/common/window_location.h"
 #include "shell/message_ids.h"
 #include "shell/ref_request.h"
-#include "ui_backup.h"
+#include "ui_backup_dialog.h"
 
 uint32_t RecipeEditMode = 0;
 
