@@ -1,8 +1,8 @@
 #include "desktop/main/restore_command_handler.h"
 
 #include "desktop/main/main_window.h"
+#include "desktop/restore/restore_dialog.h"
 #include "restore/restore_command.h"
-#include "restore/restore_dialog.h"
 
 void RestoreCommand(MainWindow& main) {
   if (RestoreDialog(&main, TheRestoreJob) != 1) return;

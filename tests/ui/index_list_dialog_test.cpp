@@ -5,8 +5,8 @@
 
 #include "desktop/common/dialog_template.h"
 #include "desktop/common/message_box_dialog.h"
+#include "desktop/restore/index_list_dialog.h"
 #include "inspect/index_list.h"
-#include "restore/index_list_dialog.h"
 #include "shell/message_ids.h"
 #include "tests/ui/dialog_test_support.h"
 

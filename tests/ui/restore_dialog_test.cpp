@@ -7,9 +7,9 @@
 
 #include "desktop/common/dialog_template.h"
 #include "desktop/common/message_box_dialog.h"
+#include "desktop/restore/restore_dialog.h"
 #include "inspect/index_list.h"
 #include "platform/drives.h"
-#include "restore/restore_dialog.h"
 #include "shell/message_ids.h"
 #include "tests/ui/click_control.h"
 #include "tests/ui/dialog_test_support.h"

@@ -14,6 +14,8 @@
 #include <functional>
 
 #include "desktop/common/control_id.h"
+#include "desktop/restore/index_list_dialog.h"
+#include "desktop/restore/restore_dialog.h"
 #include "framed_capture.h"
 #include "inspect/index_list.h"
 #include "inspect/view_test_dialog.h"
@@ -21,8 +23,6 @@
 #include "platform/code_page.h"
 #include "platform/drives.h"
 #include "platform/system.h"
-#include "restore/index_list_dialog.h"
-#include "restore/restore_dialog.h"
 #include "settings/envdir_dialog.h"
 #include "settings/environ_dialog.h"
 #include "settings/logoption_dialog.h"

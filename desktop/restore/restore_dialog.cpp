@@ -1,4 +1,4 @@
-#include "restore/restore_dialog.h"
+#include "desktop/restore/restore_dialog.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -14,12 +14,12 @@
 #include "desktop/common/ssref_dialog.h"
 #include "desktop/common/typed_text.h"
 #include "desktop/common/window_location.h"
+#include "desktop/restore/index_list_dialog.h"
 #include "inspect/index_list.h"
 #include "inspect/index_list_commands.h"
-#include "restore/index_list_dialog.h"
 #include "shell/message_ids.h"
 #include "shell/run_services.h"
-#include "ui_restore.h"
+#include "ui_restore_dialog.h"
 
 namespace {
 

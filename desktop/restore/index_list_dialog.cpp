@@ -1,4 +1,4 @@
-#include "restore/index_list_dialog.h"
+#include "desktop/restore/index_list_dialog.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -11,7 +11,7 @@
 #include "restore/index_selection.h"
 #include "shell/message_ids.h"
 #include "shell/run_services.h"
-#include "ui_indexlist.h"
+#include "ui_index_list_dialog.h"
 
 namespace {
 
