@@ -1,12 +1,12 @@
 #include "desktop/main/inspect_command_handlers.h"
 
 #include "desktop/common/fileref_dialog.h"
+#include "desktop/inspect/view_test_dialog.h"
 #include "desktop/main/main_window.h"
 #include "inspect/index_list.h"
 #include "inspect/index_list_commands.h"
 #include "inspect/index_list_run.h"
 #include "inspect/view_test_command.h"
-#include "inspect/view_test_dialog.h"
 #include "settings/settings.h"
 #include "shell/current_directory.h"
 #include "shell/message_ids.h"

@@ -11,10 +11,10 @@
 #include <cstring>
 
 #include "desktop/common/dialog_template.h"
+#include "desktop/inspect/view_test_dialog.h"
 #include "desktop/restore/index_list_dialog.h"
 #include "desktop/restore/restore_dialog.h"
 #include "inspect/index_list.h"
-#include "inspect/view_test_dialog.h"
 #include "settings/envdir_dialog.h"
 #include "settings/environ_dialog.h"
 #include "settings/logoption_dialog.h"

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "desktop/common/dialog_template.h"
+#include "desktop/inspect/view_test_dialog.h"
 #include "desktop/main/main_window.h"
 #include "desktop/main/worker_thread.h"
-#include "inspect/view_test_dialog.h"
 #include "inspect/view_test_job.h"
 #include "tests/ui/click_control.h"
 #include "tests/ui/window_test_fixture.h"

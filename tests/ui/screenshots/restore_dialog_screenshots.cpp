@@ -14,11 +14,11 @@
 #include <functional>
 
 #include "desktop/common/control_id.h"
+#include "desktop/inspect/view_test_dialog.h"
 #include "desktop/restore/index_list_dialog.h"
 #include "desktop/restore/restore_dialog.h"
 #include "framed_capture.h"
 #include "inspect/index_list.h"
-#include "inspect/view_test_dialog.h"
 #include "inspect/view_test_job.h"
 #include "platform/code_page.h"
 #include "platform/drives.h"

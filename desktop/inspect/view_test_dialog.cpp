@@ -1,4 +1,4 @@
-#include "inspect/view_test_dialog.h"
+#include "desktop/inspect/view_test_dialog.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -15,7 +15,7 @@
 #include "desktop/common/window_location.h"
 #include "shell/message_ids.h"
 #include "shell/run_services.h"
-#include "ui_viewtest.h"
+#include "ui_view_test_dialog.h"
 
 namespace {
 
