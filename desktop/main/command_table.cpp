@@ -8,7 +8,7 @@
 #include "desktop/main/inspect_command_handlers.h"
 #include "desktop/main/main_window.h"
 #include "desktop/main/restore_command_handler.h"
-#include "procedures/procedure_edit_dialog.h"
+#include "desktop/procedures/procedure_edit_dialog.h"
 #include "settings/envdir_dialog.h"
 #include "settings/environ_dialog.h"
 #include "settings/logoption_dialog.h"

@@ -20,14 +20,14 @@
 #include "desktop/backup/backup_dialog.h"
 #include "desktop/backup/exclusion_rules_dialog.h"
 #include "desktop/common/control_id.h"
+#include "desktop/procedures/procedure_edit_dialog.h"
+#include "desktop/procedures/recipe_title_dialog.h"
 #include "framed_capture.h"
 #include "platform/code_page.h"
 #include "platform/drives.h"
 #include "platform/path.h"
 #include "platform/system.h"
-#include "procedures/procedure_edit_dialog.h"
 #include "procedures/recipe.h"
-#include "procedures/recipe_title_dialog.h"
 #include "shell/run_services.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "procedures/procedure_edit_dialog.h"
+#include "desktop/procedures/procedure_edit_dialog.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -11,15 +11,15 @@
 #include "desktop/common/dialog_template.h"
 #include "desktop/common/fileref_dialog.h"
 #include "desktop/common/message_box_dialog.h"
+#include "desktop/procedures/recipe_title_dialog.h"
 #include "procedures/procedure_commands.h"
 #include "procedures/recipe.h"
-#include "procedures/recipe_title_dialog.h"
 #include "settings/settings.h"
 #include "shell/current_directory.h"
 #include "shell/message_ids.h"
 #include "shell/ref_request.h"
 #include "shell/run_services.h"
-#include "ui_procedit.h"
+#include "ui_procedure_edit_dialog.h"
 
 namespace {
 

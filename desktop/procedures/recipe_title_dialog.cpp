@@ -1,4 +1,4 @@
-#include "procedures/recipe_title_dialog.h"
+#include "desktop/procedures/recipe_title_dialog.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -9,7 +9,7 @@
 #include "desktop/common/dialog_template.h"
 #include "desktop/common/typed_text.h"
 #include "procedures/procedure_commands.h"
-#include "ui_proctitle.h"
+#include "ui_recipe_title_dialog.h"
 
 namespace {
 
