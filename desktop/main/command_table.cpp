@@ -9,9 +9,9 @@
 #include "desktop/main/main_window.h"
 #include "desktop/main/restore_command_handler.h"
 #include "desktop/procedures/procedure_edit_dialog.h"
-#include "settings/envdir_dialog.h"
-#include "settings/environ_dialog.h"
-#include "settings/logoption_dialog.h"
+#include "desktop/settings/envdir_dialog.h"
+#include "desktop/settings/environ_dialog.h"
+#include "desktop/settings/logoption_dialog.h"
 
 namespace {
 

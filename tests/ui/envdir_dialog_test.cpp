@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "desktop/common/message_box_dialog.h"
+#include "desktop/settings/envdir_dialog.h"
 #include "platform/drives.h"
-#include "settings/envdir_dialog.h"
 #include "settings/settings.h"
 #include "tests/ui/settings_test_support.h"
 

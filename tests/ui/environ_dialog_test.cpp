@@ -1,6 +1,6 @@
 #include <QFileInfo>
 
-#include "settings/environ_dialog.h"
+#include "desktop/settings/environ_dialog.h"
 #include "settings/settings.h"
 #include "tests/ui/settings_test_support.h"
 

@@ -2,7 +2,7 @@
 #include <QPushButton>
 #include <cstring>
 
-#include "settings/logoption_dialog.h"
+#include "desktop/settings/logoption_dialog.h"
 #include "settings/settings.h"
 #include "tests/ui/settings_test_support.h"
 

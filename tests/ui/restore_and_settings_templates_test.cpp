@@ -14,10 +14,10 @@
 #include "desktop/inspect/view_test_dialog.h"
 #include "desktop/restore/index_list_dialog.h"
 #include "desktop/restore/restore_dialog.h"
+#include "desktop/settings/envdir_dialog.h"
+#include "desktop/settings/environ_dialog.h"
+#include "desktop/settings/logoption_dialog.h"
 #include "inspect/index_list.h"
-#include "settings/envdir_dialog.h"
-#include "settings/environ_dialog.h"
-#include "settings/logoption_dialog.h"
 #include "tests/ui/dialog_test_support.h"
 
 namespace {

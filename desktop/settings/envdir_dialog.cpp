@@ -1,4 +1,4 @@
-#include "settings/envdir_dialog.h"
+#include "desktop/settings/envdir_dialog.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -13,7 +13,7 @@
 #include "desktop/common/window_location.h"
 #include "settings/settings.h"
 #include "settings/settings_save.h"
-#include "ui_envdir.h"
+#include "ui_envdir_dialog.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "settings/logoption_dialog.h"
+#include "desktop/settings/logoption_dialog.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -15,7 +15,7 @@
 #include "desktop/common/window_location.h"
 #include "settings/settings.h"
 #include "settings/settings_save.h"
-#include "ui_logoption.h"
+#include "ui_logoption_dialog.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "settings/environ_dialog.h"
+#include "desktop/settings/environ_dialog.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -8,7 +8,7 @@
 #include "desktop/common/window_location.h"
 #include "settings/settings.h"
 #include "settings/settings_save.h"
-#include "ui_environ.h"
+#include "ui_environ_dialog.h"
 
 namespace {
 
