@@ -11,9 +11,9 @@
 #include "desktop/common/ssref_dialog.h"
 #include "desktop/common/status_dialog.h"
 #include "desktop/common/wait_note_dialog.h"
+#include "desktop/savesets/mediaset_dialog.h"
 #include "platform/drives.h"
 #include "platform/path.h"
-#include "savesets/mediaset_dialog.h"
 #include "tests/ui/clipped_text.h"
 #include "tests/ui/dialog_test_support.h"
 

@@ -1,4 +1,4 @@
-#include "savesets/mediaset_dialog.h"
+#include "desktop/savesets/mediaset_dialog.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -11,7 +11,7 @@
 #include "desktop/common/icons.h"
 #include "desktop/common/typed_text.h"
 #include "desktop/common/window_location.h"
-#include "ui_mediaset.h"
+#include "ui_mediaset_dialog.h"
 
 namespace {
 constexpr int kContinue = 1;
