@@ -16,7 +16,7 @@
 #include "desktop/main/main_window.h"
 #include "desktop/main/worker_thread.h"
 #include "settings/settings.h"
-#include "tests/ui/clipped_text.h"
+#include "tests/desktop/clipped_text.h"
 #include "window_test_fixture.h"
 
 using namespace ui_test;

@@ -11,8 +11,8 @@
 #include "inspect/index_list.h"
 #include "platform/drives.h"
 #include "shell/message_ids.h"
-#include "tests/ui/click_control.h"
-#include "tests/ui/dialog_test_support.h"
+#include "tests/desktop/click_control.h"
+#include "tests/desktop/dialog_test_support.h"
 
 namespace {
 

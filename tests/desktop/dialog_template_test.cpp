@@ -14,8 +14,8 @@
 #include "desktop/savesets/mediaset_dialog.h"
 #include "platform/drives.h"
 #include "platform/path.h"
-#include "tests/ui/clipped_text.h"
-#include "tests/ui/dialog_test_support.h"
+#include "tests/desktop/clipped_text.h"
+#include "tests/desktop/dialog_test_support.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "desktop/common/dialog_template.h"
 #include "platform/profile.h"
 #include "settings/config_file.h"
-#include "tests/ui/click_control.h"
-#include "tests/ui/dialog_test_support.h"
+#include "tests/desktop/click_control.h"
+#include "tests/desktop/dialog_test_support.h"
 
 // A key of TLBX32.INI as written, or "<none>".
 inline std::string IniValue(const char* section, const char* key) {

@@ -13,7 +13,7 @@
 #include "desktop/common/control_id.h"
 #include "desktop/main/main_window.h"
 #include "platform/path.h"
-#include "tests/ui/clipped_text.h"
+#include "tests/desktop/clipped_text.h"
 #include "window_test_fixture.h"
 
 using namespace ui_test;

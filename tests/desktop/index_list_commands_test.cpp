@@ -12,7 +12,7 @@
 #include "inspect/view_test_job.h"
 #include "platform/path.h"
 #include "settings/settings.h"
-#include "tests/ui/window_test_fixture.h"
+#include "tests/desktop/window_test_fixture.h"
 
 using namespace ui_test;
 

@@ -18,7 +18,7 @@
 #include "platform/path.h"
 #include "procedures/recipe.h"
 #include "settings/settings.h"
-#include "tests/ui/clipped_text.h"
+#include "tests/desktop/clipped_text.h"
 #include "window_test_fixture.h"
 
 using namespace ui_test;
