@@ -1,7 +1,6 @@
 # tallybox_engine_target(NAME [SOURCES file...] [DEPS target...]): one static
 # library. With SOURCES, of those files of the folder; otherwise of the
-# folder's *.cpp files that no earlier target of the folder took (window
-# files, named *_dialog.cpp or *_window.cpp, are left to the UI target).
+# folder's *.cpp files that no earlier target of the folder took.
 # DEPS name exactly the targets whose headers the library includes
 # (tools/check_includes compares them).
 function(tallybox_engine_target name)
@@ -12,7 +11,6 @@ function(tallybox_engine_target name)
     set_property(DIRECTORY APPEND PROPERTY tallybox_claimed_sources ${sources})
   else()
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-    list(FILTER sources EXCLUDE REGEX "_(dialog|window)\\.cpp$")
     get_property(claimed DIRECTORY PROPERTY tallybox_claimed_sources)
     if(claimed)
       list(REMOVE_ITEM sources ${claimed})

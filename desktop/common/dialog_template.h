@@ -1,4 +1,4 @@
-// Dialog templates: the .ui files of resources/. Each control's
+// Dialog templates: the .ui files beside their dialogs. Each control's
 // objectName is "id_" and its control id ("id_604", found with
 // FindControl); labels are named "lbl_..." and end in a letter. Geometries in
 // a template are dialog units, converted to pixels when a dialog is built:

@@ -10,7 +10,7 @@ failures=0
 # A tree of three layers whose DEPS match its includes.
 make_tree() {
   rm -rf "$work/tree"
-  mkdir -p "$work/tree"/{platform,shell,savesets,compression,backup,restore,cli,desktop/common}
+  mkdir -p "$work/tree"/{platform,shell,savesets,compression,backup,restore,cli,desktop/common,tests/backup,tests/desktop,bench}
   cd "$work/tree"
   echo 'tallybox_engine_target(platform)' > platform/CMakeLists.txt
   echo 'tallybox_engine_target(shell_core DEPS platform)' > shell/CMakeLists.txt
@@ -28,7 +28,11 @@ make_tree() {
   printf '#include "savesets/save_set.h"\n' > backup/backup_run.cpp
   printf '#include "savesets/save_set.h"\n' > restore/restore_entry.cpp
   printf '#include "backup/backup_run.h"\n#include "restore/restore_entry.h"\n' > cli/main.cpp
-  printf '#include "restore/restore_entry.h"\n' > desktop/common/status_dialog.cpp
+  printf '#include <QDialog>\n#include "restore/restore_entry.h"\n' > desktop/common/status_dialog.cpp
+  printf '#include <QWidget>\n' > desktop/common/status_dialog.h
+  printf '#include <QtTest>\n#include "desktop/common/status_dialog.h"\n' > tests/desktop/status_dialog_test.cpp
+  printf '#include <QApplication>\n#include "desktop/common/status_dialog.h"\n' > bench/gui_host_bench.cpp
+  printf '#include "backup/backup_run.h"\n' > tests/backup/backup_run_test.cpp
 }
 
 # expect NAME STATUS PATTERN: the check of the tree exits STATUS and, when
@@ -56,7 +60,29 @@ make_tree; printf '#include "platform/file.h"\n' >> compression/check_code.h
 expect "a codec core including platform" 1 "compression/check_code.h:2: includes platform/file.h"
 
 make_tree; printf '#include "desktop/common/status_dialog.h"\n' >> backup/backup_run.cpp
-expect "an engine file including a window header" 1 "a front-end header"
+expect "an engine file including a desktop header" 1 \
+  "backup/backup_run.cpp:2: includes desktop/common/status_dialog.h, a file of the desktop application"
+
+make_tree; printf '#include <QString>\n' >> savesets/save_set.h
+expect "an engine file including a Qt header" 1 "savesets/save_set.h:3: includes <QString>, a Qt header"
+
+make_tree; printf '#include "desktop/common/status_dialog.h"\n' >> cli/main.cpp
+expect "tlbx including a desktop header" 1 "cli/main.cpp:3: includes desktop/common/status_dialog.h"
+
+make_tree; printf '#include <QCoreApplication>\n' >> cli/main.cpp
+expect "tlbx including a Qt header" 1 "cli/main.cpp:3: includes <QCoreApplication>, a Qt header"
+
+make_tree; printf '#include "cli/commands.h"\n' >> desktop/common/status_dialog.cpp
+expect "the desktop application including a tlbx header" 1 \
+  "desktop/common/status_dialog.cpp:3: includes cli/commands.h, a file of tlbx"
+
+make_tree; printf '#include "cli/commands.h"\n' >> restore/restore_entry.cpp
+expect "an engine file including a tlbx header" 1 "restore/restore_entry.cpp:2: includes cli/commands.h, a file of tlbx"
+
+make_tree; printf '#include <QString>\n#include "desktop/common/status_dialog.h"\n' >> tests/backup/backup_run_test.cpp
+expect "an engine test including Qt and a desktop header" 1 "tests/backup/backup_run_test.cpp:2: includes <QString>"
+expect "an engine test including a desktop header" 1 \
+  "tests/backup/backup_run_test.cpp:3: includes desktop/common/status_dialog.h"
 
 make_tree; mkdir gui; printf '#include "shell/run_services.h"\n' > gui/app.cpp
 expect "a folder of no layer" 1 "gui/app.cpp: lies in no layer"
@@ -67,9 +93,9 @@ expect "a use the DEPS do not name" 1 "target savesets includes headers of shell
 make_tree; echo 'tallybox_engine_target(backup DEPS savesets platform)' > backup/CMakeLists.txt
 expect "a DEPS entry never used" 1 "target backup names platform in its DEPS but includes none of its headers"
 
-make_tree; printf '#include "restore/restore_entry.h"\n' >> desktop/common/status_dialog.cpp
-printf '#include "backup/backup_run.h"\n' >> cli/main.cpp
-expect "front ends include anything" 0 ""
+make_tree; printf '#include "restore/restore_entry.h"\n#include "procedures/procedure_file.h"\n' >> desktop/common/status_dialog.cpp
+printf '#include "backup/backup_run.h"\n#include "shell/run_services.h"\n' >> cli/main.cpp
+expect "front ends include any engine layer" 0 ""
 
 [ "$failures" -eq 0 ] && echo "check_includes: all cases passed"
 exit "$failures"
