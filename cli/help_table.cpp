@@ -63,6 +63,12 @@ const HelpItem kTest[] = {
     {"--threads N", TrNoop("threads to decode with (as for backup)")},
 };
 
+const HelpItem kCompare[] = {
+    {"--extra", TrNoop("also name the files below DIR that the save set does not hold")},
+    {"--no-wait-first", TrNoop("do not wait for the first medium")},
+    {"--threads N", TrNoop("threads to decode and compare with (as for backup)")},
+};
+
 const HelpItem kIndex[] = {
     {"index create SAVESET FILE.IDX", TrNoop("build an index list from a save set and save it")},
     {"index export FILE.IDX OUT.TXT", TrNoop("export an index list as text")},
@@ -99,6 +105,12 @@ const HelpCommand kCommands[] = {
      kRestore},
     {"view", "view SAVESET", TrNoop("Lists the contents of a save set."), {}},
     {"test", "test SAVESET [--threads N]", TrNoop("Tests every check code of a save set."), kTest},
+    {"compare", "compare SAVESET DIR [--extra] [options]",
+     TrNoop("Compares the save set with the files a restore into DIR would write: size, last-write time, the "
+            "read-only, hidden and system attributes and the content; restores nothing. Status 0 when all are "
+            "the same, 3 when a file differs, is missing or a check code fails, 1 when the set cannot be read "
+            "to its end."),
+     kCompare},
     {"index", "index create|export|list ...", TrNoop("Index lists: the entries of a save set, to restore some."),
      kIndex},
     {"run", "run FILE.PRC [--threads N]", TrNoop("Runs every recipe of a procedure file."), kRun},

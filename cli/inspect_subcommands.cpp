@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/translation.h"
 #include "inspect/ansi_text.h"
 #include "inspect/index_list.h"
 #include "inspect/index_list_commands.h"
@@ -39,7 +40,7 @@ int Inspect(Arguments& args, TerminalHost& host, const char* name, bool test) {
   int leftover = LeftoverOptions(name, args);
   if (leftover >= 0) return leftover;
   const std::vector<std::string>& words = args.Positionals();
-  if (words.size() != 1) return UsageError(name, "SAVESET is needed");
+  if (words.size() != 1) return UsageError(name, Tr("SAVESET is needed"));
   if (!PrepareJob(words[0], msg(test ? kMsgTitleTest : kMsgTitleView), host)) return kExitUsage;
   host.BeginRun(VolumeBytes(TheViewTestJob.saveSetName));
   int result = test ? TestWorker(&TheViewTestRunRecord) : ViewWorker(&TheViewTestRunRecord);

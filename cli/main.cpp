@@ -33,6 +33,7 @@ const Subcommand kSubcommands[] = {
     {"view", ViewSubcommand},       {"test", TestSubcommand},
     {"index", IndexSubcommand},     {"run", RunSubcommand},
     {"procedure", ProcedureSubcommand}, {"exclude", ExcludeSubcommand},
+    {"compare", CompareSubcommand},
 };
 
 // The switches every command takes, before or after its name.

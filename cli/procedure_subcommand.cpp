@@ -116,7 +116,7 @@ int RunSubcommand(Arguments& args, TerminalHost& host) {
   int leftover = LeftoverOptions("run", args);
   if (leftover >= 0) return leftover;
   const std::vector<std::string>& words = args.Positionals();
-  if (words.size() != 1) return UsageError("run", "FILE.PRC is needed");
+  if (words.size() != 1) return UsageError("run", Tr("FILE.PRC is needed"));
   char path[kMaxPath];
   if (!WindowsPathArgument(words[0], path)) return kExitUsage;
   if (int loaded = Load(path, words[0]); loaded != kExitOk) return loaded;

@@ -218,6 +218,13 @@ void TerminalHost::InfoLineUtf8(const char* utf8) {
   WriteLine(Utf8ForTerminal(utf8), Utf8ToAnsiEscaped(utf8).c_str());
 }
 
+void TerminalHost::OwnLine(const std::string& utf8) {
+  ClearProgress();
+  fputs((StdoutIsTerminal() ? ControlsShown(utf8, false) : utf8).c_str(), stdout);
+  fputc('\n', stdout);
+  if (StdoutIsTerminal()) fflush(stdout);
+}
+
 void TerminalHost::InfoLogOpen() { LogFileOpen(); }
 void TerminalHost::InfoLogClose() { LogFileClose(); }
 

@@ -30,6 +30,9 @@ class TerminalHost : public RunHost {
   void WaitOff() override;
 
   void InfoLine(const char* text) override;
+  // A line of tlbx's own (UTF-8) among the run's lines on stdout; not
+  // written to the log, which holds the engine's lines in the code page.
+  void OwnLine(const std::string& utf8);
   void InfoLineUtf8(const char* utf8) override;
   void InfoLogOpen() override;
   void InfoLogClose() override;

@@ -55,17 +55,33 @@ const char* TrN(const char* singular, const char* plural, unsigned long n) {
   return dngettext(kDomain, singular, plural, n);
 }
 
-std::string TrFormat(const char* english, ...) {
-  const char* format = Tr(english);
-  va_list args;
-  va_start(args, english);
+namespace {
+
+std::string Formatted(const char* format, va_list args) {
   va_list again;
   va_copy(again, args);
   const int size = vsnprintf(nullptr, 0, format, args);
-  va_end(args);
   std::string text(size > 0 ? static_cast<size_t>(size) : 0, '\0');
   if (size > 0) vsnprintf(text.data(), text.size() + 1, format, again);
   va_end(again);
+  return text;
+}
+
+}  // namespace
+
+std::string TrFormat(const char* english, ...) {
+  va_list args;
+  va_start(args, english);
+  std::string text = Formatted(Tr(english), args);
+  va_end(args);
+  return text;
+}
+
+std::string TrNFormat(const char* singular, const char* plural, unsigned long n, ...) {
+  va_list args;
+  va_start(args, n);
+  std::string text = Formatted(TrN(singular, plural, n), args);
+  va_end(args);
   return text;
 }
 

@@ -18,6 +18,9 @@ const char* TrN(const char* singular, const char* plural, unsigned long n);
 
 // A printf-style text of the catalogue filled in ("%1$s" reorders).
 std::string TrFormat(const char* english, ...) __attribute__((format(printf, 1, 2)));
+// The form of a counted printf-style text that suits n, filled in.
+std::string TrNFormat(const char* singular, const char* plural, unsigned long n, ...)
+    __attribute__((format(printf, 1, 4)));
 
 // Takes the messages' language from the environment (LC_ALL,
 // LC_MESSAGES, LANG, LANGUAGE) and finds the catalogue: "locale/" beside

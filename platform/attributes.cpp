@@ -154,6 +154,12 @@ uint32_t AttributesOfHostAt(int dirFd, const char* name, const std::string& host
   return AttributesOf(Target{hostPath.c_str(), dirFd, name}, hostPath, st, freshArchive);
 }
 
+uint32_t KeptAttributesOfDescriptor(int fd, uint32_t mode) {
+  uint32_t a = (mode & S_IWUSR) ? 0 : FILE_ATTRIBUTE_READONLY;
+  a |= XattrBits(Target{nullptr, fd});
+  return a & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+}
+
 bool SetDescriptorAttributes(int fd, const std::string& hostPath, uint32_t attributes,
                              bool withoutExtendedAttribute) {
   HostStat st;

@@ -211,6 +211,24 @@ EntryKind DestinationDirectory::KindOf(const char* name) const {
   return EntryKind::kOther;
 }
 
+FileHandle DestinationDirectory::OpenExisting(const char* name, uint32_t* keptAttributes) const {
+  std::string host;
+  // Only a regular file is opened: a FIFO put in its place would hold
+  // the open up, and a link is never followed.
+  if (KindOf(name) != EntryKind::kFile || !HostName(name, &host)) return kInvalidFile;
+  const FileHandle f = FileOpenExistingAt(fd_, host.c_str(), host_ + "/" + host, GENERIC_READ,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_FLAG_NO_FOLLOW);
+  if (f == kInvalidFile) return kInvalidFile;
+  struct stat st;
+  const int fd = DescriptorOfFile(f);
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    FileClose(f);
+    return kInvalidFile;
+  }
+  *keptAttributes = KeptAttributesOfDescriptor(fd, st.st_mode);
+  return f;
+}
+
 FileHandle DestinationDirectory::CreateReplacement(const char* name) {
   std::string host;
   if (fd_ < 0 || !HostName(name, &host)) {

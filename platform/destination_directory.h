@@ -53,6 +53,11 @@ class DestinationDirectory {
 
   // name: one component in the code page, no separators.
   EntryKind KindOf(const char* name) const;
+  // Opens the regular file at name for reading, never through a link:
+  // kInvalidFile when nothing, a link or no regular file stands there (or
+  // it cannot be opened). *keptAttributes: its read-only, hidden and
+  // system bits, as a backup reads them.
+  FileHandle OpenExisting(const char* name, uint32_t* keptAttributes) const;
 
   // A new file beside name: created exclusively with mode 0600 under a
   // temporary name in this directory; kInvalidFile on failure.

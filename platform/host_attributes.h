@@ -15,6 +15,9 @@ uint32_t AttributesOfHost(const std::string& hostPath, const HostStat& st, bool 
 // read through the directory descriptor where the kernel can.
 uint32_t AttributesOfHostAt(int dirFd, const char* name, const std::string& hostPath, const HostStat& st,
                             bool freshArchive = true);
+// The read-only, hidden and system bits of an open file of that mode (the
+// archive bit is left out: it is no property of the file itself).
+uint32_t KeptAttributesOfDescriptor(int fd, uint32_t mode);
 // hostPath: the name the descriptor was opened through ("" when unknown),
 // kept with the archive state's record. withoutExtendedAttribute: the file
 // is known to carry no hidden or system bits (it was just created), so they

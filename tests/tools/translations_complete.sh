@@ -5,9 +5,9 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-xgettext --language=C++ --from-code=UTF-8 --keyword=Tr --keyword=TrN:1,2 --keyword=TrFormat \
+xgettext --language=C++ --from-code=UTF-8 --keyword=Tr --keyword=TrN:1,2 --keyword=TrNFormat:1,2 --keyword=TrFormat \
   --keyword=TrNoop --flag=TrFormat:1:c-format --flag=Tr:1:c-format --flag=TrN:1:c-format \
-  --flag=TrN:2:c-format -o "$work/tlbx.pot" "$top"/cli/*.cpp "$top"/cli/*.h
+  --flag=TrN:2:c-format --flag=TrNFormat:1:c-format --flag=TrNFormat:2:c-format -o "$work/tlbx.pot" "$top"/cli/*.cpp "$top"/cli/*.h
 status=0
 # Each source text is in ja.po with a translation.
 if ! msgcmp "$top/cli/po/ja.po" "$work/tlbx.pot" 2>"$work/missing"; then
