@@ -39,6 +39,7 @@ struct RunTally {
                                 // entries claim)
   int64_t currentSize = 0;      // bytes the entry now in progress takes, for a bar
   int32_t shortfalls[static_cast<int>(Shortfall::kCount)] = {};
+  bool stopped = false;         // the user answered a stop question Yes
 };
 
 extern RunTally TheRunTally;

@@ -1,8 +1,12 @@
 #include "shell/stop_question.h"
 #include "shell/message_ids.h"
+#include "shell/run_tally.h"
 
 bool AskStopQuestion(StatDialog which, Window owner, MessageId question) {
-  if (msgbox(owner, msg(question), kBoxTitle, MB_YESNO | MB_ICONQUESTION) == IDYES) return true;
+  if (msgbox(owner, msg(question), kBoxTitle, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+    TheRunTally.stopped = true;
+    return true;
+  }
   AbortRequestOf(which).store(0);
   switch (which) {
     case StatDialog::kSave: SaveStatEnableCancel(1); break;
