@@ -41,8 +41,7 @@ int BackupSubcommand(Arguments& args, TerminalHost& host) {
     return kExitUsage;
   }
   // A set on a drive that takes no media is not waited for, unless asked.
-  const char root[4] = {job.saveSetName[0], ':', '\\', '\0'};
-  if (!waitFirst && GetDriveType(root) != DRIVE_REMOVABLE) job.flags |= BJ_NO_WAIT_FIRST_MEDIUM;
+  if (!waitFirst && !SaveSetOnRemovableDrive(job.saveSetName)) job.flags |= BJ_NO_WAIT_FIRST_MEDIUM;
   if (wantIndex) IndexListAutoGen = 1;
   // The save set's folder is made here, as a user would make it before
   // choosing it in the dialog; never beneath a drive without its medium.

@@ -71,6 +71,9 @@ bool InputFileExists(const char* windowsPath, const std::string& word);
 bool NewFileFree(const char* windowsPath, const std::string& word);
 // A restore destination is a directory or does not exist yet.
 bool DestinationUsable(const char* windowsPath, const std::string& word);
+// Whether the save set's drive takes media (a removable drive), which
+// decides whether a backup waits for the first medium by default.
+bool SaveSetOnRemovableDrive(const char* saveSetName);
 // The bytes of the volume files NAME.001, NAME.002, ... found together.
 int64_t VolumeBytes(const char* saveSetName);
 

@@ -57,11 +57,18 @@ int ProcedureSubcommand(Arguments& args, TerminalHost& host) {
   if (verb == "add" && words.size() == 5) {
     Recipe recipe = EmptyRecipe();
     std::string error;
+    const bool waitFirst = args.Flag("wait-first");
     if (!BackupJobFromArguments(args, words[3], words[4], &recipe.job, &error)) {
       return error.empty() ? kExitUsage : UsageError("procedure", error);
     }
     int leftover = LeftoverOptions("procedure", args);
     if (leftover >= 0) return leftover;
+    if (waitFirst && (recipe.job.flags & BJ_NO_WAIT_FIRST_MEDIUM)) {
+      return UsageError("procedure", "--wait-first and --no-wait-first exclude each other");
+    }
+    // Stored as `tlbx backup` decides for the same drive: a set on a drive
+    // that takes no media is not waited for when the procedure runs.
+    if (!waitFirst && !SaveSetOnRemovableDrive(recipe.job.saveSetName)) recipe.job.flags |= BJ_NO_WAIT_FIRST_MEDIUM;
     if (!SourceUsable(recipe.job.sourcePath, words[4])) return kExitUsage;
     if (!DriveUsable(recipe.job.saveSetName, false, host)) return kExitUsage;
     std::string title;

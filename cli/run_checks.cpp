@@ -12,6 +12,11 @@
 #include "shell/message_ids.h"
 #include "shell/run_tally.h"
 
+bool SaveSetOnRemovableDrive(const char* saveSetName) {
+  const char root[4] = {saveSetName[0], ':', '\\', '\0'};
+  return GetDriveType(root) == DRIVE_REMOVABLE;
+}
+
 int StatusOfRun(int result, int32_t mismatches) {
   if (result != 1) return kExitFailed;
   if (mismatches > 0) return kExitMismatches;
