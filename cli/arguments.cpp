@@ -17,7 +17,8 @@
 
 namespace {
 
-const char* const kValuedOptions[] = {"mask", "from", "to", "index-out", "index", "select", "threads"};
+const char* const kValuedOptions[] = {"mask",   "from",     "to",     "index-out", "index",
+                                      "select", "threads",  "unit-dir", "last"};
 
 bool HasDriveLetter(const std::string& word) {
   return word.size() >= 2 && ((word[0] >= 'A' && word[0] <= 'Z') || (word[0] >= 'a' && word[0] <= 'z')) &&

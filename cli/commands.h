@@ -24,6 +24,8 @@ int RunSubcommand(Arguments& args, TerminalHost& host);
 int ProcedureSubcommand(Arguments& args, TerminalHost& host);
 int ExcludeSubcommand(Arguments& args, TerminalHost& host);
 int CompareSubcommand(Arguments& args, TerminalHost& host);
+int ScheduleSubcommand(Arguments& args, TerminalHost& host);
+int HistorySubcommand(Arguments& args, TerminalHost& host);
 
 // The status of a run that returned `result` (1 complete): 1 unless
 // complete, then 3 with mismatches, 4 with shortfalls in the tally, else 0.

@@ -88,6 +88,22 @@ const HelpItem kProcedure[] = {
     {"procedure quit FILE.PRC on|off", TrNoop("whether the desktop application quits after the procedure")},
 };
 
+const HelpItem kSchedule[] = {
+    {"schedule add FILE.PRC WHEN",
+     TrNoop("run the procedure from a systemd timer at WHEN, a systemd calendar time (daily, 'Mon *-*-* 03:00'); "
+            "without a systemd instance, print the crontab line that does the same (WHEN: hourly, daily, weekly, "
+            "HH:MM or DOW HH:MM)")},
+    {"schedule list", TrNoop("each schedule with its next run and its procedure's last run and exit status")},
+    {"schedule remove FILE.PRC", TrNoop("take the schedule away (the unit's name may stand for FILE.PRC)")},
+    {"--unit-dir DIR",
+     TrNoop("the units' folder instead of ~/.config/systemd/user (/etc/systemd/system as root); systemd is then "
+            "not told")},
+};
+
+const HelpItem kHistory[] = {
+    {"--last N", TrNoop("only the last N runs")},
+};
+
 const HelpItem kExclude[] = {
     {"exclude list", TrNoop("the exclusion rules and the size window")},
     {"exclude add KIND TEXT [--subtree]",
@@ -116,6 +132,11 @@ const HelpCommand kCommands[] = {
     {"run", "run FILE.PRC [--threads N]", TrNoop("Runs every recipe of a procedure file."), kRun},
     {"procedure", "procedure create|add|list|remove|quit FILE.PRC ...",
      TrNoop("Makes and changes procedure files."), kProcedure},
+    {"schedule", "schedule add|list|remove ...", TrNoop("Runs procedures unattended at set times."), kSchedule},
+    {"history", "history [--last N]",
+     TrNoop("The runs of both front ends, oldest first, as the run history in the settings folder keeps them "
+            "(the last 1,000)."),
+     kHistory},
     {"exclude", "exclude list|add|remove|size ...",
      TrNoop("The exclusion rules and the window of file sizes that are compressed."), kExclude},
 };

@@ -9,6 +9,7 @@
 
 #include "backup/exclusion_settings_file.h"
 #include "cli/commands.h"
+#include "cli/finished_run.h"
 #include "cli/terminal_host.h"
 #include "cli/translation.h"
 #include "compression/check_code.h"
@@ -34,6 +35,7 @@ const Subcommand kSubcommands[] = {
     {"index", IndexSubcommand},     {"run", RunSubcommand},
     {"procedure", ProcedureSubcommand}, {"exclude", ExcludeSubcommand},
     {"compare", CompareSubcommand},
+    {"schedule", ScheduleSubcommand},   {"history", HistorySubcommand},
 };
 
 // The switches every command takes, before or after its name.
@@ -125,6 +127,7 @@ int main(int argc, char** argv) {
   host.EndRun();
   // TERM or HUP ends the process as a stopped run, whatever the run said.
   if (EndSignalReceived() && status != kExitUsage) status = kExitFailed;
+  FinishRun(chosen->name, status, host);
   fflush(stdout);
   InstallRunHost(nullptr);
   return status;

@@ -5,6 +5,7 @@
 
 #include "cli/backup_options.h"
 #include "cli/commands.h"
+#include "cli/finished_run.h"
 #include "cli/translation.h"
 #include "platform/drives.h"
 #include "procedures/procedure_commands.h"
@@ -13,6 +14,7 @@
 #include "procedures/recipe.h"
 #include "shell/make_path.h"
 #include "shell/message_ids.h"
+#include "shell/run_outcome.h"
 
 namespace {
 
@@ -127,6 +129,7 @@ int RunSubcommand(Arguments& args, TerminalHost& host) {
   char path[kMaxPath];
   if (!WindowsPathArgument(words[0], path)) return kExitUsage;
   if (int loaded = Load(path, words[0]); loaded != kExitOk) return loaded;
+  RunProcedurePath = OutcomePath(path);
   // Each recipe keeps the flags it stores, the first-medium wait included.
   // Each save set's folder is made as `tlbx backup` makes it, never beneath
   // a drive without its medium.

@@ -251,11 +251,19 @@ void TerminalHost::StatProgress(StatDialog, int32_t done, int32_t total) {
 void TerminalHost::BeginRun(int64_t plannedBytes) {
   progress_.Start(plannedBytes);
   running_ = true;
+  if (!begun_) firstBegin_ = ProgressLine::Clock::now();
+  begun_ = true;
+}
+
+double TerminalHost::RunSeconds() const {
+  const auto end = running_ ? ProgressLine::Clock::now() : lastEnd_;
+  return begun_ ? std::chrono::duration<double>(end - firstBegin_).count() : 0;
 }
 
 void TerminalHost::EndRun() {
   if (!running_) return;
   running_ = false;
+  lastEnd_ = ProgressLine::Clock::now();
   ClearProgress();
   fflush(stdout);
   if (!options_.quiet) fprintf(stderr, "tlbx: %s\n", progress_.Summary(ProgressLine::Clock::now()).c_str());

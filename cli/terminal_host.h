@@ -51,6 +51,10 @@ class TerminalHost : public RunHost {
   void EndRun();
 
   bool Interactive() const;
+  // Whether a run began in this process, and the seconds from the first
+  // BeginRun to the last EndRun (or to now while one goes on).
+  bool RunBegun() const { return begun_; }
+  double RunSeconds() const;
 
   // Text in the ANSI code page -> the terminal's encoding.
   static std::string ForTerminal(const char* ansi);
@@ -73,6 +77,9 @@ class TerminalHost : public RunHost {
   TerminalOptions options_;
   ProgressLine progress_;
   bool running_ = false;
+  bool begun_ = false;
+  ProgressLine::Clock::time_point firstBegin_{};
+  ProgressLine::Clock::time_point lastEnd_{};
   bool progressShown_ = false;
   std::string waitNote_;
   std::string lastBar_;

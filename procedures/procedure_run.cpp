@@ -18,18 +18,27 @@ void LineWithTitle(MessageId message, const char* title) {
   InfoLine(line);
 }
 
+void NoteNotDone(const Recipe& recipe) {
+  if (FirstRecipeNotDone.empty()) FirstRecipeNotDone = recipe.title;
+}
+
 }  // namespace
+
+std::string FirstRecipeNotDone;
 
 int ProcedureWorker(Window main) {
   int result = kRunOk;
   char line[512];
+  FirstRecipeNotDone.clear();
   for (Recipe& recipe : RecipeList) {
+    const int32_t shortfallsBefore = ShortfallTotal(TheRunTally);
     LineWithTitle(kMsgRecipeStarts, recipe.title);
     InfoLine(msg(kMsgSelectingFiles));
     // A recipe whose source has gone fails; the others still run.
     if (!SourceIsDirectory(recipe.job.sourcePath)) {
       std::snprintf(line, sizeof line, msg(kMsgSourceMissing), recipe.job.sourcePath);
       InfoLine(line);
+      NoteNotDone(recipe);
       result = kRunFailed;
       continue;
     }
@@ -46,9 +55,11 @@ int ProcedureWorker(Window main) {
     PlanRunTally(n, SelectedBytes(SelectedFileList));
     BackupRunRecord record{main, n, &recipe.job, RunThreadCount()};
     if (RecipeBackup(&record) == kRunOk) {
+      if (ShortfallTotal(TheRunTally) != shortfallsBefore) NoteNotDone(recipe);
       LineWithTitle(kMsgRecipeDone, recipe.title);
       continue;
     }
+    NoteNotDone(recipe);
     msgbox(main, msg(kMsgRunInterrupted), kBoxTitle, MB_ICONHAND);
     result = kRunFailed;
     break;

@@ -3,7 +3,14 @@
 // backup does not complete.
 #pragma once
 
+#include <string>
+
 #include "shell/run_services.h"
+
+// The title (ANSI) of the first recipe of the last run that failed or
+// left something undone; empty when every recipe completed. Written by
+// the worker, read after it returned.
+extern std::string FirstRecipeNotDone;
 
 // The thread body: lines 2092, 2090, then 2023 (nothing to back up, the
 // next recipe follows) or 2091 and the recipe's backup, then 2093, or

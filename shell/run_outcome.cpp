@@ -1,5 +1,8 @@
 #include "shell/run_outcome.h"
 
+#include "platform/code_page.h"
+#include "platform/path.h"
+
 const char* RunResultWord(int exitStatus, bool stopped) {
   switch (exitStatus) {
     case 0: return "ok";
@@ -38,6 +41,13 @@ RunOutcome OutcomeOfRun(const std::string& command, int exitStatus, const RunTal
     if (tally.shortfalls[k] > 0) o.shortfalls.emplace_back(ShortfallName(static_cast<Shortfall>(k)));
   }
   return o;
+}
+
+std::string OutcomePath(const char* windowsPath) {
+  if (windowsPath == nullptr || windowsPath[0] == '\0') return "";
+  std::string host;
+  if (ToHostPath(windowsPath, &host)) return host;
+  return AnsiToUtf8Lossy(windowsPath);
 }
 
 void AddOutcomeFields(JsonLine& line, const RunOutcome& o) {

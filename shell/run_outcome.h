@@ -34,6 +34,10 @@ const char* ShortfallName(Shortfall why);
 // from it; the caller fills the names.
 RunOutcome OutcomeOfRun(const std::string& command, int exitStatus, const RunTally& tally, double seconds);
 
+// A path for the outcome: the host path the drive table gives, else the
+// Windows path; UTF-8.
+std::string OutcomePath(const char* windowsPath);
+
 // The members command, save_set, entries, bytes_read, bytes_written,
 // seconds, result, exit_status and shortfalls, in this order.
 void AddOutcomeFields(JsonLine& line, const RunOutcome& outcome);

@@ -1,0 +1,32 @@
+#include "cli/finished_run.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "backup/backup_job.h"
+#include "inspect/view_test_job.h"
+#include "platform/code_page.h"
+#include "procedures/procedure_run.h"
+#include "restore/restore_job.h"
+#include "shell/run_history.h"
+#include "shell/run_outcome.h"
+
+std::string RunProcedurePath;
+
+void FinishRun(const char* command, int status, const TerminalHost& host) {
+  if (!host.RunBegun()) return;
+  RunOutcome outcome = OutcomeOfRun(command, status, TheRunTally, host.RunSeconds());
+  if (strcmp(command, "backup") == 0) {
+    outcome.saveSet = OutcomePath(TheBackupJob.saveSetName);
+  } else if (strcmp(command, "restore") == 0) {
+    if (TheRestoreRunRecord.job != nullptr) outcome.saveSet = OutcomePath(TheRestoreRunRecord.job->saveSetName);
+  } else if (strcmp(command, "run") == 0) {
+    outcome.procedure = RunProcedurePath;
+    outcome.recipe = AnsiToUtf8Lossy(FirstRecipeNotDone);
+  } else {
+    outcome.saveSet = OutcomePath(TheViewTestJob.saveSetName);
+  }
+  if (!AppendRunHistory(outcome, "tlbx")) {
+    fprintf(stderr, "tlbx: the run history in the settings folder could not be written\n");
+  }
+}
