@@ -18,7 +18,7 @@
 namespace {
 
 const char* const kValuedOptions[] = {"mask",   "from",     "to",     "index-out", "index",
-                                      "select", "threads",  "unit-dir", "last"};
+                                      "select", "threads",  "notify", "unit-dir",  "last"};
 
 bool HasDriveLetter(const std::string& word) {
   return word.size() >= 2 && ((word[0] >= 'A' && word[0] <= 'Z') || (word[0] >= 'a' && word[0] <= 'z')) &&

@@ -4,14 +4,18 @@
 #include <cstring>
 
 #include "backup/backup_job.h"
+#include "cli/desktop_notification.h"
 #include "inspect/view_test_job.h"
 #include "platform/code_page.h"
+#include "procedures/procedure_notice.h"
 #include "procedures/procedure_run.h"
 #include "restore/restore_job.h"
+#include "settings/settings.h"
 #include "shell/run_history.h"
 #include "shell/run_outcome.h"
 
 std::string RunProcedurePath;
+int32_t RunNotifyChoice = -1;
 
 void FinishRun(const char* command, int status, const TerminalHost& host) {
   if (!host.RunBegun()) return;
@@ -28,5 +32,9 @@ void FinishRun(const char* command, int status, const TerminalHost& host) {
   }
   if (!AppendRunHistory(outcome, "tlbx")) {
     fprintf(stderr, "tlbx: the run history in the settings folder could not be written\n");
+  }
+  if (strcmp(command, "run") == 0 &&
+      ProcedureNoticeWanted(RunNotifyChoice >= 0 ? RunNotifyChoice : Notify, outcome)) {
+    SendDesktopNotification(ProcedureNoticeOf(outcome));
   }
 }

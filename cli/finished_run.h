@@ -1,13 +1,16 @@
 // What tlbx does when a command's run has ended: the run goes into the run
-// history.
+// history, and a procedure run that did not go well (or any, as --notify
+// and Notify= say) is told to the desktop.
 #pragma once
 #include <cstdint>
 #include <string>
 
 #include "cli/terminal_host.h"
 
-// The procedure file (host path) `tlbx run` ran.
+// The procedure file (host path) `tlbx run` ran, and its --notify choice
+// (-1: none given, Notify= holds).
 extern std::string RunProcedurePath;
+extern int32_t RunNotifyChoice;
 
 // After `command` returned `status`: nothing when it began no run.
 void FinishRun(const char* command, int status, const TerminalHost& host);

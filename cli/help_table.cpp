@@ -77,6 +77,9 @@ const HelpItem kIndex[] = {
 
 const HelpItem kRun[] = {
     {"--threads N", TrNoop("threads to compress and decode with (as for backup)")},
+    {"--notify always|failures|never",
+     TrNoop("when the desktop is told how the run ended (default: Notify= in [Generic] of TLBX32.INI, else "
+            "failures: every run that did not end well)")},
 };
 
 const HelpItem kProcedure[] = {
@@ -129,7 +132,7 @@ const HelpCommand kCommands[] = {
      kCompare},
     {"index", "index create|export|list ...", TrNoop("Index lists: the entries of a save set, to restore some."),
      kIndex},
-    {"run", "run FILE.PRC [--threads N]", TrNoop("Runs every recipe of a procedure file."), kRun},
+    {"run", "run FILE.PRC [--threads N] [--notify WHEN]", TrNoop("Runs every recipe of a procedure file."), kRun},
     {"procedure", "procedure create|add|list|remove|quit FILE.PRC ...",
      TrNoop("Makes and changes procedure files."), kProcedure},
     {"schedule", "schedule add|list|remove ...", TrNoop("Runs procedures unattended at set times."), kSchedule},

@@ -12,6 +12,7 @@
 #include "procedures/procedure_file.h"
 #include "procedures/procedure_run.h"
 #include "procedures/recipe.h"
+#include "settings/settings.h"
 #include "shell/make_path.h"
 #include "shell/message_ids.h"
 #include "shell/run_outcome.h"
@@ -122,6 +123,11 @@ int ProcedureSubcommand(Arguments& args, TerminalHost& host) {
 
 int RunSubcommand(Arguments& args, TerminalHost& host) {
   if (int refused = TakeThreadsOption("run", args); refused >= 0) return refused;
+  std::string notify;
+  if (args.Option("notify", &notify)) {
+    RunNotifyChoice = NotifyChoiceOfText(notify.c_str());
+    if (RunNotifyChoice < 0) return UsageError("run", "--notify takes always, failures or never, not " + notify);
+  }
   int leftover = LeftoverOptions("run", args);
   if (leftover >= 0) return leftover;
   const std::vector<std::string>& words = args.Positionals();

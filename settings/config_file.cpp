@@ -79,6 +79,9 @@ void LoadSettings() {
   GetPrivateProfileString(kGeneric, "Threads", "", value, sizeof value, ini);
   Threads = TextToInt(value);
   if (Threads < 0 || Threads > kMaxThreads) Threads = 0;
+  GetPrivateProfileString(kGeneric, "Notify", "", value, sizeof value, ini);
+  const int32_t notify = NotifyChoiceOfText(value);
+  Notify = notify < 0 ? kNotifyFailures : notify;
   GetPrivateProfileString(kDirectory, "Procedure", "", ProcedureDirectory, kMaxPath, ini);
   GetPrivateProfileString(kDirectory, "IndexList", "", IndexListDirectory, kMaxPath, ini);
   GetPrivateProfileString(kLogfile, "Action", "", value, sizeof value, ini);

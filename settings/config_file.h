@@ -11,10 +11,11 @@ bool ConfigFilePath(char* out);
 // switch is on exactly when its value is "Yes" in any case; Action takes
 // the leading digits of its value (0 when there are none); missing keys
 // give 0 and empty paths. Threads takes its leading digits too; a value
-// outside 0 to kMaxThreads reads as 0 (every core).
+// outside 0 to kMaxThreads reads as 0 (every core). Notify reads as
+// NotifyChoiceOfText, failures for any other text.
 void LoadSettings();
-// Writes the twelve keys in their fixed order (Threads, which no dialog
-// changes, stays in the file as it is): switches as "Yes"/"No",
+// Writes the twelve keys in their fixed order (Threads and Notify, which
+// no dialog changes, stay in the file as they are): switches as "Yes"/"No",
 // Action as its number (a value outside 0 to 2 as read), paths as they are. False
 // when a write failed (the settings in memory stay in force).
 bool SaveSettings();

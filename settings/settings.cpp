@@ -1,5 +1,7 @@
 #include "settings/settings.h"
 
+#include <strings.h>
+
 #include <cstring>
 
 #include "platform/system.h"
@@ -10,6 +12,7 @@ int32_t UseSystemMessageBox = 0;
 int32_t NoExitCheckOnExit = 0;
 int32_t CompressSpeed = 0;
 int32_t Threads = 0;
+int32_t Notify = kNotifyFailures;
 
 char ProcedureDirectory[kMaxPath] = "";
 char IndexListDirectory[kMaxPath] = "";
@@ -26,12 +29,21 @@ void ResetSettings() {
   NoExitCheckOnExit = 0;
   CompressSpeed = 0;
   Threads = 0;
+  Notify = kNotifyFailures;
   MediaEjectOnMediaChange = 0;
   memset(ProcedureDirectory, 0, sizeof ProcedureDirectory);
   memset(IndexListDirectory, 0, sizeof IndexListDirectory);
   LogAction = 0;
   memset(LogAutoPath, 0, sizeof LogAutoPath);
   memset(LogName, 0, sizeof LogName);
+}
+
+int32_t NotifyChoiceOfText(const char* text) {
+  static const char* const kWords[] = {"failures", "always", "never"};
+  for (int32_t i = 0; i < 3; ++i) {
+    if (strcasecmp(text, kWords[i]) == 0) return i;
+  }
+  return -1;
 }
 
 int RunThreadCount() {

@@ -22,6 +22,14 @@ extern int32_t CompressSpeed;
 extern int32_t Threads;
 constexpr int32_t kMaxThreads = 1024;
 
+// Notify in [Generic]: which ends of an unattended procedure run the
+// desktop is told of. Any text but "always" and "never" (any case) is the
+// default, failures. Read only; no settings dialog writes it.
+enum NotifyChoice : int32_t { kNotifyFailures = 0, kNotifyAlways = 1, kNotifyNever = 2 };
+extern int32_t Notify;
+// "always", "failures" or "never" in any case; -1 for any other text.
+int32_t NotifyChoiceOfText(const char* text);
+
 // The thread budget of a run about to be prepared (its record holds it):
 // Threads when it is 1 to kMaxThreads, else every core the process may run
 // on (at least 1). No run computes on more threads at once; 1 is the run

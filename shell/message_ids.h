@@ -164,3 +164,9 @@ constexpr MessageId kMsgNotIndexList{2146};
 constexpr MessageId kMsgTextNotRepresentable{2147};
 constexpr MessageId kMsgDriveLineRefused{2148};
 constexpr MessageId kMsgSourceMissing{2149};
+// The desktop notification at the end of an unattended procedure run.
+constexpr MessageId kMsgNotifyRunFailed{2150};
+constexpr MessageId kMsgNotifyRunStopped{2151};
+constexpr MessageId kMsgNotifyRunIncomplete{2152};
+constexpr MessageId kMsgNotifyRunDone{2153};
+constexpr MessageId kMsgNotifyRecipe{2154};

@@ -1,4 +1,5 @@
-// Unattended runs: schedules and the run history.
+// Unattended runs: schedules, the run history and the desktop
+// notification of a procedure run.
 #include <sys/stat.h>
 
 #include <string>
@@ -68,7 +69,7 @@ TEST_F(UnattendedTest, AScheduleIsAddedListedWithItsLastRunAndRemoved) {
   ASSERT_EQ(before.status, 0);
   EXPECT_EQ(before.Count("last run: none in the run history"), 2) << before.out;
   fs::remove_all(C("data"));  // the run fails
-  EXPECT_EQ(Run({"run", daily}).status, 1);
+  EXPECT_EQ(Run({"run", daily, "--notify", "never"}).status, 1);
   RunResult after = Run({"schedule", "list", "--unit-dir", Units()});
   EXPECT_EQ(after.Count("last run: none in the run history"), 1) << after.out;
   EXPECT_EQ(after.Count(", failed, exit status 1"), 1) << after.out;
@@ -120,6 +121,99 @@ TEST_F(UnattendedTest, EveryRunGoesIntoTheHistory) {
   const fs::path file = Root() / "home" / "history.jsonl";
   WriteAll(file, "garbage\n" + ReadAll(file) + "{\"half\":");
   EXPECT_EQ(Run({"history"}).Lines().size(), 3u);
+}
+
+class NotificationTest : public UnattendedTest {
+ protected:
+  void SetUp() override {
+    UnattendedTest::SetUp();
+    if (!HaveProgram("dbus-run-session")) GTEST_SKIP() << "dbus-run-session is not installed (Debian package dbus)";
+    listener_ = NOTIFICATION_LISTENER;
+  }
+  // tlbx ARGS on a session bus of its own with the listener; the calls
+  // it received, as the listener wrote them.
+  std::string Notified(const std::vector<std::string>& args, int* status, const std::vector<std::string>& before = {}) {
+    const fs::path out = Root() / "notified.txt";
+    std::vector<std::string> words = {"/usr/bin/dbus-run-session", "--", listener_, out.string()};
+    words.insert(words.end(), before.begin(), before.end());
+    words.push_back(getenv("TLBX_BINARY"));
+    words.push_back("--batch");
+    words.insert(words.end(), args.begin(), args.end());
+    RunResult r = RunProgram(words);
+    *status = r.status;
+    EXPECT_NE(r.status, 125) << r.err;
+    return ReadAll(out);
+  }
+  std::string listener_;
+};
+
+TEST_F(NotificationTest, AProcedureRunThatFailedIsShownWithItsRecipe) {
+  const std::string prc = Procedure("N.PRC", "日次");
+  fs::remove_all(C("data"));
+  int status = 0;
+  const std::string calls = Notified({"run", prc}, &status);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(calls,
+            "app=Tallybox\nicon=tallybox\nsummary=手順ファイル N.PRC の実行は失敗しました\n"
+            "body=設定項目 '日次'\\n" + prc + "\nurgency=2\ndesktop-entry=tallybox\n--\n");
+}
+
+TEST_F(NotificationTest, TheChoiceOfOptionAndSettingDecides) {
+  const std::string prc = Procedure("C.PRC");
+  struct Case {
+    const char* setting;  // Notify= in [Generic], nullptr: none
+    const char* option;   // --notify, nullptr: none
+    bool fails;
+    bool shown;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, false, false},   {nullptr, nullptr, true, true},     {nullptr, "always", false, true},
+      {nullptr, "never", true, false},    {"never", nullptr, true, false},    {"Always", nullptr, false, true},
+      {"always", "failures", false, false}, {"never", "always", true, true},
+  };
+  for (const Case& c : cases) {
+    extraIni_ = c.setting ? std::string("[Generic]\r\nNotify=") + c.setting + "\r\n" : "";
+    WriteIni();
+    if (c.fails) {
+      fs::remove_all(C("data"));
+    } else {
+      WriteAll(C("data/a.txt"), "x");
+    }
+    std::vector<std::string> args = {"run", prc};
+    if (c.option) args.insert(args.end(), {"--notify", c.option});
+    int status = 0;
+    const std::string calls = Notified(args, &status);
+    EXPECT_EQ(status, c.fails ? 1 : 0);
+    EXPECT_EQ(calls.empty(), !c.shown) << (c.setting ? c.setting : "-") << " " << (c.option ? c.option : "-");
+    if (c.shown && !c.fails) {
+      EXPECT_NE(calls.find("の実行は正常に終了しました\n"), std::string::npos) << calls;
+    }
+  }
+  EXPECT_EQ(Run({"run", prc, "--notify", "sometimes"}).status, 2);
+}
+
+TEST_F(NotificationTest, WithoutTheBusAddressTheRuntimeFolderSocketIsUsed) {
+  const std::string prc = Procedure("R.PRC");
+  fs::remove_all(C("data"));
+  // A bus whose socket is $XDG_RUNTIME_DIR/bus; tlbx runs without the
+  // address the session gives.
+  const fs::path runtime = Root() / "runtime";
+  fs::create_directories(runtime);
+  WriteAll(Root() / "bus.conf",
+           "<busconfig><type>session</type><listen>unix:path=" + (runtime / "bus").string() +
+               "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\" "
+               "eavesdrop=\"true\"/><allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
+  const fs::path out = Root() / "notified.txt";
+  RunResult r = RunProgram({"/usr/bin/dbus-run-session", "--config-file=" + (Root() / "bus.conf").string(), "--",
+                            listener_, out.string(), "/usr/bin/env", "-u", "DBUS_SESSION_BUS_ADDRESS",
+                            "XDG_RUNTIME_DIR=" + runtime.string(), getenv("TLBX_BINARY"), "--batch", "run", prc});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(ReadAll(out).find("summary=手順ファイル R.PRC の実行は失敗しました\n"), std::string::npos) << r.err;
+  // No bus at all: the run's status and lines are its own.
+  extraEnv_ = {"XDG_RUNTIME_DIR=" + (Root() / "nothing").string()};
+  RunResult alone = Run({"run", prc});
+  EXPECT_EQ(alone.status, 1);
+  EXPECT_EQ(alone.err.find("bus"), std::string::npos) << alone.err;
 }
 
 }  // namespace

@@ -135,6 +135,33 @@ TEST_F(ConfigFileTest, ThreadsIsACountOrEveryCore) {
   EXPECT_EQ(Threads, 3);
 }
 
+TEST_F(ConfigFileTest, NotifyIsAWordAndSavingKeepsItsLine) {
+  struct Case {
+    const char* text;  // nullptr: no key
+    int32_t notify;
+  };
+  const Case cases[] = {{"always", kNotifyAlways}, {"NEVER", kNotifyNever},  {"failures", kNotifyFailures},
+                        {"", kNotifyFailures},     {nullptr, kNotifyFailures}, {"sometimes", kNotifyFailures}};
+  char ini[260];
+  ASSERT_TRUE(ConfigFilePath(ini));
+  for (const Case& c : cases) {
+    WritePrivateProfileString("Generic", "Notify", c.text, ini);
+    Notify = 77;
+    LoadSettings();
+    EXPECT_EQ(Notify, c.notify) << (c.text ? c.text : "(none)");
+  }
+  // A dialog's save neither writes it nor changes its text.
+  WritePrivateProfileString("Generic", "Notify", "Never", ini);
+  Notify = kNotifyAlways;
+  ASSERT_TRUE(SaveSettings());
+  char value[20];
+  GetPrivateProfileString("Generic", "Notify", "", value, sizeof value, ini);
+  EXPECT_STREQ(value, "Never");
+  ResetSettings();
+  LoadSettings();
+  EXPECT_EQ(Notify, kNotifyNever);
+}
+
 TEST_F(ConfigFileTest, SaveWritesActionAsItsNumber) {
   const int32_t values[] = {0, 1, 2, 5, -1};
   const char* written[] = {"0", "1", "2", "5", "-1"};
