@@ -5,6 +5,7 @@
 
 #include "backup/backup_job.h"
 #include "cli/desktop_notification.h"
+#include "cli/translation.h"
 #include "inspect/view_test_job.h"
 #include "platform/code_page.h"
 #include "procedures/procedure_notice.h"
@@ -31,7 +32,7 @@ void FinishRun(const char* command, int status, const TerminalHost& host) {
     outcome.saveSet = OutcomePath(TheViewTestJob.saveSetName);
   }
   if (!AppendRunHistory(outcome, "tlbx")) {
-    fprintf(stderr, "tlbx: the run history in the settings folder could not be written\n");
+    fprintf(stderr, "tlbx: %s\n", Tr("the run history in the settings folder could not be written"));
   }
   if (strcmp(command, "run") == 0 &&
       ProcedureNoticeWanted(RunNotifyChoice >= 0 ? RunNotifyChoice : Notify, outcome)) {

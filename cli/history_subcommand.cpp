@@ -6,6 +6,7 @@
 
 #include "cli/commands.h"
 #include "cli/progress_line.h"
+#include "cli/translation.h"
 #include "shell/run_history.h"
 
 int HistorySubcommand(Arguments& args, TerminalHost& host) {
@@ -14,14 +15,14 @@ int HistorySubcommand(Arguments& args, TerminalHost& host) {
   if (args.Option("last", &lastText)) {
     char* end = nullptr;
     last = strtol(lastText.c_str(), &end, 10);
-    if (lastText.empty() || *end != '\0' || last < 1) return UsageError("history", "--last takes a count of runs (1 or more)");
+    if (lastText.empty() || *end != '\0' || last < 1) return UsageError("history", Tr("--last takes a count of runs (1 or more)"));
   }
   int leftover = LeftoverOptions("history", args);
   if (leftover >= 0) return leftover;
   if (!args.Positionals().empty()) return UsageError("history", "unexpected " + args.Positionals()[0]);
   std::vector<JsonFields> runs;
   if (!ReadRunHistory(&runs)) {
-    fprintf(stderr, "tlbx: the run history in the settings folder cannot be read\n");
+    fprintf(stderr, "tlbx: %s\n", Tr("the run history in the settings folder cannot be read"));
     return kExitFailed;
   }
   size_t first = 0;
@@ -36,12 +37,18 @@ int HistorySubcommand(Arguments& args, TerminalHost& host) {
     const double bytesRead = atof(FieldOr(r, "bytes_read", "0").c_str());
     const double bytesWritten = atof(FieldOr(r, "bytes_written", "0").c_str());
     std::string shortfalls = FieldOr(r, "shortfalls", "[]");
-    printf("%s  %s %s  %s, exit status %s  %s entries, %s read, %s written%s%s\n", FieldOr(r, "time", "?").c_str(),
-           FieldOr(r, "front_end", "?").c_str(), FieldOr(r, "command", "?").c_str(),
-           FieldOr(r, "result", "?").c_str(), FieldOr(r, "exit_status", "?").c_str(),
-           FieldOr(r, "entries", "0").c_str(), ByteText(bytesRead).c_str(), ByteText(bytesWritten).c_str(),
-           what.empty() ? "" : "  ", what.c_str());
-    if (shortfalls != "[]") printf("    left undone: %s\n", shortfalls.c_str());
+    const long long entries = atoll(FieldOr(r, "entries", "0").c_str());
+    char counts[256];
+    snprintf(counts, sizeof counts,
+             TrN("%lld entry, %s read, %s written", "%lld entries, %s read, %s written",
+                 static_cast<unsigned long>(entries)),
+             entries, ByteText(bytesRead).c_str(), ByteText(bytesWritten).c_str());
+    printf("%s  %s %s  %s  %s%s%s\n", FieldOr(r, "time", "?").c_str(), FieldOr(r, "front_end", "?").c_str(),
+           FieldOr(r, "command", "?").c_str(),
+           TrFormat("%s, exit status %s", FieldOr(r, "result", "?").c_str(), FieldOr(r, "exit_status", "?").c_str())
+               .c_str(),
+           counts, what.empty() ? "" : "  ", what.c_str());
+    if (shortfalls != "[]") printf("    %s\n", TrFormat("left undone: %s", shortfalls.c_str()).c_str());
   }
   return kExitOk;
 }

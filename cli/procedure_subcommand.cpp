@@ -126,7 +126,7 @@ int RunSubcommand(Arguments& args, TerminalHost& host) {
   std::string notify;
   if (args.Option("notify", &notify)) {
     RunNotifyChoice = NotifyChoiceOfText(notify.c_str());
-    if (RunNotifyChoice < 0) return UsageError("run", "--notify takes always, failures or never, not " + notify);
+    if (RunNotifyChoice < 0) return UsageError("run", TrFormat("--notify takes always, failures or never, not %s", notify.c_str()));
   }
   int leftover = LeftoverOptions("run", args);
   if (leftover >= 0) return leftover;

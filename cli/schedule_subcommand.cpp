@@ -15,6 +15,7 @@
 #include "cli/child_process.h"
 #include "cli/commands.h"
 #include "cli/schedule_units.h"
+#include "cli/translation.h"
 #include "platform/host_path.h"
 #include "platform/path.h"
 #include "platform/types.h"
@@ -64,12 +65,12 @@ std::string FirstLine(const std::string& text) {
 // the reason when it refuses the text or is not there.
 bool AnalyzeCalendar(const std::string& when, std::string* normalized, std::string* next, std::string* error) {
   if (FindProgram("systemd-analyze").empty()) {
-    *error = "systemd-analyze is not installed (Debian package systemd)";
+    *error = Tr("systemd-analyze is not installed (Debian package systemd)");
     return false;
   }
   const ChildResult r = RunChild({"systemd-analyze", "calendar", when});
   if (r.status != 0) {
-    *error = "'" + when + "' is not a systemd calendar time (systemd-analyze: " + FirstLine(r.err) + ")";
+    *error = TrFormat("'%s' is not a systemd calendar time (systemd-analyze: %s)", when.c_str(), FirstLine(r.err).c_str());
     return false;
   }
   std::istringstream lines(r.out);
@@ -83,7 +84,7 @@ bool AnalyzeCalendar(const std::string& when, std::string* normalized, std::stri
     if (key == "Next elapse") *next = line.substr(colon + 2);
   }
   if (normalized->empty()) {
-    *error = "systemd-analyze gave no normalized form for '" + when + "'";
+    *error = TrFormat("systemd-analyze gave no normalized form for '%s'", when.c_str());
     return false;
   }
   if (next->empty()) *next = "never";
@@ -100,7 +101,7 @@ std::string ProcedureHostPath(const std::string& word, bool mustLoad) {
   if (mustLoad) {
     if (!InputFileExists(path, word)) return "";
     if (LoadProcedure(path) != kProcedureOk) {
-      fprintf(stderr, "tlbx: %s is not a procedure file that can be read\n", word.c_str());
+      fprintf(stderr, "tlbx: %s\n", TrFormat("%s is not a procedure file that can be read", word.c_str()).c_str());
       return "";
     }
   }
@@ -155,26 +156,29 @@ int Add(const Place& place, const std::string& word, const std::string& when) {
   spec.calendar = when;
   for (char c : when) {
     if (static_cast<unsigned char>(c) < 0x20) {
-      fprintf(stderr, "tlbx: the time holds a control character\n");
+      fprintf(stderr, "tlbx: %s\n", Tr("the time holds a control character"));
       return kExitUsage;
     }
   }
   const bool runs = place.tellSystemd && InstanceRuns(place);
   if (place.tellSystemd && !runs) {
     std::string fields;
-    fprintf(stderr, "tlbx: no systemd %s instance runs here, so no timer was made\n", place.system ? "system" : "user");
+    fprintf(stderr, "tlbx: %s\n",
+            place.system ? Tr("no systemd system instance runs here, so no timer was made")
+                         : Tr("no systemd user instance runs here, so no timer was made"));
     if (!CrontabTimes(when, &fields)) {
-      fprintf(stderr,
-              "tlbx: '%s' has no crontab form; for cron give hourly, daily, weekly, HH:MM or DOW HH:MM "
-              "(DOW: Mon ... Sun)\n",
-              when.c_str());
+      fprintf(stderr, "tlbx: %s\n",
+              TrFormat("'%s' has no crontab form; for cron give hourly, daily, weekly, HH:MM or DOW HH:MM "
+                       "(DOW: Mon ... Sun)",
+                       when.c_str())
+                  .c_str());
       return kExitUsage;
     }
     if (std::string problem = UnitTextProblem(spec); !problem.empty()) {
       fprintf(stderr, "tlbx: %s\n", problem.c_str());
       return kExitUsage;
     }
-    fprintf(stderr, "tlbx: this crontab line does the same (add it with crontab -e):\n");
+    fprintf(stderr, "tlbx: %s\n", Tr("this crontab line does the same (add it with crontab -e):"));
     printf("%s\n", CrontabLine(spec, fields).c_str());
     return kExitFailed;
   }
@@ -189,26 +193,28 @@ int Add(const Place& place, const std::string& word, const std::string& when) {
   }
   const std::string name = ScheduleUnitName(spec.procedure);
   if (!MakeHostDirectories(place.folder)) {
-    fprintf(stderr, "tlbx: the folder %s cannot be made\n", place.folder.c_str());
+    fprintf(stderr, "tlbx: %s\n", TrFormat("the folder %s cannot be made", place.folder.c_str()).c_str());
     return kExitFailed;
   }
   const std::string base = place.folder + "/" + name;
   if (!WriteUnit(base + ".service", ServiceUnitText(spec)) ||
       !WriteUnit(base + ".timer", TimerUnitText(spec, name))) {
-    fprintf(stderr, "tlbx: the units cannot be written in %s\n", place.folder.c_str());
+    fprintf(stderr, "tlbx: %s\n", TrFormat("the units cannot be written in %s", place.folder.c_str()).c_str());
     return kExitFailed;
   }
   if (runs) {
     const ChildResult reload = RunChild(Systemctl(place, {"daemon-reload"}));
     const ChildResult enable = RunChild(Systemctl(place, {"enable", "--now", name + ".timer"}));
     if (reload.status != 0 || enable.status != 0) {
-      fprintf(stderr, "tlbx: systemctl could not start %s.timer: %s\n", name.c_str(),
-              FirstLine(enable.err.empty() ? reload.err : enable.err).c_str());
+      fprintf(stderr, "tlbx: %s\n",
+              TrFormat("systemctl could not start %s.timer: %s", name.c_str(),
+                       FirstLine(enable.err.empty() ? reload.err : enable.err).c_str())
+                  .c_str());
       return kExitFailed;
     }
   }
-  printf("%s.timer: %s, next run %s\n", name.c_str(), spec.calendar.c_str(), next.c_str());
-  if (!runs) printf("written to %s; systemd was not told\n", place.folder.c_str());
+  printf("%s\n", TrFormat("%s.timer: %s, next run %s", name.c_str(), spec.calendar.c_str(), next.c_str()).c_str());
+  if (!runs) printf("%s\n", TrFormat("written to %s; systemd was not told", place.folder.c_str()).c_str());
   return kExitOk;
 }
 
@@ -243,21 +249,24 @@ int List(const Place& place) {
   std::vector<JsonFields> runs;
   const bool haveHistory = ReadRunHistory(&runs);
   const std::vector<Schedule> schedules = Schedules(place);
-  if (schedules.empty()) printf("no schedules in %s\n", place.folder.c_str());
+  if (schedules.empty()) printf("%s\n", TrFormat("no schedules in %s", place.folder.c_str()).c_str());
   for (const Schedule& s : schedules) {
     std::string normalized, next, error;
-    if (!AnalyzeCalendar(s.calendar, &normalized, &next, &error)) next = "unknown (" + error + ")";
+    if (!AnalyzeCalendar(s.calendar, &normalized, &next, &error)) next = TrFormat("unknown (%s)", error.c_str());
     printf("%s: %s\n", s.name.c_str(), s.procedure.c_str());
-    printf("  when: %s\n  next run: %s\n", s.calendar.c_str(), next.c_str());
+    printf("  %s\n", TrFormat("when: %s", s.calendar.c_str()).c_str());
+    printf("  %s\n", TrFormat("next run: %s", next.c_str()).c_str());
     const JsonFields* last = nullptr;
     for (const JsonFields& run : runs) {
       if (FieldOr(run, "command", "") == "run" && FieldOr(run, "procedure", "") == s.procedure) last = &run;
     }
     if (last != nullptr) {
-      printf("  last run: %s, %s, exit status %s\n", FieldOr(*last, "time", "?").c_str(),
-             FieldOr(*last, "result", "?").c_str(), FieldOr(*last, "exit_status", "?").c_str());
+      printf("  %s\n", TrFormat("last run: %s, %s, exit status %s", FieldOr(*last, "time", "?").c_str(),
+                                FieldOr(*last, "result", "?").c_str(), FieldOr(*last, "exit_status", "?").c_str())
+                           .c_str());
     } else {
-      printf("  last run: %s\n", haveHistory ? "none in the run history" : "unknown (the run history cannot be read)");
+      printf("  %s\n", haveHistory ? Tr("last run: none in the run history")
+                                    : Tr("last run: unknown (the run history cannot be read)"));
     }
   }
   return kExitOk;
@@ -281,7 +290,7 @@ int Remove(const Place& place, const std::string& word) {
   const bool timer = lstat((base + ".timer").c_str(), &st) == 0;
   const bool service = lstat((base + ".service").c_str(), &st) == 0;
   if (!timer && !service) {
-    fprintf(stderr, "tlbx: no schedule %s in %s\n", name.c_str(), place.folder.c_str());
+    fprintf(stderr, "tlbx: %s\n", TrFormat("no schedule %s in %s", name.c_str(), place.folder.c_str()).c_str());
     return kExitFailed;
   }
   const bool runs = place.tellSystemd && InstanceRuns(place);
@@ -291,10 +300,11 @@ int Remove(const Place& place, const std::string& word) {
   if (service) removed &= unlink((base + ".service").c_str()) == 0;
   if (runs) RunChild(Systemctl(place, {"daemon-reload"}));
   if (!removed) {
-    fprintf(stderr, "tlbx: the units of %s cannot be removed from %s\n", name.c_str(), place.folder.c_str());
+    fprintf(stderr, "tlbx: %s\n",
+            TrFormat("the units of %s cannot be removed from %s", name.c_str(), place.folder.c_str()).c_str());
     return kExitFailed;
   }
-  printf("%s removed\n", name.c_str());
+  printf("%s\n", TrFormat("%s removed", name.c_str()).c_str());
   return kExitOk;
 }
 

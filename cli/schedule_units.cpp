@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "cli/translation.h"
+
 namespace {
 
 constexpr const char* kProcedureKey = "X-TallyboxProcedure";
@@ -121,21 +123,21 @@ std::string UnitEnvironmentLine(std::string_view name, std::string_view value) {
 
 std::string UnitTextProblem(const ScheduleSpec& spec) {
   const std::pair<const char*, const std::string*> fields[] = {
-      {"the path of tlbx", &spec.tlbx},
-      {"the procedure's path", &spec.procedure},
-      {"the settings folder", &spec.settingsFolder},
-      {"the time", &spec.calendar},
+      {TrNoop("the path of tlbx"), &spec.tlbx},
+      {TrNoop("the procedure's path"), &spec.procedure},
+      {TrNoop("the settings folder"), &spec.settingsFolder},
+      {TrNoop("the time"), &spec.calendar},
   };
   for (const auto& [what, text] : fields) {
     for (char c : *text) {
-      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return std::string(what) + " holds a control character";
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return TrFormat("%s holds a control character", Tr(what));
     }
   }
-  if (spec.tlbx.empty() || spec.tlbx[0] != '/') return "the path of tlbx is not absolute";
+  if (spec.tlbx.empty() || spec.tlbx[0] != '/') return Tr("the path of tlbx is not absolute");
   if (spec.tlbx.find_first_of("\"'\\") != std::string::npos) {
-    return "the path of tlbx holds a quote or a backslash, which systemd takes in no program's path";
+    return Tr("the path of tlbx holds a quote or a backslash, which systemd takes in no program's path");
   }
-  if (spec.procedure.empty() || spec.procedure[0] != '/') return "the procedure's path is not absolute";
+  if (spec.procedure.empty() || spec.procedure[0] != '/') return Tr("the procedure's path is not absolute");
   return "";
 }
 

@@ -23,6 +23,7 @@ const char* ShortfallName(Shortfall why) {
     case Shortfall::kNotMatching: return "not_matching";
     case Shortfall::kUnwritten: return "unwritten";
     case Shortfall::kNoLog: return "no_log";
+    case Shortfall::kNoFileMatched: return "no_file_matched";
     case Shortfall::kCount: break;
   }
   return "unknown";

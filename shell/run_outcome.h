@@ -27,7 +27,7 @@ struct RunOutcome {
 // the user's stop), "failed" (1 otherwise, and any other status).
 const char* RunResultWord(int exitStatus, bool stopped);
 // unreadable incomplete not_storable refused skipped not_matching
-// unwritten no_log.
+// unwritten no_log no_file_matched.
 const char* ShortfallName(Shortfall why);
 
 // The outcome of the run the tally counted: result, counts and shortfalls
