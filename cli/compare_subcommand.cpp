@@ -6,10 +6,12 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/finished_run.h"
 #include "cli/translation.h"
 #include "platform/path.h"
 #include "restore/restore_job.h"
 #include "restore/save_set_compare.h"
+#include "shell/run_outcome.h"
 #include "shell/run_result.h"
 
 namespace {
@@ -105,6 +107,7 @@ int CompareSubcommand(Arguments& args, TerminalHost& host) {
     return kExitUsage;
 
   Counts counts;
+  RunSaveSetPath = OutcomePath(job.saveSetName);
   host.BeginRun(VolumeBytes(job.saveSetName));
   const int result = CompareSaveSet(nullptr, job, [&](const CompareResult& r) { Report(r, &counts, host); });
   const unsigned long n = static_cast<unsigned long>(counts.entries);

@@ -16,12 +16,15 @@
 #include "shell/run_outcome.h"
 
 std::string RunProcedurePath;
+std::string RunSaveSetPath;
 int32_t RunNotifyChoice = -1;
 
 void FinishRun(const char* command, int status, const TerminalHost& host) {
   if (!host.RunBegun()) return;
   RunOutcome outcome = OutcomeOfRun(command, status, TheRunTally, host.RunSeconds());
-  if (strcmp(command, "backup") == 0) {
+  if (!RunSaveSetPath.empty()) {
+    outcome.saveSet = RunSaveSetPath;
+  } else if (strcmp(command, "backup") == 0) {
     outcome.saveSet = OutcomePath(TheBackupJob.saveSetName);
   } else if (strcmp(command, "restore") == 0) {
     if (TheRestoreRunRecord.job != nullptr) outcome.saveSet = OutcomePath(TheRestoreRunRecord.job->saveSetName);

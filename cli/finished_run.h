@@ -10,6 +10,9 @@
 // The procedure file (host path) `tlbx run` ran, and its --notify choice
 // (-1: none given, Notify= holds).
 extern std::string RunProcedurePath;
+// The save set (OutcomePath) of a command whose job record is its own;
+// the others' are read from the engine's records.
+extern std::string RunSaveSetPath;
 extern int32_t RunNotifyChoice;
 
 // After `command` returned `status`: nothing when it began no run.

@@ -105,22 +105,25 @@ TEST_F(UnattendedTest, EveryRunGoesIntoTheHistory) {
   RunResult refused = Run({"view", C("set/nothing").string()});
   ASSERT_EQ(refused.status, 2) << refused.err;  // refused: no run, no line
   ASSERT_EQ(Run({"restore", C("set/S").string(), C("back").string()}).status, 0);
+  ASSERT_EQ(Run({"compare", C("set/S").string(), C("back").string()}).status, 0);
   RunResult history = Run({"history"});
   ASSERT_EQ(history.status, 0);
-  ASSERT_EQ(history.Lines().size(), 3u) << history.out;
+  ASSERT_EQ(history.Lines().size(), 4u) << history.out;
   EXPECT_NE(history.Lines()[0].find("tlbx run  ok, exit status 0  2 entries, 11 B read"), std::string::npos)
       << history.out;
   EXPECT_NE(history.Lines()[0].find(prc), std::string::npos) << history.out;
   EXPECT_NE(history.Lines()[1].find("tlbx test  ok, exit status 0"), std::string::npos) << history.out;
   EXPECT_NE(history.Lines()[1].find(C("set/S").string()), std::string::npos) << history.out;
   EXPECT_NE(history.Lines()[2].find("tlbx restore  ok"), std::string::npos) << history.out;
+  EXPECT_NE(history.Lines()[3].find("tlbx compare  ok"), std::string::npos) << history.out;
+  EXPECT_NE(history.Lines()[3].find(C("set/S").string()), std::string::npos) << history.out;
   RunResult last = Run({"history", "--last", "1"});
   EXPECT_EQ(last.Lines().size(), 1u);
   EXPECT_EQ(Run({"history", "--last", "0"}).status, 2);
   // A line of the file that is cut off or no JSON does not stop the rest.
   const fs::path file = Root() / "home" / "history.jsonl";
   WriteAll(file, "garbage\n" + ReadAll(file) + "{\"half\":");
-  EXPECT_EQ(Run({"history"}).Lines().size(), 3u);
+  EXPECT_EQ(Run({"history"}).Lines().size(), 4u);
 }
 
 class NotificationTest : public UnattendedTest {
