@@ -7,10 +7,13 @@
 #include <cstdio>
 
 #include "desktop/common/dialog_template.h"
+#include "desktop/common/message_box_dialog.h"
 #include "desktop/common/ref_dialog_answers.h"
 #include "desktop/common/ref_lists.h"
 #include "desktop/common/ssref_dialog.h"
 #include "desktop/common/typed_text.h"
+#include "savesets/volume_name.h"
+#include "shell/message_ids.h"
 #include "shell/ref_navigation.h"
 #include "shell/shorten_path.h"
 #include "ui_fileref_dialog.h"
@@ -67,4 +70,24 @@ int FileRef(QWidget* owner, RefRequest& request) {
   if (RefDialogAnswers::Take(request, &result)) return result;
   FilerefDialog dialog(owner, request);
   return dialog.exec();
+}
+
+int FileRefForOutput(QWidget* owner, RefRequest& request, const std::vector<std::string>& saveSets) {
+  const char* const initialName = request.initialName;
+  std::string typed;
+  for (;;) {
+    const int answer = FileRef(owner, request);
+    bool volume = answer == kRefConfirmed && NamesSaveSetVolume(request.result, nullptr);
+    for (size_t i = 0; i < saveSets.size() && answer == kRefConfirmed && !volume; ++i)
+      volume = NamesSaveSetVolume(request.result, saveSets[i].c_str());
+    if (!volume) {
+      request.initialName = initialName;
+      return answer;
+    }
+    char text[kMaxPath + 512];
+    std::snprintf(text, sizeof text, msg(kMsgOutputIsVolume), request.result);
+    ShowMessageBox(owner, text, kBoxTitle, MB_ICONEXCLAMATION);
+    typed = request.result;
+    request.initialName = typed.c_str();
+  }
 }

@@ -11,6 +11,7 @@
 
 #include "desktop/common/dialog_template.h"
 #include "desktop/common/fileref_dialog.h"
+#include "savesets/save_set.h"
 #include "desktop/common/message_box_dialog.h"
 #include "desktop/common/window_location.h"
 #include "platform/file.h"
@@ -172,7 +173,12 @@ void InfoWindow::SaveBackLog() {
   request.mask = "*.*";
   request.result = result;
   request.title = msg(kMsgTitleBacklogSave);
-  if (FileRef(this, request) == kRefConfirmed) {
+  // Never over a volume: of the sets the runs use, or any set's.
+  std::vector<std::string> saveSets;
+  for (const SaveSet* s : {&BackupSaveSet, &RestoreSaveSet, &InspectSaveSet}) {
+    if (s->baseName[0] != '\0') saveSets.push_back(std::string(s->directory) + s->baseName);
+  }
+  if (FileRefForOutput(this, request, saveSets) == kRefConfirmed) {
     bool saved = false;
     FileHandle f = FileOpen(result, GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL);
     if (IsOpenFile(f)) {

@@ -48,7 +48,10 @@ void IndexListCommand(MainWindow& main, uint32_t command) {
   // directory is back as it was whatever the outcome.
   const bool inHome = id == kCmdIndexSave || id == kCmdIndexLoad;
   if (inHome) SaveCurrentDirectory(IndexListDirectory);
-  const int answer = FileRef(&main, request);
+  // What is written (a list, an export) never replaces a volume.
+  const bool writes = id == kCmdIndexSave || id == kCmdIndexExport;
+  const int answer = writes ? FileRefForOutput(&main, request, {TheIndexList.header.linkedSaveSetName})
+                            : FileRef(&main, request);
   if (inHome) RestoreCurrentDirectory();
   if (answer != kRefConfirmed) return;
   switch (id) {

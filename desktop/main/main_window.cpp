@@ -456,7 +456,7 @@ bool MainWindow::ConfirmExit() {
     request.mask = "*.*";
     request.result = result;
     request.title = msg(kMsgTitleIndexSave);
-    if (FileRef(this, request) == kRefConfirmed) {
+    if (FileRefForOutput(this, request, {TheIndexList.header.linkedSaveSetName}) == kRefConfirmed) {
       if (IndexListSave(result) == 0) {
         msgbox(Handle(), msg(kMsgRunDone), kBoxTitle, MB_ICONINFORMATION);
       } else {

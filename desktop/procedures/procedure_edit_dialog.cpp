@@ -166,7 +166,12 @@ void SaveOrLoad(QWidget* owner, uint32_t id) {
   request.mask = "*.*";
   request.result = result;
   request.title = msg(save ? kMsgTitleProcedureSave : kMsgTitleProcedureLoad);
-  if (FileRef(owner, request) == kRefConfirmed) {
+  // A procedure is never saved over a volume, its recipes' sets' least of all.
+  std::vector<std::string> saveSets;
+  if (save) {
+    for (const Recipe& r : RecipeList) saveSets.emplace_back(r.job.saveSetName);
+  }
+  if ((save ? FileRefForOutput(owner, request, saveSets) : FileRef(owner, request)) == kRefConfirmed) {
     if (save) {
       SaveProcedureCommand(owner, result);
     } else {

@@ -12,6 +12,7 @@
 #include "inspect/view_test_job.h"
 #include "platform/path.h"
 #include "settings/settings.h"
+#include "shell/message_ids.h"
 #include "tests/desktop/window_test_fixture.h"
 
 using namespace ui_test;
@@ -140,6 +141,50 @@ class IndexListCommandsTest : public QObject {
     QCOMPARE(IndexListCount(), 1u);
     QCOMPARE(BoxTexts(), (QStringList{MsgText(kMsgRunDone), MsgText(kMsgRunDone), MsgText(kMsgRunDone),
                                       MsgText(kMsgDataWriteFailed)}));
+  }
+
+  // A list or an export named as a volume: 2125 names it and FILEREF
+  // opens again with the name typed; nothing is written.
+  void aListOrExportNamedAsAVolumeIsRefusedAndAskedAgain_data() {
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("save as the linked set's volume") << 107 << "sets/OLD.001";
+    QTest::newRow("export as the linked set's volume 3") << 105 << "sets/old.003";
+    QTest::newRow("save over another set's volume 1") << 107 << "lists/X.001";
+    QTest::newRow("export over another set's volume 1") << 105 << "lists/X.001";
+  }
+  void aListOrExportNamedAsAVolumeIsRefusedAndAskedAgain() {
+    QFETCH(int, command);
+    QFETCH(QString, name);
+    QDir().mkpath(env_->Root() + "/c/sets");
+    const QByteArray volume("\x00\x02\x01\x00\x00\x00\x00\x00\xFF\xFF\x00\x00", 12);
+    QFile x(env_->Root() + "/c/lists/X.001");
+    QVERIFY(x.open(QIODevice::WriteOnly));
+    x.write(volume);
+    x.close();
+    IndexListStart(Drive("sets/OLD").c_str());
+    IndexListAppend("C:\\a.txt", 1, 0, FileInfo{});
+    const std::string chosen = Drive(name);
+    RefDialogAnswers::SetNextAnswer(1, chosen);
+    MessageBoxAnswers::Clear();
+    MessageBoxAnswers::SetNextAnswer(IDOK);
+    ModalDriver driver;
+    QString typed;
+    driver.On("fileref", [&](QWidget* d) {
+      typed = Control<QLineEdit>(d, 801)->text();
+      QMetaObject::invokeMethod(d, "reject", Qt::QueuedConnection);
+    });
+    main_->Command(command);
+    char expected[kMaxPath + 512];
+    std::snprintf(expected, sizeof expected, msg(kMsgOutputIsVolume), chosen.c_str());
+    QCOMPARE(BoxTexts(), QStringList{QString::fromStdString(AnsiToUtf8Lossy(expected))});
+    QCOMPARE(MessageBoxAnswers::Asked()[0].style, uint32_t{MB_ICONEXCLAMATION});
+    QCOMPARE(typed, QString::fromStdString(chosen));
+    QCOMPARE(driver.Seen(), QStringList{"fileref"});
+    QFile after(env_->Root() + "/c/lists/X.001");
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), volume);
+    QVERIFY(!QFileInfo::exists(env_->Root() + "/c/" + name) || name == "lists/X.001");
   }
 
   void aLinkedNameChosenAsItsFirstVolumeIsStoredWithoutTheExtension_data() {
