@@ -1,7 +1,12 @@
 // Throughput of the two codecs and of the check code, with gzip -6, gzip -1,
-// zstd -3 and lz4 timed on the same generated inputs in the same run.
+// zstd -3 and lz4 timed on the same inputs in the same run: the text files
+// of the system (those of bench/pipeline_bench's text tree) and generated
+// samples.
 //
-//   codec_bench [--runs N] [--mib M]     the comparison (medians of N runs)
+//   codec_bench [--runs N] [--mib M] [--inputs NAME,...]
+//                                        the comparison (medians of N runs)
+//                                        on the inputs named (all of them:
+//                                        textfiles, text, binary, runs, random)
 //   codec_bench encode lzss|dict IN OUT  IN's bytes as entry data in OUT
 //   codec_bench decode lzss|dict IN OUT SIZE
 //                                        entry data IN back to SIZE bytes
@@ -200,13 +205,42 @@ void Fill(Result& r, const std::vector<Times>& enc, const std::vector<Times>& de
   r.decodeWallMBs = megabytes / Median(dw);
 }
 
+// The files of /usr/include and /usr/share/doc (not the compressed ones)
+// one after another, as the text tree of bench/pipeline_bench holds them;
+// generated text where the system has too few.
+Bytes RealText(size_t n) {
+  Bytes out;
+  out.reserve(n);
+  for (const char* root : {"/usr/include", "/usr/share/doc"}) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
+         it != end; it.increment(ec)) {
+      if (ec) break;
+      if (it->is_regular_file(ec) && !it->is_symlink(ec) && it->path().extension() != ".gz")
+        files.push_back(it->path());
+    }
+    std::sort(files.begin(), files.end());
+    for (const fs::path& f : files) {
+      if (out.size() >= n) break;
+      const Bytes b = ReadAll(f);
+      out.insert(out.end(), b.begin(), b.begin() + static_cast<std::ptrdiff_t>(std::min(b.size(), n - out.size())));
+    }
+  }
+  if (out.size() < n) {
+    const Bytes fill = lzss_samples::Text(n - out.size(), 5);
+    out.insert(out.end(), fill.begin(), fill.end());
+  }
+  return out;
+}
+
 struct Tool {
   const char* name;
   std::vector<std::string> compress;
   std::vector<std::string> expand;
 };
 
-int Compare(int runs, size_t mib) {
+int Compare(int runs, size_t mib, const std::string& only) {
   const fs::path dir = fs::temp_directory_path() / ("codec_bench." + std::to_string(getpid()));
   fs::create_directories(dir);
   const size_t n = mib << 20;
@@ -215,10 +249,17 @@ int Compare(int runs, size_t mib) {
     Bytes data;
   };
   std::vector<Input> inputs;
+  inputs.push_back({"textfiles", RealText(n)});
   inputs.push_back({"text", lzss_samples::Text(n, 1)});
   inputs.push_back({"binary", lzss_samples::Binary(n, 2)});
   inputs.push_back({"runs", lzss_samples::Runs(n, 3)});
   inputs.push_back({"random", lzss_samples::Random(n, 4)});
+  if (!only.empty()) {
+    const std::string list = "," + only + ",";
+    inputs.erase(std::remove_if(inputs.begin(), inputs.end(),
+                                [&](const Input& i) { return list.find("," + std::string(i.name) + ",") == std::string::npos; }),
+                 inputs.end());
+  }
   const std::vector<Tool> tools = {
       {"gzip -6", {"gzip", "-6", "-c"}, {"gzip", "-d", "-c"}},
       {"gzip -1", {"gzip", "-1", "-c"}, {"gzip", "-d", "-c"}},
@@ -228,7 +269,7 @@ int Compare(int runs, size_t mib) {
   const double megabytes = static_cast<double>(n) / 1e6;
   std::printf("inputs of %zu MiB, medians of %d runs; MB/s = 10^6 input bytes per second of CPU time\n"
               "(user + system), and per second of wall time in brackets\n\n", mib, runs);
-  std::printf("%-8s %-10s %10s %10s %10s %10s %12s %8s\n", "input", "codec", "enc MB/s", "(wall)", "dec MB/s",
+  std::printf("%-9s %-10s %10s %10s %10s %10s %12s %8s\n", "input", "codec", "enc MB/s", "(wall)", "dec MB/s",
               "(wall)", "packed", "ratio");
   bool allOk = true;
   for (const Input& input : inputs) {
@@ -297,11 +338,11 @@ int Compare(int runs, size_t mib) {
     for (const Result& r : results) {
       allOk = allOk && r.ok;
       if (r.what == "checkcode") {
-        std::printf("%-8s %-10s %10.1f %10.1f %10s %10s %12s %8s  (value %04X)\n", input.name, r.what.c_str(),
+        std::printf("%-9s %-10s %10.1f %10.1f %10s %10s %12s %8s  (value %04X)\n", input.name, r.what.c_str(),
                     r.encodeMBs, r.encodeWallMBs, "-", "-", "-", "-", static_cast<unsigned>(r.packed));
         continue;
       }
-      std::printf("%-8s %-10s %10.1f %10.1f %10.1f %10.1f %12llu %8.3f%s\n", input.name, r.what.c_str(),
+      std::printf("%-9s %-10s %10.1f %10.1f %10.1f %10.1f %12llu %8.3f%s\n", input.name, r.what.c_str(),
                   r.encodeMBs, r.encodeWallMBs, r.decodeMBs, r.decodeWallMBs,
                   static_cast<unsigned long long>(r.packed),
                   static_cast<double>(r.packed) / static_cast<double>(n), r.ok ? "" : "  FAILED");
@@ -312,10 +353,10 @@ int Compare(int runs, size_t mib) {
     const Result& lz = find("lzss");
     const Result& dc = find("dict");
     const Result& gz = find("gzip -6");
-    std::printf("%-8s ratios: dict/lzss enc %.2f, lzss enc/gzip -6 %.2f, lzss dec/gzip -d %.2f, "
-                "dict dec/gzip -d %.2f\n\n",
+    std::printf("%-9s ratios: dict/lzss enc %.2f, lzss enc/gzip -6 %.2f, lzss dec/gzip -d %.2f, "
+                "dict enc/gzip -6 %.2f, dict dec/gzip -d %.2f\n\n",
                 input.name, dc.encodeMBs / lz.encodeMBs, lz.encodeMBs / gz.encodeMBs,
-                lz.decodeMBs / gz.decodeMBs, dc.decodeMBs / gz.decodeMBs);
+                lz.decodeMBs / gz.decodeMBs, dc.encodeMBs / gz.encodeMBs, dc.decodeMBs / gz.decodeMBs);
     std::fflush(stdout);
   }
   std::error_code ec;
@@ -521,7 +562,7 @@ int CompareChunked(int runs, size_t mib, int threads, size_t memoryMiB) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: codec_bench [--runs N] [--mib M]\n"
+               "usage: codec_bench [--runs N] [--mib M] [--inputs textfiles,text,binary,runs,random]\n"
                "       codec_bench encode lzss|dict IN OUT\n"
                "       codec_bench decode lzss|dict IN OUT SIZE\n"
                "       codec_bench chunked [--runs N] [--mib M] [--threads T] [--memory L]\n");
@@ -571,10 +612,12 @@ int main(int argc, char** argv) {
   }
   int runs = 5;
   size_t mib = 16;
+  std::string only;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--runs" && i + 1 < args.size()) runs = std::max(1, std::atoi(args[++i].c_str()));
     else if (args[i] == "--mib" && i + 1 < args.size()) mib = std::max(1, std::atoi(args[++i].c_str()));
+    else if (args[i] == "--inputs" && i + 1 < args.size()) only = args[++i];
     else return Usage();
   }
-  return Compare(runs, mib);
+  return Compare(runs, mib, only);
 }
