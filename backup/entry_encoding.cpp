@@ -13,6 +13,7 @@
 #include "inspect/index_list.h"
 #include "platform/archive_state.h"
 #include "platform/owned_file.h"
+#include "platform/system.h"
 #include "savesets/save_set_writer.h"
 #include "settings/settings.h"
 #include "shell/message_ids.h"
@@ -164,6 +165,7 @@ int64_t EncodeLargeLzss(const BackupRunRecord& run, FileHandle source, uint32_t 
   // helpers with the entry pipeline's workers.
   options.threads = run.threads - 1;
   options.budget = run.helpers;
+  options.memoryLimit = LzssChunkedMemoryFor(options.threads, PhysicalMemoryBytes());
   options.stop = &stop;
   options.progressStep = kEncodeProgressStep;
   options.progress = &progress;

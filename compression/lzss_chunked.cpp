@@ -130,6 +130,7 @@ using lzss_chunk::Snapshot;
 constexpr uint64_t kWarmUp = 64u << 10;
 constexpr uint32_t kMinChunk = 256u << 10;
 constexpr uint32_t kMaxChunk = 64u << 20;
+constexpr uint32_t kMinEvenChunk = 4u << 20;
 
 // The cuts and, for every chunk after the first, the input offsets from
 // which its encoder takes a snapshot at the next item start: densely just
@@ -619,22 +620,38 @@ int64_t Coordinator::Run(uint32_t* padded) {
 }
 
 // The chunk size for this many threads within the memory limit: every
-// thread's chunk and the output's own held at once.
-uint32_t ChunkSizeFor(const LzssChunkedOptions& options) {
+// thread's chunk and the output's own held at once. Within that size the
+// source is cut into a whole number of chunks per thread, so that the last
+// round of chunks keeps every thread busy.
+uint32_t ChunkSizeFor(const LzssChunkedOptions& options, uint32_t size) {
   if (options.chunkSize) return (options.chunkSize + 4095) / 4096 * 4096;
   const size_t perChunk = Budget(options) / (static_cast<size_t>(options.threads) + 1);
   const size_t fixed = 1u << 20;
   const size_t chunk = perChunk > fixed ? (perChunk - fixed) * 8 / 9 : 0;
-  return std::clamp<uint32_t>(static_cast<uint32_t>(std::min<size_t>(chunk, kMaxChunk)) / 65536 * 65536,
-                              kMinChunk, kMaxChunk);
+  const uint32_t largest = std::clamp<uint32_t>(
+      static_cast<uint32_t>(std::min<size_t>(chunk, kMaxChunk)) / 65536 * 65536, kMinChunk, kMaxChunk);
+  const uint64_t threads = static_cast<uint64_t>(options.threads);
+  const uint64_t rounds = (size + threads * largest - 1) / (threads * largest);
+  const uint64_t count = rounds * threads;
+  const uint64_t even = (size + count - 1) / count;
+  // Not so small that the run-on past every cut weighs on the whole.
+  const uint32_t smallest = std::min(kMinEvenChunk, largest);
+  return std::clamp<uint32_t>(static_cast<uint32_t>((even + 65535) / 65536 * 65536), smallest, largest);
 }
 
 }  // namespace
 
+size_t LzssChunkedMemoryFor(int threads, uint64_t physical) {
+  const size_t perThread = size_t{16} << 20;
+  const size_t wanted = std::max<size_t>(64u << 20, perThread * static_cast<size_t>(std::max(threads, 1)));
+  const size_t machine = static_cast<size_t>(std::min<uint64_t>(physical / 8, kLzssChunkedMemoryCap));
+  return std::max<size_t>(64u << 20, std::min({wanted, machine, kLzssChunkedMemoryCap}));
+}
+
 int64_t LzssEncodeChunked(LzssChunkedSource& src, uint32_t size, const LzssChunkedOptions& options,
                           const std::function<bool(const uint8_t*, size_t)>& put, uint32_t* padded) {
   if (options.stats) *options.stats = LzssChunkedStats{};
-  const uint32_t chunk = options.threads > 1 ? ChunkSizeFor(options) : 0;
+  const uint32_t chunk = options.threads > 1 ? ChunkSizeFor(options, size) : 0;
   if (options.threads <= 1 || size <= chunk) {
     if (options.stats) options.stats->chunks = size ? 1 : 0;
     return EncodeSequential(src, size, options, put, padded);

@@ -46,6 +46,14 @@ struct LzssChunkedOptions {
   ThreadBudget* budget = nullptr;
 };
 
+// The memory limit for `threads` encoder threads on a machine of
+// `physical` bytes: 16 MiB a thread, so that chunks are about 10 MB
+// whatever the threads (the run-on to a common state then costs a few per
+// cent), at least the 64 MiB default, at most an eighth of the machine and
+// never above kLzssChunkedMemoryCap.
+constexpr size_t kLzssChunkedMemoryCap = size_t{1} << 30;
+size_t LzssChunkedMemoryFor(int threads, uint64_t physical);
+
 // Encodes exactly `size` bytes of src (zero bytes for what the source no
 // longer delivers past its first short read, counted in *padded) into
 // exactly the bytes the sequential encoder gives for them. The packed

@@ -23,6 +23,9 @@ bool HoldsPrivilege(const char* name);
 // The cores this process may run on (its affinity mask), at least 1.
 int UsableProcessorCount();
 
+// The machine's physical memory in bytes; 0 when it cannot be told.
+uint64_t PhysicalMemoryBytes();
+
 // Blocks of 1 MiB and more are mapped each for itself and given back to
 // the system when freed, so that buffers freed by worker threads do not
 // stay in their heaps: the process's peak memory then follows what is in

@@ -363,4 +363,40 @@ TEST(LzssChunkedTest, EncodesOnlyWithinTheThreadBudget) {
   EXPECT_TRUE(r.out == expected);
 }
 
+// The encoder's own chunk size cuts the source into a whole number of
+// chunks per thread: 14 MB on three threads within 64 MiB (chunks of at
+// most 11.5 MB) are three chunks, not a large one and a small one that
+// leave a thread idle.
+TEST(LzssChunkedTest, ItsOwnChunkSizeGivesEveryThreadAChunk) {
+  const Bytes data = lzss_samples::Mixed(14000000, 91);
+  LzssChunkedStats stats;
+  LzssChunkedOptions options;
+  options.threads = 3;
+  options.stats = &stats;
+  const Result r = Chunked(data, options);
+  EXPECT_TRUE(r.out == Sequential(data));
+  EXPECT_EQ(stats.chunks, 3u);
+  EXPECT_EQ(stats.joins, 2u);
+}
+
+TEST(LzssChunkedTest, MemoryLimitScalesWithTheThreadsWithinTheMachineAndTheCap) {
+  constexpr uint64_t GiB = uint64_t{1} << 30;
+  constexpr size_t MiB = size_t{1} << 20;
+  struct Case {
+    int threads;
+    uint64_t physical;
+    size_t limit;
+  };
+  const Case cases[] = {
+      {1, 16 * GiB, 64 * MiB},      // never below the default
+      {15, 24 * GiB, 240 * MiB},    // 16 MiB a thread
+      {15, GiB, 128 * MiB},         // an eighth of a small machine
+      {15, GiB / 4, 64 * MiB},      // a tiny one still gets the default
+      {128, 64 * GiB, 1024 * MiB},  // the cap
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LzssChunkedMemoryFor(c.threads, c.physical), c.limit) << c.threads << " threads, " << c.physical;
+  }
+}
+
 }  // namespace
