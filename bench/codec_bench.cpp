@@ -10,11 +10,16 @@
 //   codec_bench encode lzss|dict IN OUT  IN's bytes as entry data in OUT
 //   codec_bench decode lzss|dict IN OUT SIZE
 //                                        entry data IN back to SIZE bytes
-//   codec_bench chunked [--runs N] [--mib M] [--threads T] [--memory L]
+//   codec_bench chunked [--runs N] [--mib M] [--threads T] [--memory L,...]
+//                       [--file F] [--no-single]
 //                                        the chunked LZSS encoder on one
-//                                        large mixed file (1024 MiB), with
-//                                        1 thread and with T (all cores),
-//                                        within L MiB (64)
+//                                        large mixed file (1024 MiB) or F,
+//                                        with 1 thread and with T (all
+//                                        cores) within each limit L MiB
+//                                        (auto: the encoder's own choice
+//                                        for T threads on this machine);
+//                                        --no-single: without the one-thread
+//                                        runs (and so without speed-ups)
 //
 // The codecs run as the backup and the restore run them: source file through
 // the input buffer, entry data read as a save set, output through the output
@@ -432,6 +437,11 @@ struct ChunkedRun {
   uint64_t hash = 0;
   LzssChunkedStats stats;
   long maxRssKiB = 0;  // the process's peak (VmHWM)
+  // Context switches: waits of its own (voluntary) and a core taken by
+  // another process (involuntary), which tell a stall from a busy machine.
+  long voluntary = 0;
+  long involuntary = 0;
+  double load = 0;  // the machine's load average over one minute at its end
 };
 
 // One encoding, reported on the descriptor `to`.
@@ -484,6 +494,12 @@ int ChunkedChild(const fs::path& file, uint32_t size, int threads, size_t memory
   for (std::string line; std::getline(status, line);) {
     if (line.rfind("VmHWM:", 0) == 0) r.maxRssKiB = std::atol(line.c_str() + 6);
   }
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  r.voluntary = usage.ru_nvcsw;
+  r.involuntary = usage.ru_nivcsw;
+  double loads[1] = {0};
+  if (getloadavg(loads, 1) == 1) r.load = loads[0];
   return write(to, &r, sizeof r) == static_cast<ssize_t>(sizeof r) ? 0 : 1;
 }
 
@@ -512,49 +528,73 @@ bool RunChunked(const fs::path& file, uint32_t size, int threads, size_t memoryM
   return got == static_cast<ssize_t>(sizeof *run) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-int CompareChunked(int runs, size_t mib, int threads, size_t memoryMiB) {
+// One encoding per memory limit (0: the encoder's own choice for the
+// threads and this machine) and one with a single thread in every round.
+int CompareChunked(int runs, size_t mib, int threads, const std::vector<size_t>& limits, const std::string& given,
+                   bool withOne) {
   const fs::path dir = fs::temp_directory_path() / ("codec_bench." + std::to_string(getpid()));
   fs::create_directories(dir);
-  const fs::path file = dir / "mixed";
-  const size_t bytes = std::min<size_t>(mib << 20, 0xFFFFFFFFu);
-  BuildMixed(file, bytes);
+  fs::path file = dir / "mixed";
+  size_t bytes = std::min<size_t>(mib << 20, 0xFFFFFFFFu);
+  if (given.empty()) {
+    BuildMixed(file, bytes);
+  } else {
+    file = given;
+    bytes = std::min<size_t>(fs::file_size(file), 0xFFFFFFFFu);
+  }
   const uint32_t size = static_cast<uint32_t>(bytes);
   const double megabytes = static_cast<double>(size) / 1e6;
-  std::printf("chunked LZSS encoder, one mixed file of %zu MiB, nproc %ld, memory limit %zu MiB, medians of %d "
-              "runs (interleaved)\n",
-              mib, sysconf(_SC_NPROCESSORS_ONLN), memoryMiB, runs);
-  std::vector<std::vector<ChunkedRun>> all(2);
-  const int counts[2] = {1, threads};
+  const uint64_t physical =
+      static_cast<uint64_t>(sysconf(_SC_PHYS_PAGES)) * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+  const long nproc = sysconf(_SC_NPROCESSORS_ONLN);
+  std::printf("chunked LZSS encoder, %s of %.0f MiB, nproc %ld, %d threads, medians of %d runs (interleaved)\n",
+              given.empty() ? "one mixed file" : given.c_str(), static_cast<double>(size) / 1048576, nproc, threads,
+              runs);
+  struct Config {
+    int threads;
+    size_t memoryMiB;
+    std::vector<ChunkedRun> runs;
+  };
+  std::vector<Config> configs;
+  if (withOne) configs.push_back({1, 64, {}});
+  for (size_t m : limits) {
+    const size_t chosen = m ? m : LzssChunkedMemoryFor(threads, physical) >> 20;
+    configs.push_back({threads, chosen, {}});
+  }
   bool ok = true;
   for (int i = 0; i < runs; ++i) {
-    for (int k = 0; k < 2; ++k) {
+    for (Config& c : configs) {
       ChunkedRun r;
-      ok = RunChunked(file, size, counts[k], memoryMiB, &r) && ok && r.packed > 0;
-      all[k].push_back(r);
-      std::printf("  run %d, threads %2d: %.2f s wall, %.2f s cpu, %lld bytes, hash %016llx\n", i + 1, counts[k],
-                  r.wall, r.cpu, static_cast<long long>(r.packed), static_cast<unsigned long long>(r.hash));
+      ok = RunChunked(file, size, c.threads, c.memoryMiB, &r) && ok && r.packed > 0;
+      c.runs.push_back(r);
+      std::printf("  run %d, threads %2d, limit %4zu MiB: %6.2f s wall, %6.2f s cpu, switches %ld own %ld taken, "
+                  "parks %u, load %.1f, %lld bytes, hash %016llx\n",
+                  i + 1, c.threads, c.memoryMiB, r.wall, r.cpu, r.voluntary, r.involuntary, r.stats.parks, r.load,
+                  static_cast<long long>(r.packed), static_cast<unsigned long long>(r.hash));
       std::fflush(stdout);
     }
   }
-  double medianWall[2];
-  for (int k = 0; k < 2; ++k) {
-    std::vector<double> wall, rss;
-    for (const ChunkedRun& r : all[k]) {
+  double oneWall = 0;
+  for (const Config& c : configs) {
+    std::vector<double> wall, cpu, rss;
+    for (const ChunkedRun& r : c.runs) {
       wall.push_back(r.wall);
+      cpu.push_back(r.cpu);
       rss.push_back(static_cast<double>(r.maxRssKiB));
-      ok = ok && r.packed == all[0][0].packed && r.hash == all[0][0].hash;
+      ok = ok && r.packed == configs[0].runs[0].packed && r.hash == configs[0].runs[0].hash;
     }
-    medianWall[k] = Median(wall);
-    const ChunkedRun& r = all[k].back();
-    std::printf("threads %2d: %8.1f MB/s (wall), packed %.3f of the input, peak RSS %.0f MiB (chunks reserved "
-                "%.0f MiB); chunks %u, joins %u, fallbacks %u, run on %.1f MiB\n",
-                counts[k], megabytes / medianWall[k], static_cast<double>(r.packed) / megabytes / 1e6,
-                Median(rss) / 1024, static_cast<double>(r.stats.peakReserved) / 1048576, r.stats.chunks,
-                r.stats.joins, r.stats.fallbacks, static_cast<double>(r.stats.runOnBytes) / 1048576);
+    const double w = Median(wall);
+    if (c.threads == 1 && &c == &configs[0] && withOne) oneWall = w;
+    const ChunkedRun& r = c.runs.back();
+    std::printf("threads %2d, limit %4zu MiB: %6.2f s wall, %6.2f s cpu, %7.1f MB/s, speed-up %5.2fx (%.2f x nproc), "
+                "peak RSS %4.0f MiB (reserved %4.0f MiB); chunks %u, joins %u, fallbacks %u, run on %.1f MiB, parks %u\n",
+                c.threads, c.memoryMiB, w, Median(cpu), megabytes / w, oneWall / w,
+                oneWall / w / static_cast<double>(nproc), Median(rss) / 1024,
+                static_cast<double>(r.stats.peakReserved) / 1048576, r.stats.chunks, r.stats.joins,
+                r.stats.fallbacks, static_cast<double>(r.stats.runOnBytes) / 1048576, r.stats.parks);
   }
-  std::printf("speed-up with %d threads: %.2fx (%.2f x nproc)%s\n", threads, medianWall[0] / medianWall[1],
-              medianWall[0] / medianWall[1] / static_cast<double>(sysconf(_SC_NPROCESSORS_ONLN)),
-              ok ? ", the same bytes" : "  FAILED: the outputs differ or a run failed");
+  std::printf("packed %.3f of the input%s\n", static_cast<double>(configs[0].runs[0].packed) / megabytes / 1e6,
+              ok ? ", the same bytes in every run" : "  FAILED: the outputs differ or a run failed");
   std::error_code ec;
   fs::remove_all(dir, ec);
   return ok ? 0 : 1;
@@ -565,7 +605,8 @@ int Usage() {
                "usage: codec_bench [--runs N] [--mib M] [--inputs textfiles,text,binary,runs,random]\n"
                "       codec_bench encode lzss|dict IN OUT\n"
                "       codec_bench decode lzss|dict IN OUT SIZE\n"
-               "       codec_bench chunked [--runs N] [--mib M] [--threads T] [--memory L]\n");
+               "       codec_bench chunked [--runs N] [--mib M] [--threads T] [--memory L,...|auto] [--file F]\n"
+               "                            [--no-single]\n");
   return 2;
 }
 
@@ -600,15 +641,27 @@ int main(int argc, char** argv) {
     int runs = 3;
     size_t mib = 1024;
     int threads = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
-    size_t memory = 64;
+    std::vector<size_t> limits = {0};
+    std::string file;
+    bool withOne = true;
     for (size_t i = 1; i < args.size(); ++i) {
       if (args[i] == "--runs" && i + 1 < args.size()) runs = std::max(1, std::atoi(args[++i].c_str()));
       else if (args[i] == "--mib" && i + 1 < args.size()) mib = std::max(1, std::atoi(args[++i].c_str()));
       else if (args[i] == "--threads" && i + 1 < args.size()) threads = std::max(1, std::atoi(args[++i].c_str()));
-      else if (args[i] == "--memory" && i + 1 < args.size()) memory = std::max(1, std::atoi(args[++i].c_str()));
-      else return Usage();
+      else if (args[i] == "--file" && i + 1 < args.size()) file = args[++i];
+      else if (args[i] == "--no-single") withOne = false;
+      else if (args[i] == "--memory" && i + 1 < args.size()) {
+        limits.clear();
+        const std::string list = args[++i] + ",";
+        for (size_t at = 0, comma; (comma = list.find(',', at)) != std::string::npos; at = comma + 1) {
+          const std::string item = list.substr(at, comma - at);
+          limits.push_back(item == "auto" ? 0 : static_cast<size_t>(std::max(1, std::atoi(item.c_str()))));
+        }
+      } else {
+        return Usage();
+      }
     }
-    return CompareChunked(runs, mib, threads, memory);
+    return CompareChunked(runs, mib, threads, limits, file, withOne);
   }
   int runs = 5;
   size_t mib = 16;

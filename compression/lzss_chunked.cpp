@@ -233,6 +233,7 @@ class Coordinator {
   void DropSnapshots(Chunk& t) REQUIRES(mu_);
   void Wake(int64_t waitFor) REQUIRES(mu_);
   void Park(Chunk& c, int64_t waitFor) REQUIRES(mu_) {
+    ++parks_;
     c.state = State::kParked;
     c.ready = false;
     c.waitFor = waitFor;
@@ -266,6 +267,7 @@ class Coordinator {
   size_t held_ GUARDED_BY(mu_) = 0;
   uint32_t inFlight_ GUARDED_BY(mu_) = 0;
   uint32_t fallbacks_ GUARDED_BY(mu_) = 0;
+  uint32_t parks_ GUARDED_BY(mu_) = 0;
   size_t peakHeld_ GUARDED_BY(mu_) = 0;
   ItemPlace entry_ GUARDED_BY(mu_);  // where the output enters the head's items
 };
@@ -615,6 +617,7 @@ int64_t Coordinator::Run(uint32_t* padded) {
     options_.stats->fallbacks = fallbacks_;
     options_.stats->runOnBytes = runOn;
     options_.stats->peakReserved = peakHeld_;
+    options_.stats->parks = parks_;
   }
   return result;
 }

@@ -31,6 +31,8 @@ struct LzssChunkedStats {
   uint32_t fallbacks = 0;  // chunks whose own encoding was not used
   uint64_t runOnBytes = 0; // input encoded past chunk ends to find a join
   size_t peakReserved = 0; // most memory the chunks held at once, as reserved
+  uint32_t parks = 0;      // runs put aside: ahead of the output and over their budget,
+                           // past a chunk to become the output, or for snapshots not yet taken
 };
 
 struct LzssChunkedOptions {
