@@ -78,7 +78,6 @@ void PackEntry(const SelectedFile& entry, const BackupJob& job, OwnedFile& sourc
   out->method = kMethodStored;
 
   if (got == size && CompressionAllowed(entry, job)) {
-    out->compressionTried = true;
     const bool speed = (job.flags & BJ_SPEED_PRIORITY) != 0;
     std::vector<uint8_t> packed;
     // The worst case at once (9 bits a byte): the window is charged for

@@ -43,7 +43,6 @@ struct EncoderStates {
 
 // What the run thread needs to write the entry and to judge its source.
 struct PackedEntry {
-  bool compressionTried = false;  // the encoder ran (fields and progress of compression)
   bool stopped = false;           // run.Stop() ended the encoder: the run stops
   uint16_t method = 0;
   std::vector<uint8_t> data;      // the entry's data: the listed size stored, or the packed form

@@ -34,8 +34,3 @@ int DisablePrivilege(const char* name) {
   slot->store(false);
   return 0;
 }
-
-bool PrivilegeEnabled(const char* name) {
-  std::atomic<bool>* slot = Slot(name);
-  return slot != nullptr && slot->load();
-}

@@ -11,5 +11,3 @@ constexpr int ERROR_NO_SUCH_PRIVILEGE = 1313;
 int EnablePrivilege(const char* name);
 // 0, or ERROR_NO_SUCH_PRIVILEGE; other privileges are left unchanged.
 int DisablePrivilege(const char* name);
-// Whether the named privilege is enabled right now.
-bool PrivilegeEnabled(const char* name);
