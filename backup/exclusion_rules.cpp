@@ -110,8 +110,3 @@ bool CompressExtExcluded(const char* fileName) {
   return ExtRuleMatches(ExclusionRuleList, XR_COMPRESS_EXT, fileName);
 }
 
-bool CompressSizeAllowed(uint32_t size) {
-  if (CompressSizeUpper >= 1 && size >= static_cast<uint32_t>(CompressSizeUpper)) return false;
-  if (CompressSizeLower >= 1 && size <= static_cast<uint32_t>(CompressSizeLower)) return false;
-  return true;
-}

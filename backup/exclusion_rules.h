@@ -53,10 +53,6 @@ bool CompressExtExcluded(const char* fileName);
 bool PathRuleMatches(const ExclusionRules& list, uint16_t kind, const char* directoryPath);
 bool ExtRuleMatches(const ExclusionRules& list, uint16_t kind, const char* fileName);
 
-// The size window: true when a file of this size may be offered to a codec
-// (below an upper bound of 1 or more and above a lower bound of 1 or more).
-bool CompressSizeAllowed(uint32_t size);
-
 // The extension of a name (from its last "." on, lead bytes respected), or
 // null when it has none.
 const char* FileExtension(const char* fileName);

@@ -13,8 +13,6 @@ TEST_F(ExclusionRulesTest, NoRulesMatchNothing) {
   EXPECT_FALSE(CompressPathExcluded("C:\\TEMP\\"));
   EXPECT_FALSE(SaveExtExcluded("A.BAK"));
   EXPECT_FALSE(CompressExtExcluded("A.ZIP"));
-  EXPECT_TRUE(CompressSizeAllowed(0));
-  EXPECT_TRUE(CompressSizeAllowed(0xFFFFFFFF));
 }
 
 TEST_F(ExclusionRulesTest, PathRulesWithAndWithoutSubtree) {
@@ -94,23 +92,6 @@ TEST_F(ExclusionRulesTest, RulesKeepTheOrderTheyWereAddedIn) {
   for (const char* t : texts) AddExclusionRule(XR_SAVE_EXT, t, 0);
   ASSERT_EQ(ExclusionRuleList.rules.size(), 3u);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(ExclusionRuleList.rules[i].text, texts[i]);
-}
-
-TEST_F(ExclusionRulesTest, SizeWindowBounds) {
-  struct Case {
-    int32_t upper, lower;
-    uint32_t size;
-    bool allowed;
-  } cases[] = {
-      {100, 0, 100, false}, {100, 0, 99, true},  {0, 10, 10, false}, {0, 10, 11, true},
-      {-5, -5, 0, true},    {1, 0, 0, true},     {1, 0, 1, false},   {5, 10, 7, false},
-      {0x7FFFFFFF, 0, 0xFFFFFFFF, false}, {0, 0x7FFFFFFF, 0x80000000u, true},
-  };
-  for (const Case& c : cases) {
-    CompressSizeUpper = c.upper;
-    CompressSizeLower = c.lower;
-    EXPECT_EQ(CompressSizeAllowed(c.size), c.allowed) << c.upper << " " << c.lower << " " << c.size;
-  }
 }
 
 }  // namespace
