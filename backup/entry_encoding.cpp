@@ -73,8 +73,7 @@ SourceVerdict JudgeSource(FileHandle source, const SelectedFile& entry, bool com
   if (!FileStatusOf(source, &v.status)) return v;
   v.hostPath = FileHostPath(source);
   v.grew = v.status.size > entry.size;
-  v.unchanged = complete && v.status.regular && v.status.size == entry.size &&
-                v.status.lastWrite == entry.lastWriteTime;
+  v.unchanged = complete && SourceUnchanged(v.status, entry);
   return v;
 }
 

@@ -73,8 +73,7 @@ void PackEntry(const SelectedFile& entry, const BackupJob& job, OwnedFile& sourc
   out->missing = got < size ? size - got : 0;
   if (out->missing != 0) std::memset(raw.data() + got, 0, out->missing);
   raw.resize(size);
-  out->unchanged = statusOk && got == size && out->status.regular && out->status.size == size &&
-                   out->status.lastWrite == entry.lastWriteTime;
+  out->unchanged = statusOk && got == size && SourceUnchanged(out->status, entry);
   out->method = kMethodStored;
 
   if (got == size && CompressionAllowed(entry, job)) {

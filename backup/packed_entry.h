@@ -71,3 +71,10 @@ void PackEntry(const SelectedFile& entry, const BackupJob& job, OwnedFile& sourc
 
 // The compression rules of the job and the size window, without the source.
 bool CompressionAllowed(const SelectedFile& entry, const BackupJob& job);
+
+// Whether a source read whole still is what the entry was listed as: a
+// regular file of the listed size and last-write time. Only then is its
+// archive bit cleared.
+inline bool SourceUnchanged(const FileStatus& status, const SelectedFile& entry) {
+  return status.regular && status.size == entry.size && status.lastWrite == entry.lastWriteTime;
+}
