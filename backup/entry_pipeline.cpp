@@ -56,11 +56,10 @@ bool Replay(const std::vector<Report>& reports, Window owner) {
 }
 
 // What the window is charged for an entry before it is read: its bytes, a
-// byte more, and room for the packed form, whose worst case is 9 bits per
-// byte.
+// byte more, and room for the packed form at its worst.
 size_t ChargeBefore(const SelectedFile& entry) {
   const size_t n = entry.size;
-  return 256 + n + 1 + n / 8 * 9 + 64;
+  return 256 + n + 1 + PackedWorstCase(n);
 }
 
 constexpr int kOpened = 1;

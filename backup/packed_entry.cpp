@@ -81,7 +81,7 @@ void PackEntry(const SelectedFile& entry, const BackupJob& job, OwnedFile& sourc
     std::vector<uint8_t> packed;
     // The worst case at once (9 bits a byte): the window is charged for
     // it, and the packed bytes are never copied while they grow.
-    packed.reserve(static_cast<size_t>(size) / 8 * 9 + 64);
+    packed.reserve(PackedWorstCase(size));
     watch.Compressing(true);
     const int64_t r =
         speed ? DictEncodeBuffer(*states.dict, raw.data(), size, &packed, kPackProgressStep, watch)

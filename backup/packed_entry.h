@@ -4,6 +4,7 @@
 // Nothing here calls a run service; what the encoder reports goes to the
 // caller's CodecRun, so packing runs on the run thread or on a worker alike.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -78,3 +79,7 @@ bool CompressionAllowed(const SelectedFile& entry, const BackupJob& job);
 inline bool SourceUnchanged(const FileStatus& status, const SelectedFile& entry) {
   return status.regular && status.size == entry.size && status.lastWrite == entry.lastWriteTime;
 }
+
+// The most bytes either codec makes of n bytes: 9 bits a byte, and room
+// for the last group.
+constexpr size_t PackedWorstCase(size_t n) { return n / 8 * 9 + 64; }
