@@ -115,23 +115,32 @@ int WriteCheckCode(uint16_t code, BackupRunRecord& run, SaveSet& s) {
   return SaveSetWrite(bytes, 2, WriterOf(run), s);
 }
 
-// The data of an entry packed in memory, in the pieces and with the
-// progress of a copy from a file.
-int CopyPackedData(const std::vector<uint8_t>& data, BackupRunRecord& run, SaveSet& s) {
+// The copy of every entry's data into the save set: n bytes in pieces of
+// kCopyPieceSize, piece(offset, length) giving each, with the progress of
+// a copy after each whole piece. 1 or 2.
+template <typename Piece>
+int CopyPieces(uint32_t n, BackupRunRecord& run, SaveSet& s, Piece piece) {
   const WriterContext w = WriterOf(run);
-  const uint32_t n = static_cast<uint32_t>(data.size());
   SaveStatText(kSaveStatActivity, msg(kMsgCopying));
   ScaledProgress(SaveStatProgress, 0, n);
   uint32_t done = 0;
   while (n - done >= kCopyPieceSize) {
-    if (SaveSetWrite(data.data() + done, kCopyPieceSize, w, s) != kRunOk) return kRunFailed;
+    if (SaveSetWrite(piece(done, kCopyPieceSize), kCopyPieceSize, w, s) != kRunOk) return kRunFailed;
     done += kCopyPieceSize;
     ScaledProgress(SaveStatProgress, done, n);
   }
-  if (n != done && SaveSetWrite(data.data() + done, n - done, w, s) != kRunOk) return kRunFailed;
+  const uint32_t rest = n - done;
+  if (rest != 0 && SaveSetWrite(piece(done, rest), rest, w, s) != kRunOk) return kRunFailed;
   SaveStatText(kSaveStatActivity, "");
   SaveStatProgress(0, 0);
   return kRunOk;
+}
+
+// The data of an entry packed in memory, in the pieces and with the
+// progress of a copy from a file.
+int CopyPackedData(const std::vector<uint8_t>& data, BackupRunRecord& run, SaveSet& s) {
+  return CopyPieces(static_cast<uint32_t>(data.size()), run, s,
+                    [&](uint32_t offset, uint32_t) { return data.data() + offset; });
 }
 
 // The run thread's own codec states: the process-wide ones.
@@ -274,35 +283,15 @@ void MakeFileInfo(FileInfo* info, uint16_t method, uint32_t dataSize, const Sele
 }
 
 int CopyEntryData(FileHandle f, uint32_t n, BackupRunRecord& run, SaveSet& s, uint32_t* missing) {
-  const WriterContext w = WriterOf(run);
   CheckCodeReset();
-  SaveStatText(kSaveStatActivity, msg(kMsgCopying));
-  ScaledProgress(SaveStatProgress, 0, n);
   uint32_t absent = 0;
-  uint32_t done = 0;
-  while (n - done >= kCopyPieceSize) {
-    absent += ReadPiece(f, kCopyPieceSize);
-    CheckCodeUpdateBlock(CopyBuffer, kCopyPieceSize);
-    if (SaveSetWrite(CopyBuffer, kCopyPieceSize, w, s) != kRunOk) {
-      if (missing != nullptr) *missing = absent;
-      return kRunFailed;
-    }
-    done += kCopyPieceSize;
-    ScaledProgress(SaveStatProgress, done, n);
-  }
-  const uint32_t rest = n - done;
-  if (rest != 0) {
-    absent += ReadPiece(f, rest);
-    CheckCodeUpdateBlock(CopyBuffer, rest);
-    if (SaveSetWrite(CopyBuffer, rest, w, s) != kRunOk) {
-      if (missing != nullptr) *missing = absent;
-      return kRunFailed;
-    }
-  }
+  const int result = CopyPieces(n, run, s, [&](uint32_t, uint32_t length) {
+    absent += ReadPiece(f, length);
+    CheckCodeUpdateBlock(CopyBuffer, length);
+    return static_cast<const uint8_t*>(CopyBuffer);
+  });
   if (missing != nullptr) *missing = absent;
-  SaveStatText(kSaveStatActivity, "");
-  SaveStatProgress(0, 0);
-  return kRunOk;
+  return result;
 }
 
 void LivePackWatch::Compressing(bool on) { SaveStatText(kSaveStatActivity, on ? msg(kMsgCompressing) : ""); }
