@@ -61,20 +61,13 @@ void EntryLine(const char* name, int outcome, uint16_t storedCode, uint16_t comp
   }
 }
 
-bool ReadStoredCode(const SaveSetSource& src, uint16_t* code) {
-  uint8_t stored[2];
-  if (SaveSetRead(kPurposeRestore, stored, 2, src) != 2) return false;
-  *code = static_cast<uint16_t>(stored[0] | (stored[1] << 8));
-  return true;
-}
-
 // One file entry as a run on one thread restores it.
 int RestoreFileEntry(const SaveSetBlock& block, const SaveSetSource& src, RestoreRunRecord& run) {
   uint16_t computed = 0;
   const int outcome = RestoreEntry(block.name, block.info, &computed, src, run, false);
   if (outcome == kEntryFailed) return kRunFailed;
   uint16_t storedCode;
-  if (!ReadStoredCode(src, &storedCode)) return kRunFailed;
+  if (!ReadStoredCode(kPurposeRestore, src, &storedCode)) return kRunFailed;
   EntryLine(block.name, outcome, storedCode, computed, run);
   return kRunOk;
 }
@@ -100,12 +93,12 @@ int QueueFileEntry(const SaveSetBlock& block, const SaveSetSource& src, RestoreR
     // What stops here follows the lines of the entries queued before.
     if (!pipeline.Drain(src.owner) || outcome == kEntryFailed) return kRunFailed;
     uint16_t storedCode;
-    if (!ReadStoredCode(src, &storedCode)) return kRunFailed;
+    if (!ReadStoredCode(kPurposeRestore, src, &storedCode)) return kRunFailed;
     EntryLine(block.name, outcome, storedCode, 0, run);
     return kRunOk;
   }
   uint16_t storedCode = 0;
-  const bool codeRead = ReadStoredCode(src, &storedCode);
+  const bool codeRead = ReadStoredCode(kPurposeRestore, src, &storedCode);
   const std::string name = block.name;
   queued->finish = [&run, name, storedCode, codeRead](int outcome, uint16_t computed) {
     if (outcome == kEntryFailed || !codeRead) return kRunFailed;

@@ -54,6 +54,13 @@ int32_t SaveSetRead(uint32_t purpose, void* destination, int32_t n, const SaveSe
   }
 }
 
+bool ReadStoredCode(uint32_t purpose, const SaveSetSource& src, uint16_t* code) {
+  uint8_t b[2];
+  if (SaveSetRead(purpose, b, 2, src) != 2) return false;
+  *code = static_cast<uint16_t>(b[0] | (b[1] << 8));
+  return true;
+}
+
 int SaveSetSkip(uint32_t purpose, int64_t n, const SaveSetSource& src) {
   if (n < 0) return kRunFailed;
   SaveSet& s = *src.saveSet;

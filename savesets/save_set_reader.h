@@ -12,6 +12,9 @@
 int SaveSetByte(uint32_t purpose, const SaveSetSource& src);
 // n, or -1 when the stream cannot deliver n bytes.
 int32_t SaveSetRead(uint32_t purpose, void* destination, int32_t n, const SaveSetSource& src);
+// The 2-byte check code stored after an entry's data (little-endian);
+// false when it cannot be read whole.
+bool ReadStoredCode(uint32_t purpose, const SaveSetSource& src, uint16_t* code);
 // 1, or 2 when a following volume was not opened or the move failed.
 // Only while ReadBuffered is 0.
 int SaveSetSkip(uint32_t purpose, int64_t n, const SaveSetSource& src);
