@@ -102,7 +102,10 @@ std::string ProgressLine::Text(Clock::time_point now) const {
   if (share > 1) share = 1;
   if (share >= 0) {
     const int filled = static_cast<int>(share * kBarWidth);
-    text = "[" + std::string(filled, '#') + std::string(kBarWidth - filled, '.') + "]";
+    text = "[";
+    text.append(static_cast<size_t>(filled), '#');
+    text.append(static_cast<size_t>(kBarWidth - filled), '.');
+    text += ']';
     std::snprintf(part, sizeof part, " %3d%%", static_cast<int>(share * 100));
     text += part;
   }
@@ -114,9 +117,15 @@ std::string ProgressLine::Text(Clock::time_point now) const {
     std::snprintf(part, sizeof part, TrN(" %lld entry", " %lld entries", static_cast<unsigned long>(t.entriesDone)),
                   static_cast<long long>(t.entriesDone));
   text += part;
-  text += "  " + ByteText(static_cast<double>(done));
-  if (planned > 0) text += "/" + ByteText(static_cast<double>(planned));
-  text += "  " + ByteText(rate) + "/s";
+  text += "  ";
+  text += ByteText(static_cast<double>(done));
+  if (planned > 0) {
+    text += '/';
+    text += ByteText(static_cast<double>(planned));
+  }
+  text += "  ";
+  text += ByteText(rate);
+  text += "/s";
   if (share > 0.001 && share < 1 && elapsed > 1) {
     std::snprintf(part, sizeof part, Tr("  %s left"), DurationText(elapsed / share - elapsed).c_str());
     text += part;
