@@ -23,7 +23,7 @@ class IncompleteSetTest : public TlbxTest {
     all.push_back(stream.size());
     for (size_t cut : all) {
       const size_t n = std::min(cut, stream.size() - at);
-      char name[16];
+      char name[32];
       std::snprintf(name, sizeof name, "set/S.%03d", k++);
       WriteAll(C(name), stream.substr(at, n));
       at += n;
@@ -57,7 +57,7 @@ TEST_F(IncompleteSetTest, AMissingMiddleVolumeFailsEveryReader) {
     EXPECT_EQ(r.Count("ボリュームファイル C:\\set\\S.002 が見つからないか開けないため、処理を中止しました"), 1)
         << args[0] << r.out;
     EXPECT_EQ(r.Count("C:\\D\\C"), 0) << args[0] << r.out;
-    if (args[0] != "index") EXPECT_EQ(r.Lines().back(), kStopped) << args[0];
+    if (args[0] != "index") { EXPECT_EQ(r.Lines().back(), kStopped) << args[0]; }
   }
   EXPECT_FALSE(fs::exists(C("dest/D/C")));
   EXPECT_FALSE(fs::exists(C("s.idx")));

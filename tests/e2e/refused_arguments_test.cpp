@@ -116,7 +116,7 @@ TEST_F(RefusedArgumentsTest, EachIsExitTwoWithAMessageNamingIt) {
 }
 
 TEST_F(RefusedArgumentsTest, AMisspeltDrivesLineStopsEveryCommandAndIsNamed) {
-  for (const std::string value : {(Root() / "vol").string() + ",size=10MB",
+  for (const std::string& value : {(Root() / "vol").string() + ",size=10MB",
                                   (Root() / "vol").string() + ",removabel"}) {
     fs::create_directories(Root() / "vol");
     SetDrive("B", value);
@@ -208,7 +208,7 @@ TEST_F(RefusedArgumentsTest, AHugeDrivesLineIsQuotedShort) {
 }
 
 TEST_F(RefusedArgumentsTest, AnAppendToAFileThatIsNoSaveSetNamesItAndLeavesIt) {
-  for (const std::string bytes : {std::string("not a save set\n"), std::string("\x00\x02\x01", 3)}) {
+  for (const std::string& bytes : {std::string("not a save set\n"), std::string("\x00\x02\x01", 3)}) {
     WriteAll(C("set/T.001"), bytes);
     RunResult r = Run({"backup", C("set/T").string(), C("src").string(), "--append"});
     EXPECT_EQ(r.status, 2) << r.out << r.err;
@@ -236,7 +236,7 @@ TEST_F(RefusedArgumentsTest, IndexFilesThatAreNoneAndFoldersThatAreMissing) {
 }
 
 TEST_F(RefusedArgumentsTest, ValuesWithASpaceOrAnEqualsSignAlike) {
-  for (const std::vector<std::string> mask : {std::vector<std::string>{"--mask", "*.txt"},
+  for (const std::vector<std::string>& mask : {std::vector<std::string>{"--mask", "*.txt"},
                                               std::vector<std::string>{"--mask=*.txt"}}) {
     std::vector<std::string> args = {"backup", C("set/M").string(), C("src").string()};
     args.insert(args.end(), mask.begin(), mask.end());

@@ -94,7 +94,7 @@ class ReaderTest : public EngineTest {
     cuts.push_back(stream.size());
     for (size_t cut : cuts) {
       size_t n = std::min(cut, stream.size() - at);
-      char ext[8];
+      char ext[16];
       std::snprintf(ext, sizeof ext, ".%03d", k++);
       std::ofstream(root_ / "sets" / (base + ext), std::ios::binary)
           .write(reinterpret_cast<const char*>(stream.data() + at), static_cast<std::streamsize>(n));
