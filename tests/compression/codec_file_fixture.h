@@ -122,11 +122,12 @@ class CodecFileFixture : public EngineTest {
     int64_t r = decode(dst, source);
     if (after) {
       after->assign(behindSize, 0);
-      if (behindSize != 0)
+      if (behindSize != 0) {
         EXPECT_EQ(SaveSetRead(kPurposeRestore, after->data(), static_cast<int32_t>(behindSize), source),
                   static_cast<int32_t>(behindSize));
+      }
     }
-    if (!outputReadOnly) EXPECT_EQ(OutFlush(dst), 0);
+    if (!outputReadOnly) { EXPECT_EQ(OutFlush(dst), 0); }
     FileClose(dst);
     if (IsOpenFile(s.file)) FileClose(s.file);
     ReadBuffered = 0;

@@ -42,7 +42,7 @@ void ExpectSameDictionary(const dict_reference::Dictionary& ref, const DictState
   SCOPED_TRACE(side);
   ASSERT_EQ(d.nextCode, ref.nextCode);
   ASSERT_EQ(FirstDifference(ref, d), -1);
-  if (DictOldest(d) != kDictNil) ASSERT_EQ(ref.firstChild[DictOldest(d)], dict_reference::kNil);
+  if (DictOldest(d) != kDictNil) { ASSERT_EQ(ref.firstChild[DictOldest(d)], dict_reference::kNil); }
   if (!deep) return;
   const std::vector<uint16_t> recency = RecencyOf(d);
   ASSERT_EQ(recency.size(), static_cast<size_t>(d.nextCode - kDictFirstString));

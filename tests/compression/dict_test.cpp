@@ -455,7 +455,7 @@ TEST_F(DictTest, DamagedDataNeverOverrunsTheEntrysSize) {
     if (round % 50 == 0) {  // the save-set path gives the same answer and bytes
       Bytes fileOut;
       EXPECT_EQ(DecodeVolumes(stored, static_cast<int64_t>(stored.size()), size, &fileOut), r);
-      if (r >= 0) EXPECT_TRUE(fileOut == out);
+      if (r >= 0) { EXPECT_TRUE(fileOut == out); }
     }
   }
 }

@@ -87,8 +87,8 @@ TEST_F(TlbxTest, CompressedMethodsShrinkTextAndStoreRandomData) {
     // The line after each name holds size, data size and ratio.
     auto lines = v.Lines();
     for (size_t i = 0; i + 1 < lines.size(); ++i) {
-      if (lines[i] == "C:\\src\\text.txt") EXPECT_LT(std::stod(lines[i + 1].substr(31, 6)), 60.0) << option;
-      if (lines[i] == "C:\\src\\random.bin") EXPECT_EQ(lines[i + 1].substr(31, 7), "100.00%") << option;
+      if (lines[i] == "C:\\src\\text.txt") { EXPECT_LT(std::stod(lines[i + 1].substr(31, 6)), 60.0) << option; }
+      if (lines[i] == "C:\\src\\random.bin") { EXPECT_EQ(lines[i + 1].substr(31, 7), "100.00%") << option; }
     }
   }
 }

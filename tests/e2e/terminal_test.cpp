@@ -116,7 +116,7 @@ TEST_F(TerminalTest, TheProgressLineCoversTheWholeRunAndTheSummaryEndsIt) {
   EXPECT_GE(Count(r.output, "\r\n[#") + Count(r.output, "\r\n[."), 1);
   EXPECT_NE(r.output.find("/411 entries"), std::string::npos) << "the whole run, not one file";
   EXPECT_NE(r.output.find(" MiB/7.6 MiB "), std::string::npos);
-  if (r.seconds > 2) EXPECT_NE(r.output.find(" left"), std::string::npos);
+  if (r.seconds > 2) { EXPECT_NE(r.output.find(" left"), std::string::npos); }
   EXPECT_NE(r.output.find("tlbx: 411 entries, 7.6 MiB read, "), std::string::npos)
       << r.output.substr(r.output.size() - 400);
   EXPECT_NE(r.output.find("compressed "), std::string::npos);

@@ -179,7 +179,7 @@ inline void ExpectSameTree(const std::map<std::string, std::string>& actual,
   EXPECT_EQ(a, e);
   for (auto& [k, v] : expected) {
     auto it = actual.find(k);
-    if (it != actual.end()) EXPECT_TRUE(it->second == v) << k << " differs";
+    if (it != actual.end()) { EXPECT_TRUE(it->second == v) << k << " differs"; }
   }
 }
 

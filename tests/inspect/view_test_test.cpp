@@ -154,8 +154,8 @@ TEST_F(ViewTestTest, DamagedSaveSetsEndWithTheirMessageAndTheStoppedLine) {
         EXPECT_TRUE(boxes.empty());
       } else {
         ASSERT_EQ(boxes.size(), 1u);
-        if (d.box == 41) EXPECT_EQ(boxes[0].text, msg(41));
-        if (d.box == 42) EXPECT_EQ(boxes[0].text.rfind(A("ファイル位置("), 0), 0u);
+        if (d.box == 41) { EXPECT_EQ(boxes[0].text, msg(41)); }
+        if (d.box == 42) { EXPECT_EQ(boxes[0].text.rfind(A("ファイル位置("), 0), 0u); }
         EXPECT_EQ(boxes[0].style, MB_ICONHAND);
         EXPECT_EQ(boxes[0].title, "Tallybox for Win32");
       }
@@ -215,11 +215,11 @@ TEST_F(ViewTestTest, StopQuestionsYesStopsNoGoesOnWithTheSameFile) {
       bool enabled = false;
       for (auto [which, flag] : host.EnableCancelCalls()) enabled |= which == StatDialog::kVt && flag == 1;
       EXPECT_TRUE(enabled);
-      if (c.test) EXPECT_EQ(lines[3], "C:\\D\\BIG" + A(" → OK"));
+      if (c.test) { EXPECT_EQ(lines[3], "C:\\D\\BIG" + A(" → OK")); }
       EXPECT_EQ(lines.back(), A("処理は正常に終了しました"));
     } else {
       EXPECT_EQ(lines.back(), A("ユーザー要求またはエラーなどの理由で処理は中止されました"));
-      if (c.test) EXPECT_EQ(lines.size(), 4u);  // start, dir, testing BIG, stopped
+      if (c.test) { EXPECT_EQ(lines.size(), 4u); }  // start, dir, testing BIG, stopped
     }
   }
 }

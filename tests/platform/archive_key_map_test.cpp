@@ -41,7 +41,7 @@ TEST(ArchiveKeyMapTest, AgreesWithAReferenceMap) {
       const uint64_t* found = map.find(key);
       auto it = reference.find(ref);
       ASSERT_EQ(found != nullptr, it != reference.end()) << step;
-      if (found != nullptr) ASSERT_EQ(*found, it->second) << step;
+      if (found != nullptr) { ASSERT_EQ(*found, it->second) << step; }
       ASSERT_EQ(map.size(), reference.size()) << step;
     }
     size_t seen = 0;

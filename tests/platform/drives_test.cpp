@@ -125,7 +125,7 @@ TEST_F(DrivesTest, FreeSpaceIsCappedBySize) {
   uint32_t got = FreeBytesFor("C:\\not\\yet\\there\\SET.001");
   // Other programs write meanwhile; the figure is the file system's, saturated, not wrapped.
   EXPECT_NEAR(static_cast<double>(got), static_cast<double>(expected), 64.0 * 1024 * 1024);
-  if (real > 0xFFFFFFFFull) EXPECT_EQ(got, 0xFFFFFFFFu);
+  if (real > 0xFFFFFFFFull) { EXPECT_EQ(got, 0xFFFFFFFFu); }
   EXPECT_EQ(FreeBytesFor("Q:\\X.001"), 0u);
 }
 

@@ -48,11 +48,11 @@ TEST_F(FileTest, Dispositions) {
     if (c.exists) WriteFile(host, "old");
     FileHandle f = FileOpen(c.name, GENERIC_READ | GENERIC_WRITE, 0, c.disposition, 0);
     EXPECT_EQ(IsOpenFile(f), c.opens) << c.name;
-    if (IsOpenFile(f)) EXPECT_EQ(FileClose(f), 0);
+    if (IsOpenFile(f)) { EXPECT_EQ(FileClose(f), 0); }
     struct stat st;
     bool present = stat((Root() + "/" + host).c_str(), &st) == 0;
     EXPECT_EQ(present, c.contentAfter != nullptr) << c.name;
-    if (present) EXPECT_EQ(ReadFile(host), c.contentAfter) << c.name;
+    if (present) { EXPECT_EQ(ReadFile(host), c.contentAfter) << c.name; }
   }
 }
 

@@ -148,7 +148,7 @@ TEST_F(FindFileTest, NamesThatCannotBeTakenAreReported) {
   for (size_t i = 0; i < found.size(); ++i) {
     EXPECT_EQ(found[i].name, want[i].name) << i;
     EXPECT_EQ(found[i].notTaken, want[i].reason) << want[i].name;
-    if (want[i].size != 0) EXPECT_EQ(found[i].sizeLow, want[i].size) << want[i].name;
+    if (want[i].size != 0) { EXPECT_EQ(found[i].sizeLow, want[i].size) << want[i].name; }
   }
   EXPECT_EQ(found[1].attributes & FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_DIRECTORY);
 }

@@ -204,7 +204,7 @@ TEST_F(PathTest, AnyBytesGiveABoundedDrivePath) {
     bool drive = n >= 3 && out[1] == ':' && out[2] == '\\';
     bool unc = n >= 2 && out[0] == '\\' && out[1] == '\\';
     EXPECT_TRUE(drive || unc) << name;
-    if (drive) EXPECT_EQ(std::string(out).find("\\..\\"), std::string::npos) << name;
+    if (drive) { EXPECT_EQ(std::string(out).find("\\..\\"), std::string::npos) << name; }
   }
 }
 
@@ -225,7 +225,7 @@ TEST_F(PathTest, FullNamesAreTheirOwnFullPath) {
     const bool plain = name.find('/') == std::string::npos && name.find("\\\\") == std::string::npos &&
                        ("\\" + name.substr(3) + "\\").find("\\.\\") == std::string::npos &&
                        ("\\" + name.substr(3) + "\\").find("\\..\\") == std::string::npos;
-    if (plain) EXPECT_EQ(full, name);
+    if (plain) { EXPECT_EQ(full, name); }
   }
 }
 

@@ -225,7 +225,7 @@ TEST_F(ProcedureFileTest, RecipeTitles) {
     EXPECT_EQ(std::string(r.title), c.stored);
     for (size_t i = c.stored.size(); i < kRecipeTitleSize; ++i) ASSERT_EQ(r.title[i], 0);
     EXPECT_EQ(host.CountBoxes(2084), c.result == 2 ? 1 : 0);
-    if (c.result == 2) EXPECT_EQ(host.Boxes()[0].style, MB_ICONEXCLAMATION);
+    if (c.result == 2) { EXPECT_EQ(host.Boxes()[0].style, MB_ICONEXCLAMATION); }
   }
 }
 

@@ -131,7 +131,7 @@ TEST_F(IndexRestoreTest, DamagedEntriesAreReportedWithoutHarm) {
     char named[600];
     std::snprintf(named, sizeof named, msg(c.lineId), c.lineId == kMsgVolumeNotOpened ? "D:\\SET.009" : e->name);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(named)), 1);
-    if (c.result == 1) EXPECT_EQ(ShortfallTotal(TheRunTally), 1);
+    if (c.result == 1) { EXPECT_EQ(ShortfallTotal(TheRunTally), 1); }
     e->volume = volume;
     e->position = position;
     std::snprintf(e->name, sizeof e->name, "%s", "C:\\D\\ONE");

@@ -297,7 +297,7 @@ TEST_F(RestoreThreadsTest, AStopInTheMiddleEndsAsOneThreadStoppedAtThatEntry) {
       EXPECT_EQ(o.lines.back(), A("ユーザー要求またはエラーなどの理由で処理は中止されました"));
       const size_t done = o.lines.size() - 2;  // the start line and the stopped line aside
       ASSERT_LT(done, names.size());
-      if (threads == 1) EXPECT_GT(done, 0u);
+      if (threads == 1) { EXPECT_GT(done, 0u); }
       EXPECT_EQ(Lines(o.lines.begin(), o.lines.end() - 1), Lines(whole.lines.begin(), whole.lines.begin() + 1 + done));
       Tree expected;
       for (size_t k = 0; k < done; ++k) {
