@@ -114,7 +114,6 @@ constexpr MessageId kMsgRestoreStarts{2095};
 constexpr MessageId kMsgIndexIncomplete{2096};
 constexpr MessageId kMsgDropNotRepresentable{2097};
 constexpr MessageId kMsgDropNoDrive{2098};
-constexpr MessageId kMsgNotAvailable{2099};
 constexpr MessageId kMsgRestoreNameInvalid{2100};  // stored name not valid in the code page
 constexpr MessageId kMsgRestoreOwnVolume{2101};    // destination is a volume of the set being read
 constexpr MessageId kMsgVolumeNotRegular{2102};     // a volume name to write: link or no file

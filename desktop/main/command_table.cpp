@@ -15,7 +15,6 @@
 
 namespace {
 
-void NotAvailable(MainWindow& main, uint32_t id) { main.ShowNotAvailable(id); }
 void Exit(MainWindow& main, uint32_t) { main.close(); }
 void Restore(MainWindow& main, uint32_t) { RestoreCommand(main); }
 void View(MainWindow& main, uint32_t) { ViewCommand(main); }
@@ -40,37 +39,37 @@ void About(MainWindow& main, uint32_t) { ShowAboutBox(&main); }
 
 const std::vector<CommandRow>& CommandTable() {
   static const std::vector<CommandRow> table = {
-      {123, Backup, true},
-      {203, Backup, true},
-      {121, Restore, true},
-      {204, Restore, true},
-      {120, View, true},
-      {205, View, true},
-      {119, Test, true},
-      {206, Test, true},
-      {124, Exit, true},
-      {207, Exit, true},
-      {115, Exclusions, true},  // save-forbidden paths
-      {112, Exclusions, true},  // save-forbidden extensions
-      {113, Exclusions, true},  // compress-forbidden size range
-      {126, Exclusions, true},  // compress-forbidden paths
-      {114, Exclusions, true},  // compress-forbidden extensions
-      {748, SaveExclusions, true},
-      {129, Environ, true},
-      {131, LogOption, true},
-      {130, Envdir, true},
-      {125, CreateIndex, true},  // index list: create
-      {108, IndexList, true},  // load
-      {107, IndexList, true},  // save
-      {106, IndexList, true},  // edit the linked name
-      {105, IndexList, true},  // save as text
-      {104, Procedure, true},  // procedure editor
-      {103, Procedure, true},  // load a procedure
-      {102, Procedure, true},  // save the procedure
-      {134, SaveBackLog, true},
-      {118, HelpIndex, true},
-      {117, HelpOnHelp, true},
-      {116, About, true},
+      {123, Backup},
+      {203, Backup},
+      {121, Restore},
+      {204, Restore},
+      {120, View},
+      {205, View},
+      {119, Test},
+      {206, Test},
+      {124, Exit},
+      {207, Exit},
+      {115, Exclusions},  // save-forbidden paths
+      {112, Exclusions},  // save-forbidden extensions
+      {113, Exclusions},  // compress-forbidden size range
+      {126, Exclusions},  // compress-forbidden paths
+      {114, Exclusions},  // compress-forbidden extensions
+      {748, SaveExclusions},
+      {129, Environ},
+      {131, LogOption},
+      {130, Envdir},
+      {125, CreateIndex},  // index list: create
+      {108, IndexList},  // load
+      {107, IndexList},  // save
+      {106, IndexList},  // edit the linked name
+      {105, IndexList},  // save as text
+      {104, Procedure},  // procedure editor
+      {103, Procedure},  // load a procedure
+      {102, Procedure},  // save the procedure
+      {134, SaveBackLog},
+      {118, HelpIndex},
+      {117, HelpOnHelp},
+      {116, About},
   };
   return table;
 }

@@ -12,9 +12,6 @@ using CommandHandler = void (*)(MainWindow& main, uint32_t id);
 struct CommandRow {
   uint32_t id;
   CommandHandler handler;
-  // false for the commands whose dialogs are not part of this build; the
-  // handler then says so in the status line.
-  bool available;
 };
 
 const std::vector<CommandRow>& CommandTable();

@@ -214,8 +214,6 @@ void MainWindow::Command(uint32_t id) {
   row->handler(*this, id);
 }
 
-void MainWindow::ShowNotAvailable(uint32_t) { status_->SetText(Msg(kMsgNotAvailable)); }
-
 void MainWindow::EnableCommands(bool enabled) {
   commandsEnabled_ = enabled;
   // A disabled popup leaves its entries' shortcuts alive: every entry and

@@ -75,9 +75,6 @@ class MainWindow : public QMainWindow {
   static QUrl HelpUrl(HelpPage page);
   void SetUrlOpenerForTesting(std::function<bool(const QUrl&)> opener);
 
-  // Text for a command whose dialog is not part of this build.
-  void ShowNotAvailable(uint32_t command);
-
   // Ends the window without questions (UM_QUIT does this).
   void Destroy();
 

@@ -41,7 +41,6 @@ void WorkerThread::LaunchNext() {
 
 void WorkerThread::Finished() {
   thread_.join();
-  emit Returned();
   LaunchNext();
 }
 

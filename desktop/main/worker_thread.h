@@ -27,10 +27,6 @@ class WorkerThread : public QObject {
   // Lets events through until no worker thread exists and no start waits.
   void WaitIdle();
 
- signals:
-  // The body returned and its thread was joined.
-  void Returned();
-
  private:
   void Launch(std::function<void()> body);
   void Finished();

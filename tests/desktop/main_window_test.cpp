@@ -137,15 +137,6 @@ class MainWindowTest : public QObject {
     }
   }
 
-  void commandWithoutItsDialogSaysSoInTheStatusLine() {
-    for (const CommandRow& row : CommandTable()) {
-      if (row.available) continue;
-      main_->Status()->SetText(QString());
-      main_->Command(row.id);
-      QCOMPARE(main_->Status()->Text(), MsgText(kMsgNotAvailable));
-    }
-  }
-
   void acceleratorsReachTheirCommands() {
     ModalDriver driver;
     QString aboutVersion;
@@ -168,19 +159,11 @@ class MainWindowTest : public QObject {
     QVERIFY(opened_[1].toLocalFile().endsWith(QStringLiteral("/help.html")));
     QVERIFY(QFileInfo::exists(opened_[1].toLocalFile()));
 
-    // A command with its dialog opens it (Esc from the driver), one
-    // without says so in the status line.
-    const std::pair<Qt::Key, uint32_t> keys[] = {
-        {Qt::Key_B, 123}, {Qt::Key_R, 121}, {Qt::Key_V, 120}, {Qt::Key_T, 119}};
-    for (const auto& [key, id] : keys) {
-      main_->Status()->SetText(QString());
+    // Each command opens its dialog (Esc from the driver).
+    for (Qt::Key key : {Qt::Key_B, Qt::Key_R, Qt::Key_V, Qt::Key_T}) {
       const qsizetype seen = driver.Seen().size();
       QTest::keyClick(main_.get(), key, Qt::ControlModifier);
-      if (FindCommand(id)->available) {
-        QCOMPARE(driver.Seen().size(), seen + 1);
-      } else {
-        QCOMPARE(main_->Status()->Text(), MsgText(kMsgNotAvailable));
-      }
+      QCOMPARE(driver.Seen().size(), seen + 1);
       Activate(main_.get());
     }
     QCOMPARE(driver.Seen().mid(driver.Seen().size() - 4),

@@ -99,7 +99,7 @@ TEST_F(MessageTableTest, ControlCharactersAreRealBytes) {
 TEST_F(MessageTableTest, ListedIdsHoldTextOthersAreEmpty) {
   for (int n = -3; n <= 152; ++n) {
     int id = 2000 + n;
-    bool listed = IdsWithText().count(id) > 0 || (id >= 2097 && id <= 2105) ||
+    bool listed = IdsWithText().count(id) > 0 || (id >= 2097 && id <= 2098) || (id >= 2100 && id <= 2105) ||
                   (id >= 2107 && id <= 2110) || (id >= 2132 && id <= 2149) || id == 2125 || id == 2127;
     if (n < 0 || n > 149) {
       EXPECT_STREQ(msg(n), "") << n;
