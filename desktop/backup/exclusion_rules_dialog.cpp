@@ -161,14 +161,3 @@ int EditCompressSizes(QWidget* owner) {
   CompressSizeDialog dialog(owner);
   return dialog.exec();
 }
-
-void ExclusionCommand(QWidget* owner, uint32_t id) {
-  switch (id) {
-    case 115: EditExclusionRules(owner, XR_SAVE_PATH); break;
-    case 112: EditExclusionRules(owner, XR_SAVE_EXT); break;
-    case 126: EditExclusionRules(owner, XR_COMPRESS_PATH); break;
-    case 114: EditExclusionRules(owner, XR_COMPRESS_EXT); break;
-    case 113: EditCompressSizes(owner); break;
-    default: break;
-  }
-}

@@ -9,6 +9,3 @@
 void EditExclusionRules(QWidget* owner, uint16_t kind);
 // 1 when the sizes were set, 2 when cancelled.
 int EditCompressSizes(QWidget* owner);
-
-// Commands 115, 112, 126, 114 (XPATH) and 113 (XSIZE).
-void ExclusionCommand(QWidget* owner, uint32_t id);

@@ -219,11 +219,3 @@ void InfoWindowClose() {
 }
 
 InfoWindow* CurrentInfoWindow() { return window.data(); }
-
-void InfoSaveBackLogCommand(QWidget* owner) {
-  if (InfoWindow* w = CurrentInfoWindow()) {
-    w->SaveBackLog();
-    return;
-  }
-  ShowMessageBox(owner, msg(kMsgInfoWindowNotOpen), kBoxTitle, MB_ICONHAND);
-}

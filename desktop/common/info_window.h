@@ -59,5 +59,3 @@ int InfoWindowOpen(QWidget* owner);
 // log closed).
 void InfoWindowClose();
 InfoWindow* CurrentInfoWindow();
-// Command 134: the back-log save, or message 2122 when no window is open.
-void InfoSaveBackLogCommand(QWidget* owner);

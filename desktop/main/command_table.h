@@ -1,6 +1,7 @@
 // The CommandTable: every menu entry, toolbar button and accelerator id
 // with the handler it reaches. A menu entry, its accelerator and its
-// button share one handler.
+// button share one handler. Every handler lives in desktop/main/, in the
+// *_command_handlers file of its menu, and has this one signature.
 #pragma once
 #include <cstdint>
 #include <vector>

@@ -23,10 +23,10 @@ void InspectCommandRun(MainWindow& main, InspectCommand command) {
 
 }  // namespace
 
-void ViewCommand(MainWindow& main) { InspectCommandRun(main, InspectCommand::kView); }
-void TestCommand(MainWindow& main) { InspectCommandRun(main, InspectCommand::kTest); }
+void ViewCommand(MainWindow& main, uint32_t) { InspectCommandRun(main, InspectCommand::kView); }
+void TestCommand(MainWindow& main, uint32_t) { InspectCommandRun(main, InspectCommand::kTest); }
 
-void CreateIndexCommand(MainWindow& main) {
+void CreateIndexCommand(MainWindow& main, uint32_t) {
   if (ConfirmIndexListReplace(main.Handle()) != 1) return;
   TheViewTestJob.title = msg(kMsgTitleIndexCreate);
   if (ChooseSaveSet(&main, TheViewTestJob) != 1) return;

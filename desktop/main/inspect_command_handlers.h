@@ -1,4 +1,4 @@
-// The inspection commands of the main window: view (120, toolbar 205)
+// The inspection commands' handlers: view (120, toolbar 205)
 // and test (119, toolbar 206) through VIEWTEST and their workers, and the
 // five index-list commands (125 create, 108 load, 107 save, 106 edit the
 // linked name, 105 save as text) with VIEWTEST or FILEREF.
@@ -7,8 +7,8 @@
 
 class MainWindow;
 
-void ViewCommand(MainWindow& main);
-void TestCommand(MainWindow& main);
-void CreateIndexCommand(MainWindow& main);
+void ViewCommand(MainWindow& main, uint32_t id);
+void TestCommand(MainWindow& main, uint32_t id);
+void CreateIndexCommand(MainWindow& main, uint32_t id);
 // 105, 106, 107 and 108.
-void IndexListCommand(MainWindow& main, uint32_t command);
+void IndexListCommand(MainWindow& main, uint32_t id);

@@ -9,15 +9,11 @@
 
 #include "desktop/backup/backup_dialog.h"
 #include "desktop/common/dialog_template.h"
-#include "desktop/common/fileref_dialog.h"
 #include "desktop/common/message_box_dialog.h"
 #include "desktop/procedures/recipe_title_dialog.h"
-#include "procedures/procedure_commands.h"
 #include "procedures/recipe.h"
 #include "settings/settings.h"
-#include "shell/current_directory.h"
 #include "shell/message_ids.h"
-#include "shell/ref_request.h"
 #include "shell/run_services.h"
 #include "ui_procedure_edit_dialog.h"
 
@@ -155,41 +151,9 @@ class ProcedureEditDialog : public QDialog {
   QListWidget* list_;
 };
 
-// Save (102) or load (103) through FILEREF in the procedure directory.
-void SaveOrLoad(QWidget* owner, uint32_t id) {
-  const bool save = id == 102;
-  if (save && ProcedureSavable(owner) != 1) return;
-  SaveCurrentDirectory(ProcedureDirectory);
-  char result[kMaxPath] = {};
-  RefRequest request;
-  request.mode = 0;
-  request.mask = "*.*";
-  request.result = result;
-  request.title = msg(save ? kMsgTitleProcedureSave : kMsgTitleProcedureLoad);
-  // A procedure is never saved over a volume, its recipes' sets' least of all.
-  std::vector<std::string> saveSets;
-  if (save) {
-    for (const Recipe& r : RecipeList) saveSets.emplace_back(r.job.saveSetName);
-  }
-  if ((save ? FileRefForOutput(owner, request, saveSets) : FileRef(owner, request)) == kRefConfirmed) {
-    if (save) {
-      SaveProcedureCommand(owner, result);
-    } else {
-      LoadProcedureCommand(owner, result);
-    }
-  }
-  RestoreCurrentDirectory();
-}
-
 }  // namespace
 
 int EditProcedure(QWidget* owner) {
   ProcedureEditDialog dialog(owner);
   return dialog.exec();
-}
-
-int ProcedureCommand(QWidget* owner, uint32_t id) {
-  if (id == 104) return EditProcedure(owner) == 1 ? 1 : 0;
-  SaveOrLoad(owner, id);
-  return 0;
 }

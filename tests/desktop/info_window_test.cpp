@@ -9,6 +9,7 @@
 #include "desktop/common/message_box_dialog.h"
 #include "desktop/common/ref_dialog_answers.h"
 #include "desktop/common/window_location.h"
+#include "desktop/main/main_window.h"
 #include "platform/drives.h"
 #include "platform/path.h"
 #include "settings/config_file.h"
@@ -162,7 +163,8 @@ class InfoWindowTest : public QObject {
   void saveCommandWithoutAWindow() {
     QVERIFY(!CurrentInfoWindow());
     MessageBoxAnswers::SetNextAnswer(IDOK);
-    InfoSaveBackLogCommand(nullptr);
+    MainWindow main;
+    main.Command(134);
     QCOMPARE(MessageBoxAnswers::Asked().size(), size_t(1));
     QCOMPARE(MessageBoxAnswers::Asked()[0].text, std::string(msg(122)));
     QCOMPARE(MessageBoxAnswers::Asked()[0].style, uint32_t(MB_ICONHAND));

@@ -319,7 +319,8 @@ class ProcedureEditDialogTest : public QObject {
   void saveRefusesAnEmptyProcedure() {
     MessageBoxAnswers::SetNextAnswer(IDOK);
     RefDialogAnswers::SetNextAnswer(kRefConfirmed, "C:\\PROC\\X.PRC");
-    QCOMPARE(ProcedureCommand(nullptr, 102), 0);
+    MainWindow main;
+    main.Command(102);
     QCOMPARE(MessageBoxAnswers::Asked().size(), size_t{1});
     QCOMPARE(MessageBoxAnswers::Asked()[0].text, std::string(msg(kMsgNoProcedure)));
     QCOMPARE(MessageBoxAnswers::Asked()[0].style & 0xF0u, uint32_t{MB_ICONHAND});
@@ -357,7 +358,10 @@ class ProcedureEditDialogTest : public QObject {
     const std::string file = Windows(QStringLiteral("c/PROC/daily.prc"));
     RefDialogAnswers::SetNextAnswer(kRefConfirmed, file);
     MessageBoxAnswers::SetNextAnswer(IDOK);
-    QCOMPARE(ProcedureCommand(nullptr, 102), 0);
+    {
+      MainWindow main;
+      main.Command(102);
+    }
     QCOMPARE(MessageBoxAnswers::Asked().back().text, std::string(msg(kMsgRunDone)));
     char current[kMaxPath];
     GetCurrentDirectory(kMaxPath, current);
@@ -380,7 +384,10 @@ class ProcedureEditDialogTest : public QObject {
     QuitAfterProcedure = 0;
     RefDialogAnswers::SetNextAnswer(kRefConfirmed, file);
     MessageBoxAnswers::SetNextAnswer(IDOK);
-    QCOMPARE(ProcedureCommand(nullptr, 103), 0);
+    {
+      MainWindow main;
+      main.Command(103);
+    }
     QCOMPARE(RecipeList.size(), size_t{2});
     QCOMPARE(QuitAfterProcedure, 1u);
     QCOMPARE(QString::fromStdString(AnsiToUtf8Lossy(RecipeAt(1)->title)), QStringLiteral("テキスト"));

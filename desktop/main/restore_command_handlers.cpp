@@ -1,10 +1,10 @@
-#include "desktop/main/restore_command_handler.h"
+#include "desktop/main/restore_command_handlers.h"
 
 #include "desktop/main/main_window.h"
 #include "desktop/restore/restore_dialog.h"
 #include "restore/restore_command.h"
 
-void RestoreCommand(MainWindow& main) {
+void RestoreCommand(MainWindow& main, uint32_t) {
   if (RestoreDialog(&main, TheRestoreJob) != 1) return;
   const RestoreWorkerFunction worker = PrepareRestoreRun(main.Handle(), TheRestoreJob, TheRestoreRunRecord);
   main.StartWorker([worker] { worker(&TheRestoreRunRecord); });
