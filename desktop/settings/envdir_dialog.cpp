@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "desktop/common/ansi_limit.h"
@@ -17,26 +18,21 @@
 
 namespace {
 
-constexpr int kProcedure = 870;
-constexpr int kBrowseProcedure = 872;
-constexpr int kIndexList = 871;
-constexpr int kBrowseIndexList = 873;
-
 class EnvdirSettingsDialog : public QDialog {
  public:
   explicit EnvdirSettingsDialog(QWidget* owner) : QDialog(owner) {
-    Ui::envdir().setupUi(this);
+    ui_->setupUi(this);
     ApplyDialogUnits(this);
-    procedure_ = Control<QLineEdit>(this, kProcedure);
-    indexList_ = Control<QLineEdit>(this, kIndexList);
+    procedure_ = ui_->id_870;
+    indexList_ = ui_->id_871;
     LimitAnsiBytes(procedure_, kMaxPath - 1);
     LimitAnsiBytes(indexList_, kMaxPath - 1);
     procedure_->setText(FromAnsi(ProcedureDirectory));
     indexList_->setText(FromAnsi(IndexListDirectory));
-    connect(Control<QPushButton>(this, kBrowseProcedure), &QPushButton::clicked, this, [this] { Browse(procedure_); });
-    connect(Control<QPushButton>(this, kBrowseIndexList), &QPushButton::clicked, this, [this] { Browse(indexList_); });
-    connect(Control<QPushButton>(this, 1), &QPushButton::clicked, this, [this] { Ok(); });
-    connect(Control<QPushButton>(this, 2), &QPushButton::clicked, this, [this] { done(2); });
+    connect(ui_->id_872, &QPushButton::clicked, this, [this] { Browse(procedure_); });
+    connect(ui_->id_873, &QPushButton::clicked, this, [this] { Browse(indexList_); });
+    connect(ui_->id_1, &QPushButton::clicked, this, [this] { Ok(); });
+    connect(ui_->id_2, &QPushButton::clicked, this, [this] { done(2); });
     CenterWindow(this);
   }
   void reject() override { done(2); }
@@ -61,6 +57,7 @@ class EnvdirSettingsDialog : public QDialog {
     done(1);
   }
 
+  const std::unique_ptr<Ui::envdir> ui_ = std::make_unique<Ui::envdir>();
   QLineEdit* procedure_;
   QLineEdit* indexList_;
 };

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QPushButton>
+#include <memory>
 
 #include "desktop/common/dialog_template.h"
 #include "desktop/common/window_location.h"
@@ -13,30 +14,34 @@
 namespace {
 
 struct SwitchBox {
-  int id;
+  QCheckBox* Ui::environ::*box;
   int32_t* setting;
 };
 const SwitchBox kBoxes[] = {
-    {820, &BeepOnMediaExchange}, {821, &IndexListAutoGen},  {822, &SaveCheckOnExit},
-    {823, &UseSystemMessageBox}, {824, &NoExitCheckOnExit}, {825, &CompressSpeed},
-    {826, &MediaEjectOnMediaChange},
+    {&Ui::environ::id_820, &BeepOnMediaExchange}, {&Ui::environ::id_821, &IndexListAutoGen},
+    {&Ui::environ::id_822, &SaveCheckOnExit},     {&Ui::environ::id_823, &UseSystemMessageBox},
+    {&Ui::environ::id_824, &NoExitCheckOnExit},   {&Ui::environ::id_825, &CompressSpeed},
+    {&Ui::environ::id_826, &MediaEjectOnMediaChange},
 };
 
 class EnvironSettingsDialog : public QDialog {
  public:
   explicit EnvironSettingsDialog(QWidget* owner) : QDialog(owner) {
-    Ui::environ().setupUi(this);
+    ui_->setupUi(this);
     ApplyDialogUnits(this);
-    for (const SwitchBox& b : kBoxes) Control<QCheckBox>(this, b.id)->setChecked(*b.setting == 1);
-    connect(Control<QPushButton>(this, 1), &QPushButton::clicked, this, [this] {
-      for (const SwitchBox& b : kBoxes) *b.setting = Control<QCheckBox>(this, b.id)->isChecked() ? 1 : 0;
+    for (const SwitchBox& b : kBoxes) (ui_.get()->*b.box)->setChecked(*b.setting == 1);
+    connect(ui_->id_1, &QPushButton::clicked, this, [this] {
+      for (const SwitchBox& b : kBoxes) *b.setting = (ui_.get()->*b.box)->isChecked() ? 1 : 0;
       SaveSettingsReported(this);
       done(1);
     });
-    connect(Control<QPushButton>(this, 2), &QPushButton::clicked, this, [this] { done(2); });
+    connect(ui_->id_2, &QPushButton::clicked, this, [this] { done(2); });
     CenterWindow(this);
   }
   void reject() override { done(2); }
+
+ private:
+  const std::unique_ptr<Ui::environ> ui_ = std::make_unique<Ui::environ>();
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "desktop/common/ansi_limit.h"
@@ -19,50 +20,43 @@
 
 namespace {
 
-constexpr int kNone = 906;
-constexpr int kAutomatic = 905;
-constexpr int kNamed = 904;
-constexpr int kAutoPath = 903;
-constexpr int kBrowseAutoPath = 902;
-constexpr int kLogName = 900;
-constexpr int kBrowseLogName = 901;
-
 class LogOptionSettingsDialog : public QDialog {
  public:
   explicit LogOptionSettingsDialog(QWidget* owner) : QDialog(owner) {
-    Ui::logoption().setupUi(this);
+    ui_->setupUi(this);
     ApplyDialogUnits(this);
-    autoPath_ = Control<QLineEdit>(this, kAutoPath);
-    logName_ = Control<QLineEdit>(this, kLogName);
+    autoPath_ = ui_->id_903;
+    logName_ = ui_->id_900;
     LimitAnsiBytes(autoPath_, 258);
     LimitAnsiBytes(logName_, 258);
     autoPath_->setText(FromAnsi(LogAutoPath));
     logName_->setText(FromAnsi(LogName));
-    const int current = LogAction == 0 ? kNone : LogAction == 2 ? kNamed : kAutomatic;
-    for (int id : {kNone, kAutomatic, kNamed}) {
-      connect(Control<QRadioButton>(this, id), &QRadioButton::clicked, this, [this, id] {
+    // The choices: 906 no log, 905 the automatic log, 904 a named log.
+    QRadioButton* current = LogAction == 0 ? ui_->id_906 : LogAction == 2 ? ui_->id_904 : ui_->id_905;
+    for (QRadioButton* choice : {ui_->id_906, ui_->id_905, ui_->id_904}) {
+      connect(choice, &QRadioButton::clicked, this, [this, choice] {
         picked_ = true;
-        Apply(id, true);
+        Apply(choice, true);
       });
     }
-    Control<QRadioButton>(this, current)->setChecked(true);
+    current->setChecked(true);
     Apply(current, false);
-    Control<QRadioButton>(this, current)->setFocus();
-    connect(Control<QPushButton>(this, kBrowseAutoPath), &QPushButton::clicked, this, [this] {
+    current->setFocus();
+    connect(ui_->id_902, &QPushButton::clicked, this, [this] {
       char result[kMaxPath] = "";
       RefRequest request;
       request.result = result;
       if (PtRef(this, request) == kRefConfirmed) autoPath_->setText(FromAnsi(result));
     });
-    connect(Control<QPushButton>(this, kBrowseLogName), &QPushButton::clicked, this, [this] {
+    connect(ui_->id_901, &QPushButton::clicked, this, [this] {
       char result[kMaxPath] = "";
       RefRequest request;
       request.mask = "*.*";
       request.result = result;
       if (SsRef(this, request) == kRefConfirmed) logName_->setText(FromAnsi(result));
     });
-    connect(Control<QPushButton>(this, 1), &QPushButton::clicked, this, [this] { Ok(); });
-    connect(Control<QPushButton>(this, 2), &QPushButton::clicked, this, [this] { done(2); });
+    connect(ui_->id_1, &QPushButton::clicked, this, [this] { Ok(); });
+    connect(ui_->id_2, &QPushButton::clicked, this, [this] { done(2); });
     CenterWindow(this);
   }
   void reject() override { done(2); }
@@ -70,30 +64,30 @@ class LogOptionSettingsDialog : public QDialog {
  private:
   // The row of the choice: which path controls are enabled, and where the
   // focus goes after a click.
-  void Apply(int choice, bool moveFocus) {
-    const bool automatic = choice == kAutomatic;
-    const bool named = choice == kNamed;
+  void Apply(QRadioButton* choice, bool moveFocus) {
+    const bool automatic = choice == ui_->id_905;
+    const bool named = choice == ui_->id_904;
     autoPath_->setEnabled(automatic);
-    Control<QPushButton>(this, kBrowseAutoPath)->setEnabled(automatic);
+    ui_->id_902->setEnabled(automatic);
     logName_->setEnabled(named);
-    Control<QPushButton>(this, kBrowseLogName)->setEnabled(named);
+    ui_->id_901->setEnabled(named);
     if (!moveFocus) return;
     if (automatic)
       autoPath_->setFocus();
     else if (named)
       logName_->setFocus();
     else
-      Control<QRadioButton>(this, kNone)->setFocus();
+      ui_->id_906->setFocus();
   }
 
   void Ok() {
-    if (Control<QRadioButton>(this, kNone)->isChecked()) {
+    if (ui_->id_906->isChecked()) {
       LogAction = 0;
     } else {
       std::string autoPath, logName;
       if (!TakeTypedPath(this, autoPath_->text(), &autoPath)) return autoPath_->setFocus();
       if (!TakeTypedPath(this, logName_->text(), &logName)) return logName_->setFocus();
-      const bool automatic = Control<QRadioButton>(this, kAutomatic)->isChecked();
+      const bool automatic = ui_->id_905->isChecked();
       if (automatic && autoPath.empty()) return autoPath_->setFocus();
       if (!automatic && logName.empty()) return logName_->setFocus();
       std::snprintf(LogAutoPath, kMaxPath, "%s", autoPath.c_str());
@@ -107,6 +101,7 @@ class LogOptionSettingsDialog : public QDialog {
     done(1);
   }
 
+  const std::unique_ptr<Ui::logoption> ui_ = std::make_unique<Ui::logoption>();
   QLineEdit* autoPath_;
   QLineEdit* logName_;
   bool picked_ = false;
