@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "backup/backup_job.h"
@@ -19,21 +20,17 @@
 
 namespace {
 
-constexpr int kSaveSet = 582;
-constexpr int kBrowse = 581;
-constexpr int kNoWait = 580;
-
 class ViewTestDialog : public QDialog {
  public:
   ViewTestDialog(QWidget* owner, ViewTestJob& job) : QDialog(owner), job_(job) {
-    Ui::viewtest().setupUi(this);
+    ui_->setupUi(this);
     ApplyDialogUnits(this);
-    name_ = Control<QLineEdit>(this, kSaveSet);
+    name_ = ui_->id_582;
     LimitAnsiBytes(name_, 258);
     name_->setText(FromAnsi(job.saveSetName));
-    Control<QCheckBox>(this, kNoWait)->setChecked((job.flags & VT_NO_WAIT_FIRST_MEDIUM) != 0);
+    ui_->id_580->setChecked((job.flags & VT_NO_WAIT_FIRST_MEDIUM) != 0);
     if (job.title != nullptr && job.title[0] != '\0') setWindowTitle(FromAnsi(job.title));
-    connect(Control<QPushButton>(this, kBrowse), &QPushButton::clicked, this, [this] {
+    connect(ui_->id_581, &QPushButton::clicked, this, [this] {
       char result[kMaxPath] = "";
       RefRequest request;
       request.mode = 1;
@@ -41,8 +38,8 @@ class ViewTestDialog : public QDialog {
       request.result = result;
       if (SsRef(this, request) == kRefConfirmed) name_->setText(FromAnsi(result));
     });
-    connect(Control<QPushButton>(this, 1), &QPushButton::clicked, this, [this] { Run(); });
-    connect(Control<QPushButton>(this, 2), &QPushButton::clicked, this, [this] { done(2); });
+    connect(ui_->id_1, &QPushButton::clicked, this, [this] { Run(); });
+    connect(ui_->id_2, &QPushButton::clicked, this, [this] { done(2); });
     CenterWindow(this);
   }
 
@@ -58,11 +55,12 @@ class ViewTestDialog : public QDialog {
     std::string name;
     if (!TakeTypedPath(this, name_->text(), &name)) return name_->setFocus();
     std::snprintf(job_.saveSetName, kMaxPath, "%s", name.c_str());
-    SetFlagFromCheck(job_.flags, VT_NO_WAIT_FIRST_MEDIUM, Control<QCheckBox>(this, kNoWait)->isChecked() ? 1 : 0, 0);
+    SetFlagFromCheck(job_.flags, VT_NO_WAIT_FIRST_MEDIUM, ui_->id_580->isChecked() ? 1 : 0, 0);
     done(1);
   }
 
   ViewTestJob& job_;
+  const std::unique_ptr<Ui::viewtest> ui_ = std::make_unique<Ui::viewtest>();
   QLineEdit* name_;
 };
 

@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <algorithm>
+#include <memory>
 
 #include "desktop/backup/backup_dialog.h"
 #include "desktop/common/dialog_template.h"
@@ -19,13 +20,6 @@
 
 namespace {
 
-constexpr int kRecipes = 850;
-constexpr int kNew = 851;
-constexpr int kModify = 855;
-constexpr int kDelete = 852;
-constexpr int kDeleteAll = 854;
-constexpr int kQuitAfter = 853;
-
 // Edits a job in recipe mode: 1 confirmed, 2 cancelled.
 int EditRecipeJob(QWidget* owner, Recipe& recipe) {
   RecipeEditMode = 1;
@@ -34,28 +28,30 @@ int EditRecipeJob(QWidget* owner, Recipe& recipe) {
   return result;
 }
 
+// The controls: 850 the recipe list, 851 New, 855 Modify, 852 Delete,
+// 854 Delete all, 853 quit after the procedure, 1 Run, 2 Close.
 class ProcedureEditDialog : public QDialog {
  public:
   explicit ProcedureEditDialog(QWidget* owner) : QDialog(owner) {
-    Ui::procedit().setupUi(this);
+    ui_->setupUi(this);
     ApplyDialogUnits(this);
-    list_ = Control<QListWidget>(this, kRecipes);
+    list_ = ui_->id_850;
     FillRecipeList();
-    Control<QCheckBox>(this, kQuitAfter)->setChecked(QuitAfterProcedure == 1);
-    Enable(kModify, false);
-    Enable(kDelete, false);
+    ui_->id_853->setChecked(QuitAfterProcedure == 1);
+    ui_->id_855->setEnabled(false);
+    ui_->id_852->setEnabled(false);
     if (list_->count() == 0) EnableRunAndDeleteAll(false);
     list_->installEventFilter(this);
     connect(list_, &QListWidget::itemDoubleClicked, this, [this] {
       Rename();
-      Button(kNew)->setFocus();
+      ui_->id_851->setFocus();
     });
-    connect(Button(kNew), &QPushButton::clicked, this, [this] { New(); });
-    connect(Button(kModify), &QPushButton::clicked, this, [this] { Modify(); });
-    connect(Button(kDelete), &QPushButton::clicked, this, [this] { Delete(); });
-    connect(Button(kDeleteAll), &QPushButton::clicked, this, [this] { DeleteAll(); });
-    connect(Button(1), &QPushButton::clicked, this, [this] { End(1); });
-    connect(Button(2), &QPushButton::clicked, this, [this] { End(2); });
+    connect(ui_->id_851, &QPushButton::clicked, this, [this] { New(); });
+    connect(ui_->id_855, &QPushButton::clicked, this, [this] { Modify(); });
+    connect(ui_->id_852, &QPushButton::clicked, this, [this] { Delete(); });
+    connect(ui_->id_854, &QPushButton::clicked, this, [this] { DeleteAll(); });
+    connect(ui_->id_1, &QPushButton::clicked, this, [this] { End(1); });
+    connect(ui_->id_2, &QPushButton::clicked, this, [this] { End(2); });
   }
 
   void reject() override { End(2); }
@@ -63,18 +59,16 @@ class ProcedureEditDialog : public QDialog {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == list_ && event->type() == QEvent::FocusIn && list_->count() > 0) {
-      Enable(kModify, true);
-      Enable(kDelete, true);
+      ui_->id_855->setEnabled(true);
+      ui_->id_852->setEnabled(true);
     }
     return QDialog::eventFilter(watched, event);
   }
 
  private:
-  QPushButton* Button(int id) { return Control<QPushButton>(this, id); }
-  void Enable(int id, bool on) { Button(id)->setEnabled(on); }
   void EnableRunAndDeleteAll(bool on) {
-    Enable(kDeleteAll, on);
-    Enable(1, on);
+    ui_->id_854->setEnabled(on);
+    ui_->id_1->setEnabled(on);
   }
 
   void FillRecipeList() {
@@ -137,17 +131,18 @@ class ProcedureEditDialog : public QDialog {
   }
 
   void DisableAllButNew() {
-    Enable(kModify, false);
-    Enable(kDelete, false);
+    ui_->id_855->setEnabled(false);
+    ui_->id_852->setEnabled(false);
     EnableRunAndDeleteAll(false);
-    Button(kNew)->setFocus();
+    ui_->id_851->setFocus();
   }
 
   void End(int result) {
-    QuitAfterProcedure = Control<QCheckBox>(this, kQuitAfter)->isChecked() ? 1 : 0;
+    QuitAfterProcedure = ui_->id_853->isChecked() ? 1 : 0;
     done(result);
   }
 
+  const std::unique_ptr<Ui::procedit> ui_ = std::make_unique<Ui::procedit>();
   QListWidget* list_;
 };
 

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <memory>
 #include <string>
 
 #include "desktop/common/ansi_limit.h"
@@ -13,18 +14,16 @@
 
 namespace {
 
-constexpr int kTitle = 840;
-
 class RecipeTitleDialog : public QDialog {
  public:
   RecipeTitleDialog(QWidget* owner, Recipe& recipe) : QDialog(owner), recipe_(recipe) {
-    Ui::proctitle().setupUi(this);
+    ui_->setupUi(this);
     ApplyDialogUnits(this);
-    title_ = Control<QLineEdit>(this, kTitle);
+    title_ = ui_->id_840;
     LimitAnsiBytes(title_, static_cast<int>(kRecipeTitleMaxText));
     if (recipe_.title[0] != '\0') title_->setText(FromAnsi(recipe_.title));
-    connect(Control<QPushButton>(this, 1), &QPushButton::clicked, this, [this] { Confirm(); });
-    connect(Control<QPushButton>(this, 2), &QPushButton::clicked, this, [this] { done(2); });
+    connect(ui_->id_1, &QPushButton::clicked, this, [this] { Confirm(); });
+    connect(ui_->id_2, &QPushButton::clicked, this, [this] { done(2); });
   }
 
   void reject() override { done(2); }
@@ -40,6 +39,7 @@ class RecipeTitleDialog : public QDialog {
   }
 
   Recipe& recipe_;
+  const std::unique_ptr<Ui::proctitle> ui_ = std::make_unique<Ui::proctitle>();
   QLineEdit* title_;
 };
 
