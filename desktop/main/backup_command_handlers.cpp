@@ -7,11 +7,15 @@
 #include "desktop/backup/backup_dialog.h"
 #include "desktop/backup/exclusion_rules_dialog.h"
 #include "desktop/main/main_window.h"
+#include "desktop/main/run_record.h"
 
 void BackupCommand(MainWindow& main, uint32_t) {
   if (EditBackupJob(&main, TheBackupJob) != 1) return;
   if (PrepareBackupRun(main.Handle(), TheBackupJob, TheBackupRunRecord) <= 0) return;
-  main.StartWorker([] { BackupWorker(&TheBackupRunRecord); });
+  main.StartWorker([] {
+    const RunClock::time_point began = RunClock::now();
+    RecordRun("backup", BackupWorker(&TheBackupRunRecord), 0, began);
+  });
 }
 
 void ExclusionCommand(MainWindow& main, uint32_t id) {

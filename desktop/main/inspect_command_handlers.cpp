@@ -3,6 +3,7 @@
 #include "desktop/common/fileref_dialog.h"
 #include "desktop/inspect/view_test_dialog.h"
 #include "desktop/main/main_window.h"
+#include "desktop/main/run_record.h"
 #include "inspect/index_list.h"
 #include "inspect/index_list_commands.h"
 #include "inspect/index_list_run.h"
@@ -18,7 +19,12 @@ void InspectCommandRun(MainWindow& main, InspectCommand command) {
   if (ChooseSaveSet(&main, TheViewTestJob) != 1) return;
   const ViewTestWorkerFunction worker =
       PrepareViewTestRun(main.Handle(), command, TheViewTestJob, TheViewTestRunRecord);
-  main.StartWorker([worker] { worker(&TheViewTestRunRecord); });
+  const char* word = command == InspectCommand::kView ? "view" : "test";
+  main.StartWorker([worker, word] {
+    const RunClock::time_point began = RunClock::now();
+    const int result = worker(&TheViewTestRunRecord);
+    RecordRun(word, result, TheViewTestRunRecord.mismatches, began);
+  });
 }
 
 }  // namespace
@@ -31,7 +37,10 @@ void CreateIndexCommand(MainWindow& main, uint32_t) {
   TheViewTestJob.title = msg(kMsgTitleIndexCreate);
   if (ChooseSaveSet(&main, TheViewTestJob) != 1) return;
   PrepareCreateIndexRun(main.Handle(), TheViewTestJob);
-  main.StartWorker([] { CreateIndexWorker(&TheViewTestRunRecord); });
+  main.StartWorker([] {
+    const RunClock::time_point began = RunClock::now();
+    RecordRun("index", CreateIndexWorker(&TheViewTestRunRecord), 0, began);
+  });
 }
 
 void IndexListCommand(MainWindow& main, uint32_t command) {

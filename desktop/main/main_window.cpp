@@ -23,6 +23,7 @@
 #include "desktop/main/command_table.h"
 #include "desktop/main/manual_location.h"
 #include "desktop/main/menu_resource.h"
+#include "desktop/main/run_record.h"
 #include "desktop/main/status_line.h"
 #include "desktop/main/toolbar_bitmaps.h"
 #include "desktop/main/toolbar_button.h"
@@ -39,6 +40,7 @@
 #include "procedures/procedure_run.h"
 #include "settings/settings.h"
 #include "shell/message_ids.h"
+#include "shell/run_tally.h"
 #include "shell/strip_extension.h"
 
 namespace {
@@ -317,7 +319,11 @@ void MainWindow::StartProcedureRun() {
   InfoLine(msg(kMsgBackupStarts));
   PumpMessagesFor(3);
   Window main = Handle();
-  StartWorker([main] { ProcedureWorker(main); });
+  ResetRunTally();
+  StartWorker([main] {
+    const RunClock::time_point began = RunClock::now();
+    RecordRun("run", ProcedureWorker(main), 0, began);
+  });
   QApplication::restoreOverrideCursor();
 }
 
@@ -355,7 +361,12 @@ void MainWindow::StartDroppedRun(uint32_t message) {
       break;
   }
   PumpMessagesFor(3);
-  StartWorker([worker] { worker(&TheViewTestRunRecord); });
+  const char* word = message == UM_DROPVIEW ? "view" : message == UM_DROPTEST ? "test" : "index";
+  StartWorker([worker, word] {
+    const RunClock::time_point began = RunClock::now();
+    const int result = worker(&TheViewTestRunRecord);
+    RecordRun(word, result, TheViewTestRunRecord.mismatches, began);
+  });
   QApplication::restoreOverrideCursor();
 }
 
@@ -394,6 +405,7 @@ void MainWindow::DropFiles(const QStringList& hostPaths) {
   }
   if (CompareNoCase(extension.c_str(), ".PRC") == 0) {
     if (LoadProcedure(path) == kProcedureOk) {
+      SetNextProcedureRun(path, false);
       if (msgbox(Handle(), msg(kMsgAskRunProcedure), kBoxTitle, MB_YESNO | MB_ICONQUESTION) == IDYES) {
         Post(UM_RUNPROCEDURE);
         return;
@@ -410,6 +422,7 @@ void MainWindow::DropFiles(const QStringList& hostPaths) {
 
 void MainWindow::RunProcedureFile(const char* path) {
   if (LoadProcedure(path) == kProcedureOk) {
+    SetNextProcedureRun(path, true);
     Post(UM_RUNPROCEDURE);
   } else {
     msgbox(Handle(), msg(kMsgProcedureLoadFailed), kBoxTitle, MB_ICONHAND);

@@ -5,6 +5,7 @@
 
 #include "desktop/common/fileref_dialog.h"
 #include "desktop/main/main_window.h"
+#include "desktop/main/run_record.h"
 #include "desktop/procedures/procedure_edit_dialog.h"
 #include "procedures/procedure_commands.h"
 #include "procedures/recipe.h"
@@ -46,7 +47,10 @@ void SaveOrLoad(MainWindow& main, uint32_t id) {
 
 void ProcedureCommand(MainWindow& main, uint32_t id) {
   if (id == 104) {
-    if (EditProcedure(&main) == 1) main.Post(UM_RUNPROCEDURE);
+    if (EditProcedure(&main) == 1) {
+      SetNextProcedureRun("", false);
+      main.Post(UM_RUNPROCEDURE);
+    }
     return;
   }
   SaveOrLoad(main, id);
