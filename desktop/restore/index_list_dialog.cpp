@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <memory>
 #include <vector>
 
 #include "desktop/common/dialog_template.h"
@@ -15,24 +16,15 @@
 
 namespace {
 
-constexpr int kList = 791;
-constexpr int kToggle = 794;
-constexpr int kSelectAll = 792;
-constexpr int kSelectNone = 793;
-constexpr int kName = 798;
-constexpr int kLastWrite = 797;
-constexpr int kSize = 796;
-constexpr int kAttributes = 795;
-
 constexpr int kEntryRole = Qt::UserRole;
 constexpr int kAnsiRole = Qt::UserRole + 1;
 
 class IndexListDialog : public QDialog {
  public:
   explicit IndexListDialog(QWidget* owner) : QDialog(owner) {
-    Ui::indexlist().setupUi(this);
+    ui_->setupUi(this);
     ApplyDialogUnits(this);
-    list_ = Control<QListWidget>(this, kList);
+    list_ = ui_->id_791;
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list_->setUniformItemSizes(true);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -43,17 +35,17 @@ class IndexListDialog : public QDialog {
     connect(list_, &QListWidget::currentRowChanged, this, [this] { ShowDetails(); });
     connect(list_, &QListWidget::itemSelectionChanged, this, [this] { ShowDetails(); });
     connect(list_, &QListWidget::itemDoubleClicked, this, [this] { ToggleFocused(); });
-    connect(Control<QPushButton>(this, kToggle), &QPushButton::clicked, this, [this] { ToggleHighlighted(); });
-    connect(Control<QPushButton>(this, kSelectAll), &QPushButton::clicked, this, [this] {
+    connect(ui_->id_794, &QPushButton::clicked, this, [this] { ToggleHighlighted(); });
+    connect(ui_->id_792, &QPushButton::clicked, this, [this] {
       IndexListSelectAll();
       Fill();
     });
-    connect(Control<QPushButton>(this, kSelectNone), &QPushButton::clicked, this, [this] {
+    connect(ui_->id_793, &QPushButton::clicked, this, [this] {
       IndexListSelectNone();
       Fill();
     });
-    connect(Control<QPushButton>(this, 1), &QPushButton::clicked, this, [this] { Run(); });
-    connect(Control<QPushButton>(this, 2), &QPushButton::clicked, this, [this] { done(2); });
+    connect(ui_->id_1, &QPushButton::clicked, this, [this] { Run(); });
+    connect(ui_->id_2, &QPushButton::clicked, this, [this] { done(2); });
     ShowDetails();
   }
 
@@ -116,10 +108,10 @@ class IndexListDialog : public QDialog {
     QListWidgetItem* item = list_->currentItem();
     if (list_->count() == 0 || item == nullptr) return;
     const IndexEntryDetails details = IndexEntryDetailTexts(*LineOf(item).entry);
-    Control<QLabel>(this, kLastWrite)->setText(FromAnsi(details.lastWrite));
-    Control<QLabel>(this, kName)->setText(FromAnsi(details.name));
-    Control<QLabel>(this, kSize)->setText(FromAnsi(details.size));
-    Control<QLabel>(this, kAttributes)->setText(FromAnsi(details.attributes));
+    ui_->id_797->setText(FromAnsi(details.lastWrite));
+    ui_->id_798->setText(FromAnsi(details.name));
+    ui_->id_796->setText(FromAnsi(details.size));
+    ui_->id_795->setText(FromAnsi(details.attributes));
   }
 
   void Run() {
@@ -134,6 +126,7 @@ class IndexListDialog : public QDialog {
     done(1);
   }
 
+  const std::unique_ptr<Ui::indexlist> ui_ = std::make_unique<Ui::indexlist>();
   QListWidget* list_;
   QSize lineSize_;
 };

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "backup/backup_job.h"
@@ -23,49 +24,46 @@
 
 namespace {
 
-constexpr int kSaveSet = 529;
-constexpr int kBrowseSaveSet = 528;
-constexpr int kRestorePath = 530;
-constexpr int kBrowsePath = 527;
-constexpr int kIndexRestore = 531;
 constexpr int kFieldBytes = 258;
 
 struct CheckFlag {
-  int id;
+  QCheckBox* Ui::restore::*box;
   uint32_t flag;
 };
-constexpr CheckFlag kChecks[] = {
-    {526, RJ_NO_DIRECTORIES},   {525, RJ_ASK_SYSTEM},         {524, RJ_ASK_HIDDEN},
-    {523, RJ_ASK_READONLY},     {522, RJ_ASK_OVERWRITE},      {533, RJ_ASK_NEW},
-    {521, RJ_ANSWER_NO},        {532, RJ_SKIP_UNCREATABLE},   {534, RJ_MAKE_DIRECTORIES},
-    {535, RJ_SET_ARCHIVE},      {520, RJ_NO_WAIT_FIRST_MEDIUM}, {kIndexRestore, RJ_INDEX_RESTORE},
+const CheckFlag kChecks[] = {
+    {&Ui::restore::id_526, RJ_NO_DIRECTORIES}, {&Ui::restore::id_525, RJ_ASK_SYSTEM},
+    {&Ui::restore::id_524, RJ_ASK_HIDDEN}, {&Ui::restore::id_523, RJ_ASK_READONLY},
+    {&Ui::restore::id_522, RJ_ASK_OVERWRITE}, {&Ui::restore::id_533, RJ_ASK_NEW},
+    {&Ui::restore::id_521, RJ_ANSWER_NO}, {&Ui::restore::id_532, RJ_SKIP_UNCREATABLE},
+    {&Ui::restore::id_534, RJ_MAKE_DIRECTORIES}, {&Ui::restore::id_535, RJ_SET_ARCHIVE},
+    {&Ui::restore::id_520, RJ_NO_WAIT_FIRST_MEDIUM}, {&Ui::restore::id_531, RJ_INDEX_RESTORE},
 };
 
 class RestoreSettingsDialog : public QDialog {
  public:
   RestoreSettingsDialog(QWidget* owner, RestoreJob& job) : QDialog(owner), job_(job) {
-    Ui::restore().setupUi(this);
+    ui_->setupUi(this);
     ApplyDialogUnits(this);
-    saveSet_ = Control<QLineEdit>(this, kSaveSet);
-    path_ = Control<QLineEdit>(this, kRestorePath);
+    saveSet_ = ui_->id_529;
+    path_ = ui_->id_530;
     LimitAnsiBytes(saveSet_, kFieldBytes);
     LimitAnsiBytes(path_, kFieldBytes);
     saveSet_->setText(FromAnsi(job.saveSetName));
     path_->setText(FromAnsi(job.restorePath));
-    for (const CheckFlag& c : kChecks) Control<QCheckBox>(this, c.id)->setChecked((job.flags & c.flag) != 0);
-    QCheckBox* index = Control<QCheckBox>(this, kIndexRestore);
+    for (const CheckFlag& c : kChecks) (ui_.get()->*c.box)->setChecked((job.flags & c.flag) != 0);
+    QCheckBox* index = ui_->id_531;
     index->setEnabled(IndexListExists() == 1);
     connect(index, &QCheckBox::clicked, this, [this](bool ticked) {
       if (ticked) saveSet_->setText(FromAnsi(TheIndexList.header.linkedSaveSetName));
     });
-    connect(Control<QPushButton>(this, kBrowseSaveSet), &QPushButton::clicked, this, [this] {
+    connect(ui_->id_528, &QPushButton::clicked, this, [this] {
       Browse(saveSet_, true);
     });
-    connect(Control<QPushButton>(this, kBrowsePath), &QPushButton::clicked, this, [this] {
+    connect(ui_->id_527, &QPushButton::clicked, this, [this] {
       Browse(path_, false);
     });
-    connect(Control<QPushButton>(this, 1), &QPushButton::clicked, this, [this] { Run(); });
-    connect(Control<QPushButton>(this, 2), &QPushButton::clicked, this, [this] { done(2); });
+    connect(ui_->id_1, &QPushButton::clicked, this, [this] { Run(); });
+    connect(ui_->id_2, &QPushButton::clicked, this, [this] { done(2); });
     CenterWindow(this);
   }
 
@@ -103,14 +101,15 @@ class RestoreSettingsDialog : public QDialog {
     std::snprintf(job_.saveSetName, kMaxPath, "%s", saveSet.c_str());
     std::snprintf(job_.restorePath, kMaxPath, "%s", path.c_str());
     for (const CheckFlag& c : kChecks)
-      SetFlagFromCheck(job_.flags, c.flag, Control<QCheckBox>(this, c.id)->isChecked() ? 1 : 0, 0);
-    if (!Control<QCheckBox>(this, kIndexRestore)->isChecked()) return done(1);
+      SetFlagFromCheck(job_.flags, c.flag, (ui_.get()->*c.box)->isChecked() ? 1 : 0, 0);
+    if (!ui_->id_531->isChecked()) return done(1);
     if (ChooseIndexEntries(this) != 1) return;
     LinkIndexListToSaveSet(job_.saveSetName);
     done(1);
   }
 
   RestoreJob& job_;
+  const std::unique_ptr<Ui::restore> ui_ = std::make_unique<Ui::restore>();
   QLineEdit* saveSet_;
   QLineEdit* path_;
 };

@@ -13,28 +13,26 @@
 #include "desktop/common/window_location.h"
 #include "ui_mediaset_dialog.h"
 
-namespace {
-constexpr int kContinue = 1;
-constexpr int kCancel = 2;
-}  // namespace
-
-MediaSetDialog::MediaSetDialog(QWidget* owner, SaveSet& s) : QDialog(owner), s_(s) {
-  Ui::mediaset().setupUi(this);
+MediaSetDialog::MediaSetDialog(QWidget* owner, SaveSet& s)
+    : QDialog(owner), ui_(std::make_unique<Ui::mediaset>()), s_(s) {
+  ui_->setupUi(this);
   ApplyDialogUnits(this);
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
-  if (QLabel* icon = Control<QLabel>(this, IDC_MEDIA_ICON)) {
-    const int size = std::min(icon->width(), icon->height());
-    icon->setPixmap(QPixmap::fromImage(IconImage(IconId::kXMedia, size)));
-  }
-  Control<QLabel>(this, IDC_MEDIA_REQUEST)->setTextFormat(Qt::PlainText);
-  Control<QLineEdit>(this, IDC_MEDIA_DIRECTORY)->setMaxLength(kMediaDirectoryLimit);
-  connect(Control<QPushButton>(this, kContinue), &QPushButton::clicked, this,
-          &MediaSetDialog::ContinuePressed);
-  connect(Control<QPushButton>(this, kCancel), &QPushButton::clicked, this, [this] {
+  // The controls: 732 the icon, 730 the request (IDC_MEDIA_REQUEST), 731 the
+  // directory (IDC_MEDIA_DIRECTORY), 1 Continue, 2 Cancel.
+  QLabel* icon = ui_->id_732;
+  const int size = std::min(icon->width(), icon->height());
+  icon->setPixmap(QPixmap::fromImage(IconImage(IconId::kXMedia, size)));
+  ui_->id_730->setTextFormat(Qt::PlainText);
+  ui_->id_731->setMaxLength(kMediaDirectoryLimit);
+  connect(ui_->id_1, &QPushButton::clicked, this, &MediaSetDialog::ContinuePressed);
+  connect(ui_->id_2, &QPushButton::clicked, this, [this] {
     if (!busy_) done(MediaDialogCancel(*this, s_));
   });
 }
+
+MediaSetDialog::~MediaSetDialog() = default;
 
 bool MediaSetDialog::Start() { return MediaDialogInit(*this, s_) == 0; }
 
@@ -42,9 +40,9 @@ Window MediaSetDialog::Handle() { return static_cast<QWidget*>(this); }
 
 void MediaSetDialog::SetText(int id, const char* text) {
   if (id == IDC_MEDIA_DIRECTORY) {
-    Control<QLineEdit>(this, id)->setText(FromAnsi(text));
-  } else if (QLabel* label = Control<QLabel>(this, id)) {
-    label->setText(FromAnsi(text));
+    ui_->id_731->setText(FromAnsi(text));
+  } else if (id == IDC_MEDIA_REQUEST) {
+    ui_->id_730->setText(FromAnsi(text));
   }
 }
 
@@ -52,8 +50,8 @@ uint32_t MediaSetDialog::GetText(int id, char* out, uint32_t size) {
   if (size == 0) return 0;
   out[0] = '\0';
   QString text;
-  if (id == IDC_MEDIA_DIRECTORY) text = Control<QLineEdit>(this, id)->text();
-  else if (QLabel* label = Control<QLabel>(this, id)) text = label->text();
+  if (id == IDC_MEDIA_DIRECTORY) text = ui_->id_731->text();
+  else if (id == IDC_MEDIA_REQUEST) text = ui_->id_730->text();
   std::string ansi;
   // ContinuePressed has already refused a text the code page cannot hold.
   if (!TakeTypedText(this, text, &ansi)) return 0;
@@ -66,12 +64,13 @@ uint32_t MediaSetDialog::GetText(int id, char* out, uint32_t size) {
 void MediaSetDialog::Enable(bool enabled) {
   // The controls, not the window: a box over this dialog must stay usable.
   const bool on = enabled && !busy_;
-  for (int id : {IDC_MEDIA_DIRECTORY, kContinue, kCancel})
-    if (QWidget* control = FindControl(this, id)) control->setEnabled(on);
+  for (QWidget* control : {static_cast<QWidget*>(ui_->id_731), static_cast<QWidget*>(ui_->id_1),
+                           static_cast<QWidget*>(ui_->id_2)})
+    control->setEnabled(on);
 }
 
 void MediaSetDialog::FocusDirectory() {
-  QLineEdit* edit = Control<QLineEdit>(this, IDC_MEDIA_DIRECTORY);
+  QLineEdit* edit = ui_->id_731;
   edit->setFocus();
   edit->selectAll();
 }
@@ -91,7 +90,7 @@ void MediaSetDialog::reject() {
 void MediaSetDialog::ContinuePressed() {
   if (busy_) return;
   std::string typed;
-  if (!TakeTypedText(this, Control<QLineEdit>(this, IDC_MEDIA_DIRECTORY)->text(), &typed)) {
+  if (!TakeTypedText(this, ui_->id_731->text(), &typed)) {
     FocusDirectory();
     return;
   }

@@ -5,14 +5,20 @@
 // box over it stays usable), and Continue cannot be pressed again.
 #pragma once
 #include <QDialog>
+#include <memory>
 
 #include "savesets/media_dialog.h"
 #include "savesets/save_set.h"
+
+namespace Ui {
+class mediaset;
+}
 
 class MediaSetDialog : public QDialog, public MediaDialogView {
   Q_OBJECT
  public:
   MediaSetDialog(QWidget* owner, SaveSet& s);
+  ~MediaSetDialog() override;
   // MediaDialogInit: false when the medium was accepted at once.
   bool Start();
 
@@ -30,6 +36,7 @@ class MediaSetDialog : public QDialog, public MediaDialogView {
  private:
   void ContinuePressed();
 
+  const std::unique_ptr<Ui::mediaset> ui_;
   SaveSet& s_;
   bool busy_ = false;
 };
