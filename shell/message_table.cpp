@@ -14,7 +14,8 @@
 
 namespace {
 
-constexpr int kEntries = 150;
+// Ids 2000 to 2199.
+constexpr int kEntries = 200;
 
 struct MessageTable {
   std::array<std::string, kEntries> texts;

@@ -97,11 +97,12 @@ TEST_F(MessageTableTest, ControlCharactersAreRealBytes) {
 }
 
 TEST_F(MessageTableTest, ListedIdsHoldTextOthersAreEmpty) {
-  for (int n = -3; n <= 152; ++n) {
+  for (int n = -3; n <= 202; ++n) {
     int id = 2000 + n;
     bool listed = IdsWithText().count(id) > 0 || (id >= 2097 && id <= 2098) || (id >= 2100 && id <= 2105) ||
-                  (id >= 2107 && id <= 2110) || (id >= 2132 && id <= 2149) || id == 2125 || id == 2127;
-    if (n < 0 || n > 149) {
+                  (id >= 2107 && id <= 2110) || (id >= 2132 && id <= 2149) || id == 2125 || id == 2127 ||
+                  id == 2128 || (id >= 2150 && id <= 2154);
+    if (n < 0 || n > 199) {
       EXPECT_STREQ(msg(n), "") << n;
     } else if (listed) {
       EXPECT_NE(msg(n)[0], '\0') << id;
@@ -112,10 +113,10 @@ TEST_F(MessageTableTest, ListedIdsHoldTextOthersAreEmpty) {
 }
 
 TEST_F(MessageTableTest, OutOfRangeGivesEntryZero) {
-  EXPECT_EQ(msg(150), msg(0));
+  EXPECT_EQ(msg(200), msg(0));
   EXPECT_EQ(msg(-1), msg(0));
   EXPECT_STREQ(msg(-1), "");
-  EXPECT_STREQ(msg(150), "");
+  EXPECT_STREQ(msg(200), "");
 }
 
 TEST_F(MessageTableTest, OwnInformationLinesTakeOneName) {
@@ -144,7 +145,7 @@ TEST_F(MessageTableTest, VersionResourceAndCutAtCharacterBoundary) {
   char buffer[40];
   EXPECT_EQ(LoadString(1, buffer, sizeof buffer), 15u);
   EXPECT_STREQ(buffer, "Version 1.10.02");
-  EXPECT_EQ(LoadString(2128, buffer, sizeof buffer), 0u);
+  EXPECT_EQ(LoadString(2199, buffer, sizeof buffer), 0u);
   EXPECT_STREQ(buffer, "");
 
   SetCodePage(932);
