@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <cerrno>
 #include <memory>
 
 #include "backup/file_selection.h"
@@ -50,9 +51,12 @@ void LineWithName(MessageId message, const char* path) {
   InfoLine(line);
 }
 
-// Reads up to n bytes; what the file does not deliver becomes zeros.
-uint32_t ReadPiece(FileHandle f, uint32_t n) {
-  int32_t got = FileRead(f, CopyBuffer, n);
+// Reads up to n bytes; what the file does not deliver becomes zeros, and
+// after a failed read nothing more is read (what follows would land at the
+// wrong place).
+uint32_t ReadPiece(FileHandle f, uint32_t n, bool* failed) {
+  const int32_t got = *failed ? 0 : FileRead(f, CopyBuffer, n);
+  if (got < 0) *failed = true;
   uint32_t delivered = got > 0 ? static_cast<uint32_t>(got) : 0;
   if (delivered < n) std::memset(CopyBuffer + delivered, 0, n - delivered);
   return n - delivered;
@@ -64,12 +68,29 @@ uint32_t ReadPiece(FileHandle f, uint32_t n) {
 struct SourceVerdict {
   bool unchanged = false;
   bool grew = false;
+  int readError = 0;
   FileStatus status{};
   std::string hostPath;
 };
 
+// The line of an entry stored with zeros in place of data: those its
+// source could not deliver because a read failed, or because it shrank.
+void SayPadding(const SelectedFile& entry, bool padded, int readError) {
+  if (readError != 0) {
+    char line[1024];
+    std::snprintf(line, sizeof line, msg(kMsgSourceReadFailed), entry.path.c_str(), std::strerror(readError));
+    InfoLine(line);
+    CountShortfall(Shortfall::kUnreadable);
+  } else if (padded) {
+    LineWithName(kMsgSourceShrank, entry.path.c_str());
+    CountShortfall(Shortfall::kIncomplete);
+  }
+}
+
 SourceVerdict JudgeSource(FileHandle source, const SelectedFile& entry, bool complete) {
   SourceVerdict v;
+  v.readError = FileReadError(source);
+  complete = complete && v.readError == 0;
   if (!FileStatusOf(source, &v.status)) return v;
   v.hostPath = FileHostPath(source);
   v.grew = v.status.size > entry.size;
@@ -227,10 +248,7 @@ int TryCompression(SelectedFile& entry, const BackupRunRecord& run, FileHandle s
   *method = speed ? kMethodDict : kMethodLzss;
   entry.storedSize = static_cast<uint32_t>(r);
   const bool padded = speed ? DictSource.zeroFilled > 0 : lzssPadded > 0;
-  if (padded) {
-    LineWithName(kMsgSourceShrank, entry.path.c_str());
-    CountShortfall(Shortfall::kIncomplete);
-  }
+  SayPadding(entry, padded, FileReadError(source));
   return 1;
 }
 
@@ -257,10 +275,8 @@ int EncodeLargeEntry(SelectedFile& entry, BackupRunRecord& run, SaveSet& s, Owne
   if (result == kRunOk) {
     uint32_t missing = 0;
     result = CopyEntryData(compressed == 1 ? packed.get() : source.get(), dataSize, run, s, &missing);
-    if (missing != 0) {
-      LineWithName(kMsgSourceShrank, entry.path.c_str());
-      CountShortfall(Shortfall::kIncomplete);
-    }
+    // A compressed source's padding was said when it was compressed.
+    SayPadding(entry, missing != 0, compressed == 1 ? 0 : FileReadError(source.get()));
     if (result == kRunOk) result = WriteCheckCode(CheckCodeValue(), run, s);
     if (compressed != 1) verdict = JudgeSource(source.get(), entry, missing == 0);
   }
@@ -285,8 +301,9 @@ void MakeFileInfo(FileInfo* info, uint16_t method, uint32_t dataSize, const Sele
 int CopyEntryData(FileHandle f, uint32_t n, BackupRunRecord& run, SaveSet& s, uint32_t* missing) {
   CheckCodeReset();
   uint32_t absent = 0;
+  bool failed = false;
   const int result = CopyPieces(n, run, s, [&](uint32_t, uint32_t length) {
-    absent += ReadPiece(f, length);
+    absent += ReadPiece(f, length, &failed);
     CheckCodeUpdateBlock(CopyBuffer, length);
     return static_cast<const uint8_t*>(CopyBuffer);
   });
@@ -332,10 +349,7 @@ int WritePackedEntry(SelectedFile& entry, const PackedEntry& packed, BackupRunRe
   int result = WriteEntryHead(entry, packed.method, dataSize, run, s);
   if (result == kRunOk) {
     result = CopyPackedData(packed.data, run, s);
-    if (packed.missing != 0) {
-      LineWithName(kMsgSourceShrank, entry.path.c_str());
-      CountShortfall(Shortfall::kIncomplete);
-    }
+    SayPadding(entry, packed.missing != 0, packed.readError);
     if (result == kRunOk) result = WriteCheckCode(packed.checkCode, run, s);
   }
   return FinishEntry(entry, result, packed.grew, packed.unchanged, packed.status, packed.hostPath,

@@ -68,15 +68,16 @@ void PackEntry(const SelectedFile& entry, const BackupJob& job, OwnedFile& sourc
   bool statusOk = false;
   const uint32_t got = ReadSource(source.get(), raw.data(), size + 1, &out->status, &statusOk);
   if (statusOk) out->hostPath = FileHostPath(source.get());
+  out->readError = FileReadError(source.get());
   source.Close();
   out->grew = got > size || (statusOk && out->status.size > size);
   out->missing = got < size ? size - got : 0;
   if (out->missing != 0) std::memset(raw.data() + got, 0, out->missing);
   raw.resize(size);
-  out->unchanged = statusOk && got == size && SourceUnchanged(out->status, entry);
+  out->unchanged = statusOk && got == size && out->readError == 0 && SourceUnchanged(out->status, entry);
   out->method = kMethodStored;
 
-  if (got == size && CompressionAllowed(entry, job)) {
+  if (got == size && out->readError == 0 && CompressionAllowed(entry, job)) {
     const bool speed = (job.flags & BJ_SPEED_PRIORITY) != 0;
     std::vector<uint8_t> packed;
     // The worst case at once (9 bits a byte): the window is charged for

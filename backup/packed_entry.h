@@ -49,6 +49,7 @@ struct PackedEntry {
   std::vector<uint8_t> data;      // the entry's data: the listed size stored, or the packed form
   uint16_t checkCode = 0;
   uint32_t missing = 0;           // zero bytes in place of a source shorter than listed
+  int readError = 0;              // the error a read of the source met (the rest is zeros), or 0
   bool grew = false;              // the source is longer than listed (cut to its size)
   // Size and last-write time as listed once read: the archive bit may be
   // cleared, for the file of this identity.

@@ -39,6 +39,7 @@ struct OpenFile {
   std::string host;
   std::unique_ptr<WriteBehind> behind;
   bool created = false;  // by this open, and no hidden or system bits set since
+  int readError = 0;     // the first error a read met
 };
 std::mutex g_namesMutex;
 std::unordered_map<int, OpenFile>& Names() {
@@ -211,6 +212,14 @@ FileHandle Register(int fd, std::string host, const OpenRequest& r, bool created
   return static_cast<FileHandle>(fd) + 1;
 }
 
+// A failed read: kept as the handle's first read error, and as LastError.
+void ReadFailed(int fd, int error) {
+  t_lastError = error;
+  std::lock_guard<std::mutex> lock(g_namesMutex);
+  auto it = Names().find(fd);
+  if (it != Names().end() && it->second.readError == 0) it->second.readError = error;
+}
+
 // The error a fault set by a test gives this call on an open file, or 0.
 int FaultOn(FileOperation operation, int fd) {
   if (!AnyFileFaultSet()) return 0;
@@ -313,12 +322,16 @@ namespace {
 // n bytes, fewer only at the end of the file; from the file position, or
 // from *at without moving it. -1 on failure.
 int32_t ReadToEnd(int fd, char* p, uint32_t n, const uint64_t* at) {
+  if (int error = FaultOn(FileOperation::kRead, fd)) {
+    ReadFailed(fd, error);
+    return -1;
+  }
   uint32_t done = 0;
   while (done < n) {
     const ssize_t r = at ? pread(fd, p + done, n - done, static_cast<off_t>(*at + done)) : read(fd, p + done, n - done);
     if (r < 0) {
       if (errno == EINTR) continue;
-      Fail(errno);
+      ReadFailed(fd, errno);
       return -1;
     }
     if (r == 0) break;
@@ -391,11 +404,15 @@ int32_t FileReadOnce(FileHandle f, void* buffer, uint32_t n) {
   }
   if (n > 0x7FFFFFFF) n = 0x7FFFFFFF;
   if (!SendGathered(fd)) return -1;
+  if (int error = FaultOn(FileOperation::kRead, fd)) {
+    ReadFailed(fd, error);
+    return -1;
+  }
   for (;;) {
     ssize_t r = read(fd, buffer, n);
     if (r >= 0) return static_cast<int32_t>(r);
     if (errno != EINTR) {
-      Fail(errno);
+      ReadFailed(fd, errno);
       return -1;
     }
   }
@@ -414,12 +431,16 @@ int32_t FileReadAt(FileHandle f, uint64_t offset, void* buffer, uint32_t n) {
 int FileReadByte(FileHandle f) {
   int fd = Fd(f);
   if (fd < 0 || !SendGathered(fd)) return -1;
+  if (int error = FaultOn(FileOperation::kRead, fd)) {
+    ReadFailed(fd, error);
+    return -1;
+  }
   unsigned char c;
   ssize_t r;
   do {
     r = read(fd, &c, 1);
   } while (r < 0 && errno == EINTR);
-  if (r < 0) Fail(errno);
+  if (r < 0) ReadFailed(fd, errno);
   return r == 1 ? c : -1;
 }
 
@@ -625,6 +646,13 @@ int FileClearArchiveIfUnchanged(FileHandle f, uint64_t size, FileTime lastWrite)
     if (it != Names().end()) host = it->second.host;
   }
   return ArchiveClear(st.device, st.inode, st.mtimeNanoseconds, st.size, host) ? 1 : -1;
+}
+
+int FileReadError(FileHandle f) {
+  const int fd = Fd(f);
+  std::lock_guard<std::mutex> lock(g_namesMutex);
+  auto it = Names().find(fd);
+  return it == Names().end() ? 0 : it->second.readError;
 }
 
 const char* FileHostPath(FileHandle f) {

@@ -117,6 +117,9 @@ bool FileStatusOf(FileHandle f, FileStatus* out);
 // (the bit stays set), -1 when the clearing could not be recorded.
 int FileClearArchiveIfUnchanged(FileHandle f, uint64_t size, FileTime lastWrite);
 
+// The first error a read of the open file met (EIO, ...), 0 when none did.
+int FileReadError(FileHandle f);
+
 // The host path of an open file (for messages and tests).
 const char* FileHostPath(FileHandle f);
 

@@ -1,4 +1,4 @@
-// Failures on demand, for tests: the n-th open, write, flush, close or
+// Failures on demand, for tests: the n-th open, read, write, flush, close or
 // rename of a file fails with a chosen error, optionally only for files
 // whose host path contains a given text. Set like the test clock; while no
 // fault is set, the file calls pay one relaxed load. Opens are FileOpen and
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <string>
 
-enum class FileOperation { kOpen, kWrite, kFlush, kClose, kRename };
+enum class FileOperation { kOpen, kWrite, kFlush, kClose, kRename, kRead };
 
 struct FileFault {
   FileOperation operation = FileOperation::kWrite;

@@ -1,5 +1,5 @@
 // The messages of the string table by name. Each constant is the resource id
-// of its text in resources/strings.txt (2001 to 2149), the number a box, a
+// of its text in resources/strings.txt (2001 to 2199), the number a box, a
 // log line or a result is known by; msg(id) gives the text in the current
 // ANSI code page. Code names every message this way; msg(n) with the table
 // index n = id - 2000 is only the table's primitive. MessageId converts to
@@ -10,7 +10,7 @@
 enum class MessageId : int {};
 
 constexpr int kMessageBase = 2000;
-// The id as a plain number (2001 to 2149), for results handed out as int.
+// The id as a plain number (2001 to 2199), for results handed out as int.
 constexpr int MessageNumber(MessageId id) { return static_cast<int>(id); }
 // The text of message `id`: msg(id - 2000).
 inline const char* msg(MessageId id) { return msg(MessageNumber(id) - kMessageBase); }
@@ -150,6 +150,8 @@ constexpr MessageId kMsgNameNotRepresentable{2133};
 constexpr MessageId kMsgNotRegularFile{2134};
 constexpr MessageId kMsgFileTooLarge{2135};
 constexpr MessageId kMsgSourceShrank{2136};
+// A source whose read failed: stored padded with zeros (%s: its name, %s: the error).
+constexpr MessageId kMsgSourceReadFailed{2128};
 constexpr MessageId kMsgRestoreDotDot{2137};
 constexpr MessageId kMsgRestoreOutside{2138};
 constexpr MessageId kMsgDirectoryLink{2139};

@@ -378,6 +378,59 @@ TEST_F(EntryEncodingTest, InMemoryAndThroughTheTemporaryFileGiveTheSameEntry) {
   }
 }
 
+// A read that fails in the middle of a source is no shrinking: the entry
+// is stored at its listed size with zeros from the failed read on, a line
+// names the file and the error, it counts as left undone, and the archive
+// bit stays set so that the next differential backup takes the file again.
+TEST_F(EntryEncodingTest, AFailedReadIsSaidAndKeepsTheArchiveBit) {
+  struct Case {
+    const char* label;
+    uint32_t flags;
+    uint32_t limit;  // 0: in memory
+    int nth;         // the read of the source that fails
+    size_t intact;   // bytes stored before the failed read, for a stored entry
+  } cases[] = {
+      {"in memory, LZSS", 0, 0, 1, 0},
+      {"in memory, stored", BJ_NO_COMPRESS, 0, 1, 0},
+      {"through the temporary file, stored", BJ_NO_COMPRESS, 4096, 2, 65536},
+      {"through the temporary file, LZSS", 0, 4096, 2, 0},
+      {"through the temporary file, dictionary", BJ_SPEED_PRIORITY, 4096, 2, 0},
+  };
+  // More than one read of each way through the temporary file.
+  const std::string content = Text(600000);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Fresh();
+    ResetRunTally();
+    TestHost host;
+    Put("f.dat", content);
+    job_.flags = (job_.flags & ~(BJ_SPEED_PRIORITY | BJ_NO_COMPRESS)) | c.flags;
+    SelectedFile e = Listed("f.dat", static_cast<uint32_t>(content.size()));
+    SetInMemoryLimitForTesting(c.limit);
+    AddFileFaultForTesting({FileOperation::kRead, c.nth, EIO, "/src/f.dat", false});
+    const int result = EncodeEntry(e, run_, s_);
+    const int fired = FileFaultsFired();
+    ClearFileFaultsForTesting();
+    SetInMemoryLimitForTesting(0);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(fired, 1);
+    char line[1024];
+    std::snprintf(line, sizeof line, msg(kMsgSourceReadFailed), "C:\\f.dat", std::strerror(EIO));
+    EXPECT_EQ(host.InfoLines(), (std::vector<std::string>{"C:\\f.dat", line}));
+    EXPECT_EQ(TheRunTally.shortfalls[static_cast<int>(Shortfall::kUnreadable)], 1);
+    EXPECT_EQ(ShortfallTotal(TheRunTally), 1);
+    EXPECT_NE(GetFileAttributes("C:\\f.dat") & FILE_ATTRIBUTE_ARCHIVE, 0u);
+    const std::vector<Block> blocks = Written();
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0].size, content.size());
+    if (blocks[0].method == 0) {
+      std::string expected = content.substr(0, c.intact) + std::string(content.size() - c.intact, '\0');
+      EXPECT_TRUE(std::equal(blocks[0].data.begin(), blocks[0].data.end(), expected.begin(), expected.end()));
+    }
+    EXPECT_TRUE(TempFolderEmpty());
+  }
+}
+
 size_t OpenDescriptors() {
   size_t n = 0;
   for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) n += e.exists() ? 1 : 0;
