@@ -83,7 +83,7 @@ struct EntryPipeline::Slot {
   size_t charged = 0;
 };
 
-bool EntryPipeline::Prepared(const SelectedFile& entry) const {
+bool EntryPipeline::ForWorkers(const SelectedFile& entry) const {
   if (entry.isDirectory) return false;
   const uint64_t limit = InMemoryLimit();
   if (entry.size <= limit) return true;
@@ -136,7 +136,7 @@ void EntryPipeline::Work() {
         if (stop_.load()) return;
         while (next_ < count_) {
           const SelectedFile* e = SelectedFileAt(next_);
-          if (e != nullptr && Prepared(*e)) break;
+          if (e != nullptr && ForWorkers(*e)) break;
           ++next_;
         }
         if (next_ >= count_) return;
@@ -225,7 +225,7 @@ void EntryPipeline::WakeWaitingWorkers() {
 }
 
 int EntryPipeline::Encode(int32_t i, SelectedFile& entry, BackupRunRecord& run, SaveSet& s) {
-  if (!Prepared(entry)) {
+  if (!ForWorkers(entry)) {
     Release(i);
     return EncodeEntry(entry, runSources_, run, s);
   }

@@ -6,7 +6,7 @@
 // lines, fields, progress, questions and volume changes, in the same
 // order). Directories and files above the in-memory limit are left to the
 // run thread, except larger files that are compressed, which the workers
-// pack in memory too (see Prepared).
+// pack in memory too (see ForWorkers).
 #pragma once
 #include <atomic>
 #include <cstddef>
@@ -44,8 +44,8 @@ class EntryPipeline {
   EntryPipeline(const EntryPipeline&) = delete;
   EntryPipeline& operator=(const EntryPipeline&) = delete;
 
-  // Whether the workers prepare the entry (else the run thread encodes it).
-  bool Prepared(const SelectedFile& entry) const;
+  // Whether the entry goes to the workers (else the run thread encodes it).
+  bool ForWorkers(const SelectedFile& entry) const;
 
   // EncodeEntry for entry i, a file, on the run thread: 1 or 2.
   int Encode(int32_t i, SelectedFile& entry, BackupRunRecord& run, SaveSet& s);

@@ -37,7 +37,7 @@ class ThreadBudget {
     MutexLock lock(mu_);
     return peak_;
   }
-  int Takes() const EXCLUDES(mu_) {
+  int TakenInAll() const EXCLUDES(mu_) {
     MutexLock lock(mu_);
     return takes_;
   }

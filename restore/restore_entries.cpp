@@ -77,7 +77,7 @@ int RestoreFileEntry(const SaveSetBlock& block, const SaveSetSource& src, Restor
 // before it.
 int QueueFileEntry(const SaveSetBlock& block, const SaveSetSource& src, RestoreRunRecord& run,
                    RestorePipeline& pipeline) {
-  if (!RestorePipeline::Takes(block.info)) {
+  if (!RestorePipeline::ForWorkers(block.info)) {
     if (!pipeline.Drain(src.owner)) return kRunFailed;
     return RestoreFileEntry(block, src, run);
   }

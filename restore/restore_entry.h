@@ -24,7 +24,7 @@ int RestoreEntry(const char* storedName, const FileInfo& info, uint16_t* checkCo
 struct QueuedEntry;
 class RestorePipeline;
 
-// RestoreEntry for a run whose files are written by the pipeline's
+// RestoreEntry for a run whose entries are expanded by the pipeline's
 // workers: the same destination, refusals, questions and walks, then the
 // stored data read into *queued for the caller to queue (kEntryQueued).
 // Any other outcome is final, its lines written after those of the

@@ -10,10 +10,10 @@
 struct RestorePipeline::Item {
   std::unique_ptr<QueuedEntry> entry;
   size_t charge = 0;
-  bool written = false;  // expanded, or nothing to expand; under mu_
+  bool expanded = false;  // or nothing to expand; under mu_
 };
 
-bool RestorePipeline::Takes(const FileInfo& info) {
+bool RestorePipeline::ForWorkers(const FileInfo& info) {
   return static_cast<uint64_t>(info.dataSize) + info.size <= kRestoreWorkerEntry;
 }
 
@@ -46,7 +46,7 @@ void RestorePipeline::Work() {
     ExpandQueuedEntry(*item->entry, *lzss, *dict);
     {
       MutexLock lock(mu_);
-      item->written = true;
+      item->expanded = true;
     }
     done_.SignalAll();
   }
@@ -64,14 +64,14 @@ bool RestorePipeline::FinishHead() {
   return !ended_;
 }
 
-bool RestorePipeline::HeadWritten() {
+bool RestorePipeline::HeadExpanded() {
   MutexLock lock(mu_);
-  return queue_.front()->written;
+  return queue_.front()->expanded;
 }
 
 bool RestorePipeline::Reap() {
   while (!ended_ && !queue_.empty()) {
-    if (!HeadWritten()) break;
+    if (!HeadExpanded()) break;
     if (!FinishHead()) break;
   }
   return !ended_;
@@ -79,9 +79,9 @@ bool RestorePipeline::Reap() {
 
 bool RestorePipeline::WaitForHead(Window owner) {
   MutexLock lock(mu_);
-  while (!queue_.front()->written) {
+  while (!queue_.front()->expanded) {
     done_.WaitFor(mu_, std::chrono::milliseconds(20));
-    if (LoadAbortRequest.load(std::memory_order_relaxed) && !queue_.front()->written) {
+    if (LoadAbortRequest.load(std::memory_order_relaxed) && !queue_.front()->expanded) {
       // The head entry is the one being restored, as far as the user can
       // tell: its line is not out yet, those before it are.
       lock.Unlock();
@@ -112,7 +112,7 @@ bool RestorePipeline::Add(std::unique_ptr<QueuedEntry> entry, Window owner) {
   const bool expand = item->entry->info.method != kMethodStored;
   {
     MutexLock lock(mu_);
-    item->written = !expand;
+    item->expanded = !expand;
     if (expand) todo_.push_back(item.get());
     queue_.push_back(std::move(item));
   }

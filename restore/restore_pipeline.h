@@ -58,6 +58,9 @@ struct QueuedEntry {
 
   std::vector<uint8_t> decoded;  // compressed data, once expanded
 
+  // How writing the new file went: set by the run thread, or to
+  // kExpandFailed by the worker whose expansion failed (nothing is
+  // written then).
   enum class Written { kNotYet, kDone, kUncreatable, kWriteFailed, kExpandFailed };
   Written written = Written::kNotYet;
   uint16_t computed = 0;
@@ -72,14 +75,14 @@ class RestorePipeline {
   RestorePipeline(const RestorePipeline&) = delete;
   RestorePipeline& operator=(const RestorePipeline&) = delete;
 
-  // The entry's data are small enough for a worker.
-  static bool Takes(const FileInfo& info);
+  // Whether the entry goes to the workers: its data are small enough.
+  static bool ForWorkers(const FileInfo& info);
 
   // Queues the entry, waiting for room in the window meanwhile (and
   // finishing what is done). false: the run ends.
   bool Add(std::unique_ptr<QueuedEntry> entry, Window owner);
-  // Finishes the entries at the head of the queue that are written,
-  // without waiting. false: the run ends (an entry failed).
+  // Finishes the entries at the head of the queue that are expanded (or
+  // stored), without waiting. false: the run ends (an entry failed).
   bool Reap();
   // Waits until every queued entry is finished, so that what the run
   // thread shows next follows their lines. The stop question is asked
@@ -95,14 +98,15 @@ class RestorePipeline {
  private:
   struct Item;
   void Work() EXCLUDES(mu_);
-  // Finishes the head entry, which is written; false: the run ends.
+  // Writes and finishes the head entry, which is expanded; false: the run
+  // ends.
   bool FinishHead() EXCLUDES(mu_);
   bool WaitForHead(Window owner) EXCLUDES(mu_);
-  bool HeadWritten() EXCLUDES(mu_);
+  bool HeadExpanded() EXCLUDES(mu_);
 
   Mutex mu_;
-  CondVar work_;  // an entry to write, or the end
-  CondVar done_;  // an entry was written
+  CondVar work_;  // an entry to expand, or the end
+  CondVar done_;  // an entry was expanded
   std::deque<std::unique_ptr<Item>> queue_;  // entry order; run thread only
   std::deque<Item*> todo_ GUARDED_BY(mu_);   // not yet taken by a worker
   std::unordered_map<std::string, int> destinations_;  // of the queued entries; run thread only

@@ -343,11 +343,11 @@ TEST_F(BackupPipelineTest, TheWorkersPackWithinTheThreadBudget) {
   {
     EntryPipeline pipeline(job_, n, 4, kPipelineMemory, &budget);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(budget.Takes(), 2);
+    EXPECT_EQ(budget.TakenInAll(), 2);
     budget.Give();
     budget.Give();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_GT(budget.Takes(), 2);
+    EXPECT_GT(budget.TakenInAll(), 2);
   }
   EXPECT_EQ(budget.Peak(), 2);
 }
