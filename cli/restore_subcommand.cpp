@@ -7,6 +7,7 @@
 #include "inspect/index_list.h"
 #include "inspect/index_list_commands.h"
 #include "platform/find_file.h"
+#include "restore/index_restore_worker.h"
 #include "restore/restore_job.h"
 #include "restore/restore_run.h"
 #include "settings/settings.h"

@@ -1,6 +1,8 @@
+#include "restore/ask_before_restore.h"
+
 #include <cstdio>
 
-#include "restore/restore_entry.h"
+#include "restore/restore_job.h"
 #include "shell/message_ids.h"
 #include "shell/run_services.h"
 

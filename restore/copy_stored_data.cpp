@@ -1,10 +1,11 @@
+#include "restore/copy_stored_data.h"
+
 #include "compression/check_code.h"
 #include "compression/output_buffer.h"
 #include "inspect/ansi_text.h"
 #include "shell/message_ids.h"
 #include "shell/run_result.h"
 #include "shell/scaled_progress.h"
-#include "restore/restore_entry.h"
 #include "savesets/save_set_reader.h"
 #include "shell/run_services.h"
 #include "shell/scaled_progress.h"

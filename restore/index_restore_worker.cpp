@@ -1,9 +1,12 @@
+#include "restore/index_restore_worker.h"
+
 #include <cstdio>
 
 #include "inspect/ansi_text.h"
 #include "inspect/index_list.h"
 #include "platform/file.h"
 #include "restore/restore_entry.h"
+#include "restore/restore_privileges.h"
 #include "restore/restore_run.h"
 #include "savesets/block_reader.h"
 #include "savesets/file_info.h"

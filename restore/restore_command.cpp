@@ -1,5 +1,6 @@
 #include "restore/restore_command.h"
 
+#include "restore/index_restore_worker.h"
 #include "restore/restore_run.h"
 #include "settings/settings.h"
 

@@ -1,3 +1,5 @@
+#include "restore/restore_entries.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -7,7 +9,6 @@
 #include "restore/restore_destination.h"
 #include "restore/restore_entry.h"
 #include "restore/restore_pipeline.h"
-#include "restore/restore_run.h"
 #include "savesets/block_reader.h"
 #include "savesets/save_set_reader.h"
 #include "shell/message_ids.h"

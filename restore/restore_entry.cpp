@@ -9,6 +9,8 @@
 #include "compression/output_buffer.h"
 #include "inspect/ansi_text.h"
 #include "platform/attributes.h"
+#include "restore/ask_before_restore.h"
+#include "restore/copy_stored_data.h"
 #include "restore/restore_destination.h"
 #include "restore/restore_entry.h"
 #include "restore/restore_pipeline.h"

@@ -23,6 +23,8 @@ int RestoreEntry(const char* storedName, const FileInfo& info, uint16_t* checkCo
 
 struct QueuedEntry;
 class RestorePipeline;
+struct LzssDecoderState;
+struct DictState;
 
 // RestoreEntry for a run whose entries are expanded by the pipeline's
 // workers: the same destination, refusals, questions and walks, then the
@@ -33,14 +35,9 @@ constexpr int kEntryQueued = 3;
 int QueueEntry(const char* storedName, const FileInfo& info, const SaveSetSource& src, RestoreRunRecord& run,
                bool lastWriteOnly, RestorePipeline& pipeline, std::unique_ptr<QueuedEntry>* queued);
 
-// 1 restore, 0 do not restore; asks the questions the flags ask for.
-// exists: something stands at the destination now (links not followed).
-// *asked (when given): a question was put to the user.
-int AskBeforeRestore(Window owner, const char* destination, uint32_t storedAttributes,
-                     uint32_t flags, bool exists, bool* asked = nullptr);
-
-// Copies dataSize stored bytes to the output buffer of out, with the check
-// code. 1, or 2 on a short read, a failed write or a stop by the user.
-int CopyStoredData(FileHandle out, uint32_t dataSize, const SaveSetSource& src);
-// Reads and discards dataSize bytes. 1, or 2 on a short read or a stop.
-int SkipEntryData(uint32_t dataSize, const SaveSetSource& src);
+// Both halves of a queued entry. A worker: expands compressed data with
+// its own coder states. The run thread: writes the new file, gives it its
+// name (or writes the line of what failed) and returns the entry's
+// outcome.
+void ExpandQueuedEntry(QueuedEntry& e, LzssDecoderState& lzss, DictState& dict);
+int CommitQueuedEntry(QueuedEntry& e);

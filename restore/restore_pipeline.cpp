@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "restore/restore_entry.h"
 #include "shell/message_ids.h"
 #include "shell/run_result.h"
 #include "shell/run_services.h"

@@ -115,10 +115,3 @@ class RestorePipeline {
   bool ended_ = false;  // the run ends: nothing more is finished; run thread only
   std::vector<std::thread> threads_;
 };
-
-// Both halves of a queued entry, in restore_entry.cpp. A worker: expands
-// compressed data with its own coder states. The run thread: writes the
-// new file, gives it its name (or writes the line of what failed) and
-// returns the entry's outcome.
-void ExpandQueuedEntry(QueuedEntry& e, LzssDecoderState& lzss, DictState& dict);
-int CommitQueuedEntry(QueuedEntry& e);

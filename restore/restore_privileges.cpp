@@ -1,6 +1,7 @@
+#include "restore/restore_privileges.h"
+
 #include "platform/privileges.h"
 #include "platform/system.h"
-#include "restore/restore_run.h"
 #include "shell/message_ids.h"
 #include "shell/run_services.h"
 

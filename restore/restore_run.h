@@ -7,21 +7,12 @@
 #include <cstdint>
 
 #include "restore/restore_job.h"
-#include "savesets/save_set.h"
 
-// The whole save set, block by block (RestoreSaveSet).
+// The whole save set, block by block (RestoreSaveSet). The run of the
+// entries of an index list is IndexRestoreWorker (index_restore_worker.h).
 int FullRestoreWorker(RestoreRunRecord* run);
-// Only the entries of the index list whose selected is 1, in list order.
-// With no selected entry it ends at once with 2036.
-int IndexRestoreWorker(RestoreRunRecord* run);
 
-// The block loop of a full restore: 1 when the end block was reached.
-int RestoreEntries(const SaveSetSource& src, RestoreRunRecord& run);
-
-// Privileges of a restore: true when both were obtained (then release them
-// with ReleaseRestorePrivileges); a failure is shown with message 2115.
-bool AcquireRestorePrivileges(Window owner);
-void ReleaseRestorePrivileges();
-// The end of a restore run: the result line and the end messages.
+// The end of a restore run, of either kind: the result line and the end
+// messages.
 void EndRestoreRun(RestoreRunRecord& run, int result);
 

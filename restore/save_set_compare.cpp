@@ -20,7 +20,7 @@
 #include "platform/file.h"
 #include "platform/path.h"
 #include "restore/restore_destination.h"
-#include "restore/restore_entry.h"
+#include "restore/copy_stored_data.h"
 #include "restore/restore_job.h"
 #include "savesets/block_reader.h"
 #include "savesets/input_buffer.h"

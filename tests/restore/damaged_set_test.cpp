@@ -10,6 +10,7 @@
 #include "inspect/index_list.h"
 #include "inspect/index_list_run.h"
 #include "inspect/view_test_run.h"
+#include "restore/index_restore_worker.h"
 #include "restore/restore_run.h"
 #include "tests/inspect/reader_fixture.h"
 

@@ -6,6 +6,7 @@
 #include "inspect/index_list.h"
 #include "inspect/index_list_commands.h"
 #include "inspect/index_list_run.h"
+#include "restore/index_restore_worker.h"
 #include "restore/restore_run.h"
 #include "shell/message_ids.h"
 #include "shell/run_tally.h"

@@ -7,6 +7,7 @@
 
 #include "inspect/view_test_command.h"
 #include "inspect/view_test_run.h"
+#include "restore/index_restore_worker.h"
 #include "restore/restore_run.h"
 #include "tests/support/engine_test.h"
 #include "tests/support/test_host.h"

@@ -1,5 +1,8 @@
-#include "platform/file.h"
 #include "restore/restore_run.h"
+
+#include "platform/file.h"
+#include "restore/restore_entries.h"
+#include "restore/restore_privileges.h"
 #include "savesets/block_reader.h"
 #include "savesets/input_buffer.h"
 #include "savesets/media_volume.h"
