@@ -17,11 +17,11 @@ namespace {
 constexpr uint32_t kSequentialRead = 256u << 10;
 constexpr size_t kPutBlock = 256u << 10;
 
-// Bytes [from, end) of the source in blocks; from the first short read on,
-// zero bytes.
-class BlockReader {
+// Bytes [from, end) of the source, read in pieces of kSequentialRead for
+// the sequential encoder; from the first short read on, zero bytes.
+class SourceRangeReader {
  public:
-  BlockReader(LzssChunkedSource& src, uint64_t from, uint64_t end)
+  SourceRangeReader(LzssChunkedSource& src, uint64_t from, uint64_t end)
       : src_(src), next_(from), end_(end), buffer_(kSequentialRead) {}
 
   // The encoder's first read: exactly n bytes while the range lasts.
@@ -110,7 +110,7 @@ int64_t EncodeSequential(LzssChunkedSource& src, uint32_t size, const LzssChunke
                          const std::function<bool(const uint8_t*, size_t)>& put, uint32_t* padded) {
   auto state = std::make_unique<LzssEncoderState>();
   state->paddedBytes = 0;
-  BlockReader reader(src, 0, size);
+  SourceRangeReader reader(src, 0, size);
   BlockSink sink(put);
   OptionsRun run{options};
   const uint32_t step = options.progress ? options.progressStep : 0;
