@@ -55,11 +55,15 @@ bool Replay(const std::vector<Report>& reports, Window owner) {
   return true;
 }
 
+// What an entry costs the window beside its data: its slot and the
+// allocations' bookkeeping.
+constexpr size_t kSlotCharge = 256;
+
 // What the window is charged for an entry before it is read: its bytes, a
 // byte more, and room for the packed form at its worst.
 size_t ChargeBefore(const SelectedFile& entry) {
   const size_t n = entry.size;
-  return 256 + n + 1 + PackedWorstCase(n);
+  return kSlotCharge + n + 1 + PackedWorstCase(n);
 }
 
 constexpr int kOpened = 1;
@@ -181,7 +185,7 @@ void EntryPipeline::Pack(int32_t i, Slot& slot, const EncoderStates& states, Sou
     PackEntry(entry, job_, source, states, watch, &slot.packed);
   }
   MutexLock lock(mu_);
-  const size_t now = 256 + slot.packed.data.capacity() + slot.reports.capacity() * sizeof(Report);
+  const size_t now = kSlotCharge + slot.packed.data.capacity() + slot.reports.capacity() * sizeof(Report);
   if (now < slot.charged) {
     held_ -= slot.charged - now;
     slot.charged = now;

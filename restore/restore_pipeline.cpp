@@ -8,6 +8,14 @@
 #include "shell/run_services.h"
 #include "shell/stop_question.h"
 
+namespace {
+
+// What a queued entry costs the window beside its stored and decoded
+// bytes: its record, its names and the allocations' bookkeeping.
+constexpr size_t kQueuedEntryCharge = 256;
+
+}  // namespace
+
 struct RestorePipeline::Item {
   std::unique_ptr<QueuedEntry> entry;
   size_t charge = 0;
@@ -98,7 +106,7 @@ bool RestorePipeline::WaitForHead(Window owner) {
 }
 
 bool RestorePipeline::Add(std::unique_ptr<QueuedEntry> entry, Window owner) {
-  const size_t charge = 256 + entry->data.size() + entry->info.size;
+  const size_t charge = kQueuedEntryCharge + entry->data.size() + entry->info.size;
   for (;;) {
     if (!Reap()) return false;
     if (queue_.empty() || (held_ + charge <= kRestoreWindow && queue_.size() < kRestoreQueuedEntries)) break;
