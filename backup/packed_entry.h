@@ -44,7 +44,7 @@ struct EncoderStates {
 
 // What the run thread needs to write the entry and to judge its source.
 struct PackedEntry {
-  bool stopped = false;           // run.Stop() ended the encoder: the run stops
+  bool stopped = false;           // watch.Stop() ended the encoder: the run stops
   uint16_t method = 0;
   std::vector<uint8_t> data;      // the entry's data: the listed size stored, or the packed form
   uint16_t checkCode = 0;
@@ -58,16 +58,19 @@ struct PackedEntry {
   std::string hostPath;
 };
 
-// Reads the open source (listed size + 1 bytes, to see growth, in one read
-// where the system allows), takes its status once, closes it, and
-// compresses the bytes when the job and the rules allow and the size is as
-// listed. A source of another size is stored at its listed size: cut, or
-// padded with zero bytes. `run` gets the encoder's progress and stop
-// questions; compressing() is told when the encoder starts and ends.
+// What packing tells its caller: the encoder's progress and stop
+// questions (as a CodecRun), and Compressing(true/false) when the encoder
+// starts and ends.
 class PackWatch : public CodecRun {
  public:
   virtual void Compressing(bool on) = 0;
 };
+
+// Reads the open source (listed size + 1 bytes, to see growth, in one read
+// where the system allows), takes its status once, closes it, and
+// compresses the bytes when the job and the rules allow and the size is as
+// listed. A source of another size is stored at its listed size: cut, or
+// padded with zero bytes. `watch` hears what the encoder reports.
 void PackEntry(const SelectedFile& entry, const BackupJob& job, OwnedFile& source,
                const EncoderStates& states, PackWatch& watch, PackedEntry* out);
 
