@@ -251,7 +251,7 @@ int RunBackup(BackupRunRecord& r, bool recipe) {
   // The set is held alone for the whole run: a second run on the same
   // name is refused at once with its own box, not the advice to delete.
   SaveSetLock lock;
-  const bool held = HoldSaveSetForRun(lock, owner, s, job.saveSetName, true);
+  const bool held = HoldSaveSetForRun(lock, owner, s, job.saveSetName, SaveSetUse::kAlone);
   int result = held ? OpenOrAppend(r, s) : kRunFailed;
   if (result == kRunOk)
     result = WriteEntries(r, s);

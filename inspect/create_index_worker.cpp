@@ -64,10 +64,10 @@ int CreateIndexWorker(ViewTestRunRecord* runRecord) {
   header.version = kIndexListVersion;
 
   SaveSet& s = InspectSaveSet;
-  s.file = 0;
+  s.file = kInvalidFile;
   int result = kRunFailed;
   SaveSetLock lock;
-  if (HoldSaveSetForRun(lock, run.owner, s, job.saveSetName, false) &&
+  if (HoldSaveSetForRun(lock, run.owner, s, job.saveSetName, SaveSetUse::kShared) &&
       OpenVolume(run.owner, s, job.flags, 1, kPurposeIndex, job.saveSetName) == kRunOk) {
     const SaveSetSource src{run.owner, &job.flags, job.saveSetName, &s};
     if (ReadHeaderBlock(kPurposeIndex, src) != kRunOk)
@@ -75,7 +75,7 @@ int CreateIndexWorker(ViewTestRunRecord* runRecord) {
     else
       result = CreateIndexEntries(src);
     if (IsOpenFile(s.file)) FileClose(s.file);
-    s.file = 0;
+    s.file = kInvalidFile;
   }
   if (result != 1) ReportUnopenedVolume(s);
   SendMessageToMain(run.owner, UM_ENABLECOMMANDS, 1);

@@ -29,11 +29,11 @@ int InspectRun(ViewTestRunRecord& run, bool test) {
   ReportRunLogMissing();
   ReadBuffered = test ? 1 : 0;
   SaveSet& s = InspectSaveSet;
-  s.file = 0;
+  s.file = kInvalidFile;
   ResetMediaState();
   const uint32_t purpose = test ? kPurposeTest : kPurposeView;
   SaveSetLock lock;
-  int result = HoldSaveSetForRun(lock, run.owner, s, job.saveSetName, false) &&
+  int result = HoldSaveSetForRun(lock, run.owner, s, job.saveSetName, SaveSetUse::kShared) &&
                        OpenVolume(run.owner, s, job.flags, 1, purpose, job.saveSetName) == kRunOk
                    ? kRunOk
                    : kRunFailed;
@@ -47,7 +47,7 @@ int InspectRun(ViewTestRunRecord& run, bool test) {
       result = kRunFailed;
     }
     if (IsOpenFile(s.file)) FileClose(s.file);
-    s.file = 0;
+    s.file = kInvalidFile;
   }
   if (result != kRunOk) ReportUnopenedVolume(s);
   InfoLine(msg(result == kRunOk ? kMsgRunDone : kMsgRunStopped));

@@ -80,7 +80,7 @@ void SaveSetLock::Release() {
   fd_ = -1;
 }
 
-SaveSetLock::Result SaveSetLock::Acquire(const char* saveSetName, bool exclusive) {
+SaveSetLock::Result SaveSetLock::Acquire(const char* saveSetName, SaveSetUse use) {
   Release();
   char full[kMaxPath];
   std::string host;
@@ -103,7 +103,7 @@ SaveSetLock::Result SaveSetLock::Acquire(const char* saveSetName, bool exclusive
   if (fd < 0) return Result::kUnavailable;
   int r;
   do {
-    r = flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB);
+    r = flock(fd, (use == SaveSetUse::kAlone ? LOCK_EX : LOCK_SH) | LOCK_NB);
   } while (r != 0 && errno == EINTR);
   if (r != 0) {
     const bool busy = errno == EWOULDBLOCK;

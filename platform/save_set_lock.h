@@ -11,6 +11,9 @@
 #pragma once
 #include <string>
 
+// How a run holds a save set: a backup alone, readers together.
+enum class SaveSetUse { kShared, kAlone };
+
 class SaveSetLock {
  public:
   enum class Result { kHeld, kInUse, kUnavailable };
@@ -23,7 +26,7 @@ class SaveSetLock {
   // saveSetName: the set's Windows name as the job gives it (without the
   // volume extension). Its folder must exist. kUnavailable: no lock file
   // could be had (no folder, no name): the caller goes on without the lock.
-  Result Acquire(const char* saveSetName, bool exclusive);
+  Result Acquire(const char* saveSetName, SaveSetUse use);
   void Release();
 
   // The folder of the lock files (tests).

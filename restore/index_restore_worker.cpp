@@ -28,7 +28,7 @@ constexpr int kEntryNotMatching = -1;
 
 void CloseVolume(SaveSet& s) {
   if (IsOpenFile(s.file)) FileClose(s.file);
-  s.file = 0;
+  s.file = kInvalidFile;
 }
 
 void LineWithName(const char* format, const char* name, const char* result = nullptr) {
@@ -116,7 +116,7 @@ int IndexRestoreWorker(RestoreRunRecord* runRecord) {
   InfoLine(msg(kMsgIndexRestoreStarts));
   ReportRunLogMissing();
   SaveSet& s = RestoreSaveSet;
-  s.file = 0;
+  s.file = kInvalidFile;
   s.unopenedVolume = 0;
   ResetMediaState();
   LoadStatEnableCancel(1);
@@ -126,7 +126,7 @@ int IndexRestoreWorker(RestoreRunRecord* runRecord) {
   // a failure (a volume not had, a short read, a write, a stop) ends it.
   SaveSetLock lock;
   int result = any ? kRunOk : kRunFailed;
-  if (any && !HoldSaveSetForRun(lock, run.owner, s, run.job->saveSetName, false)) result = kRunFailed;
+  if (any && !HoldSaveSetForRun(lock, run.owner, s, run.job->saveSetName, SaveSetUse::kShared)) result = kRunFailed;
   for (const IndexEntry* e = IndexListFirst(); e && result == kRunOk; e = e->next.get()) {
     if (e->selected != 1) continue;
     switch (RestoreIndexEntry(*e, run, s)) {

@@ -40,11 +40,11 @@ int FullRestoreWorker(RestoreRunRecord* runRecord) {
   ReportRunLogMissing();
 
   SaveSet& s = RestoreSaveSet;
-  s.file = 0;
+  s.file = kInvalidFile;
   ResetMediaState();
   int result = kRunFailed;
   SaveSetLock lock;
-  if (HoldSaveSetForRun(lock, run.owner, s, job.saveSetName, false) &&
+  if (HoldSaveSetForRun(lock, run.owner, s, job.saveSetName, SaveSetUse::kShared) &&
       OpenVolume(run.owner, s, job.flags, 1, kPurposeRestore, job.saveSetName) == kRunOk) {
     LoadStatEnableCancel(1);
     const SaveSetSource src{run.owner, &job.flags, job.saveSetName, &s};
@@ -56,7 +56,7 @@ int FullRestoreWorker(RestoreRunRecord* runRecord) {
       result = RestoreEntries(src, run);
     }
     if (IsOpenFile(s.file)) FileClose(s.file);
-    s.file = 0;
+    s.file = kInvalidFile;
   }
   if (privileges) ReleaseRestorePrivileges();
   EndRestoreRun(run, result);

@@ -410,12 +410,12 @@ int CompareSaveSet(Window owner, CompareJob& job, const std::function<void(const
   ReadBuffered = 1;
   SrcReset();
   SaveSet& s = RestoreSaveSet;
-  s.file = 0;
+  s.file = kInvalidFile;
   ResetMediaState();
   int result = kRunFailed;
   std::set<std::string> expected;
   SaveSetLock lock;
-  if (HoldSaveSetForRun(lock, owner, s, job.saveSetName, false) &&
+  if (HoldSaveSetForRun(lock, owner, s, job.saveSetName, SaveSetUse::kShared) &&
       OpenVolume(owner, s, job.flags, 1, kPurposeRestore, job.saveSetName) == kRunOk) {
     const SaveSetSource src{owner, &job.flags, job.saveSetName, &s};
     if (ReadHeaderBlock(kPurposeRestore, src) != kRunOk) {
@@ -424,7 +424,7 @@ int CompareSaveSet(Window owner, CompareJob& job, const std::function<void(const
       result = CompareEntries(job, src, report, &expected);
     }
     if (IsOpenFile(s.file)) FileClose(s.file);
-    s.file = 0;
+    s.file = kInvalidFile;
   }
   if (result != kRunOk) ReportUnopenedVolume(s);
   ReadBuffered = 0;

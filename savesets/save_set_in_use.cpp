@@ -4,8 +4,8 @@
 
 #include "shell/message_ids.h"
 
-bool HoldSaveSetForRun(SaveSetLock& lock, Window owner, SaveSet& s, const char* saveSetName, bool exclusive) {
-  if (lock.Acquire(saveSetName, exclusive) != SaveSetLock::Result::kInUse) return true;
+bool HoldSaveSetForRun(SaveSetLock& lock, Window owner, SaveSet& s, const char* saveSetName, SaveSetUse use) {
+  if (lock.Acquire(saveSetName, use) != SaveSetLock::Result::kInUse) return true;
   s.unopenedVolume = 0;
   s.unopenedAtReadStart = 0;
   char text[1024];

@@ -11,4 +11,4 @@
 // set, which another run uses; the caller then ends the run as failed,
 // without advice to delete the set. s is left with no volume open and no
 // volume reported as missing.
-bool HoldSaveSetForRun(SaveSetLock& lock, Window owner, SaveSet& s, const char* saveSetName, bool exclusive);
+bool HoldSaveSetForRun(SaveSetLock& lock, Window owner, SaveSet& s, const char* saveSetName, SaveSetUse use);

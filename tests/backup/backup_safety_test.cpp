@@ -308,7 +308,8 @@ TEST_F(BackupSafetyTest, ASaveSetHeldByAnotherRunIsRefusedAtOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     SaveSetLock other;
-    ASSERT_EQ(other.Acquire(job_.saveSetName, c.otherExclusive), SaveSetLock::Result::kHeld);
+    ASSERT_EQ(other.Acquire(job_.saveSetName, c.otherExclusive ? SaveSetUse::kAlone : SaveSetUse::kShared),
+              SaveSetLock::Result::kHeld);
     TestHost host;
     host.PressContinue();
     EXPECT_EQ(c.backup ? RunBackupCommand(nullptr, job_) : ViewWorker(&record), c.result);
@@ -319,7 +320,7 @@ TEST_F(BackupSafetyTest, ASaveSetHeldByAnotherRunIsRefusedAtOnce) {
     EXPECT_EQ(ReadHostFile(VolumePath(1)), before);
   }
   SaveSetLock after;
-  EXPECT_EQ(after.Acquire(job_.saveSetName, true), SaveSetLock::Result::kHeld) << "every run let go of the set";
+  EXPECT_EQ(after.Acquire(job_.saveSetName, SaveSetUse::kAlone), SaveSetLock::Result::kHeld) << "every run let go of the set";
 }
 
 class LoggingHost : public TestHost {

@@ -31,7 +31,8 @@ class LockHolder {
       std::string name = "Z:" + hostSetName;
       for (char& c : name) c = c == '/' ? '\\' : c;
       SaveSetLock lock;
-      const char held = lock.Acquire(name.c_str(), exclusive) == SaveSetLock::Result::kHeld ? 'y' : 'n';
+      const SaveSetUse use = exclusive ? SaveSetUse::kAlone : SaveSetUse::kShared;
+      const char held = lock.Acquire(name.c_str(), use) == SaveSetLock::Result::kHeld ? 'y' : 'n';
       if (write(ready[1], &held, 1) != 1) _exit(1);
       char c;
       while (read(end[0], &c, 1) < 0) {

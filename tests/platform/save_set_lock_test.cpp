@@ -44,12 +44,12 @@ TEST_F(SaveSetLockTest, OneSetIsOneLockWhateverItsFolderIsCalled) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     SaveSetLock writer;
-    ASSERT_EQ(writer.Acquire("D:\\SET", true), Result::kHeld);
+    ASSERT_EQ(writer.Acquire("D:\\SET", SaveSetUse::kAlone), Result::kHeld);
     SaveSetLock other;
-    EXPECT_EQ(other.Acquire(c.other, c.otherExclusive), c.result);
+    EXPECT_EQ(other.Acquire(c.other, c.otherExclusive ? SaveSetUse::kAlone : SaveSetUse::kShared), c.result);
   }
   SaveSetLock none;
-  EXPECT_EQ(none.Acquire("D:\\MISSING\\SET", true), Result::kUnavailable);
+  EXPECT_EQ(none.Acquire("D:\\MISSING\\SET", SaveSetUse::kAlone), Result::kUnavailable);
 }
 
 // Lock files are readable by every user whatever the umask, in a folder
@@ -60,7 +60,7 @@ TEST_F(SaveSetLockTest, LockFilesAreOpenToEveryUser) {
   EXPECT_EQ(folder, lstat("/run/lock", &run) == 0 ? "/run/lock/tallybox-sets" : "/tmp/tallybox-sets");
   const mode_t saved = umask(077);
   SaveSetLock lock;
-  ASSERT_EQ(lock.Acquire("D:\\FRESH", true), Result::kHeld);
+  ASSERT_EQ(lock.Acquire("D:\\FRESH", SaveSetUse::kAlone), Result::kHeld);
   umask(saved);
   struct stat st;
   ASSERT_EQ(lstat(folder.c_str(), &st), 0);
@@ -94,7 +94,7 @@ TEST_F(SaveSetLockTest, ARunOfAnotherUserMeetsTheLock) {
       close(end[1]);
       if (setgid(65534) != 0 || setuid(65534) != 0) _exit(9);
       SaveSetLock lock;
-      const char r = static_cast<char>(lock.Acquire(name, exclusive));
+      const char r = static_cast<char>(lock.Acquire(name, exclusive ? SaveSetUse::kAlone : SaveSetUse::kShared));
       if (write(ready[1], &r, 1) != 1) _exit(1);
       char c;
       if (holdUntilEnd) while (read(end[0], &c, 1) < 0) {
@@ -116,22 +116,22 @@ TEST_F(SaveSetLockTest, ARunOfAnotherUserMeetsTheLock) {
   };
   {
     SaveSetLock mine;
-    ASSERT_EQ(mine.Acquire("D:\\BYROOT", true), Result::kHeld);
+    ASSERT_EQ(mine.Acquire("D:\\BYROOT", SaveSetUse::kAlone), Result::kHeld);
     EXPECT_EQ(asNobody("D:\\BYROOT", false, false, nullptr), static_cast<int>(Result::kInUse));
   }
   {
     SaveSetLock mine;
-    ASSERT_EQ(mine.Acquire("D:\\BYROOT", false), Result::kHeld);
+    ASSERT_EQ(mine.Acquire("D:\\BYROOT", SaveSetUse::kShared), Result::kHeld);
     EXPECT_EQ(asNobody("D:\\BYROOT", false, false, nullptr), static_cast<int>(Result::kHeld));
   }
   int end = -1;
   ASSERT_EQ(asNobody("D:\\BYNOBODY", true, true, &end), static_cast<int>(Result::kHeld));
   SaveSetLock mine;
-  EXPECT_EQ(mine.Acquire("D:\\BYNOBODY", false), Result::kInUse);
+  EXPECT_EQ(mine.Acquire("D:\\BYNOBODY", SaveSetUse::kShared), Result::kInUse);
   close(end);
   while (wait(nullptr) > 0) {
   }
-  EXPECT_EQ(mine.Acquire("D:\\BYNOBODY", true), Result::kHeld);
+  EXPECT_EQ(mine.Acquire("D:\\BYNOBODY", SaveSetUse::kAlone), Result::kHeld);
 }
 
 }  // namespace
