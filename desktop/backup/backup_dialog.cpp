@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "backup/backup_job_text.h"
@@ -24,47 +25,43 @@ uint32_t RecipeEditMode = 0;
 
 namespace {
 
-constexpr int kSaveSetReference = 551;
-constexpr int kSourceReference = 566;
-constexpr int kDateRange = 564;
-constexpr int kStartDate = 563;
-constexpr int kEndDate = 562;
-constexpr int kFull = 554;
-constexpr int kDifferential = 555;
-constexpr int kAppend = 553;
 // The input limit of the save-set and source fields, and of a date box.
 constexpr int kNameFieldLimit = 258;
 constexpr int kDateFieldLimit = 19;
 
 // The check boxes and the bits they set, in the order they are stored.
 struct CheckBit {
-  int control;
+  QCheckBox* Ui::backup::*box;
   uint32_t mask;
 };
-constexpr CheckBit kCheckBits[] = {
-    {kAppend, BJ_APPEND},
-    {561, BJ_DIRSCAN},
-    {559, BJ_NO_SYSTEM},
-    {560, BJ_NO_HIDDEN},
-    {558, BJ_NO_READONLY},
-    {557, BJ_NO_COMPRESS},
-    {569, BJ_SPEED_PRIORITY},
-    {556, BJ_ARCHIVES_STORED},
-    {570, BJ_FLUSH_REGISTRY},
-    {550, BJ_IGNORE_OPEN_ERRORS},
-    {552, BJ_NO_WAIT_FIRST_MEDIUM},
+const CheckBit kCheckBits[] = {
+    {&Ui::backup::id_553, BJ_APPEND},
+    {&Ui::backup::id_561, BJ_DIRSCAN},
+    {&Ui::backup::id_559, BJ_NO_SYSTEM},
+    {&Ui::backup::id_560, BJ_NO_HIDDEN},
+    {&Ui::backup::id_558, BJ_NO_READONLY},
+    {&Ui::backup::id_557, BJ_NO_COMPRESS},
+    {&Ui::backup::id_569, BJ_SPEED_PRIORITY},
+    {&Ui::backup::id_556, BJ_ARCHIVES_STORED},
+    {&Ui::backup::id_570, BJ_FLUSH_REGISTRY},
+    {&Ui::backup::id_550, BJ_IGNORE_OPEN_ERRORS},
+    {&Ui::backup::id_552, BJ_NO_WAIT_FIRST_MEDIUM},
 };
 
+// BACKUP's controls beside the check boxes above: 568 the save set and 551
+// its reference, 567 the source and 566 its reference, 565 the file mask,
+// 564 the date range with 563 its start and 562 its end, 554 a full and
+// 555 a differential backup, 1 Run (Settings in recipe mode), 2 Cancel.
 class BackupDialog : public QDialog {
  public:
   BackupDialog(QWidget* owner, BackupJob& job) : QDialog(owner), job_(job) {
-    Ui::backup().setupUi(this);
+    ui_->setupUi(this);
     ApplyDialogUnits(this);
-    saveSet_ = Control<QLineEdit>(this, kSaveSetNameField);
-    source_ = Control<QLineEdit>(this, kSourcePathField);
-    mask_ = Control<QLineEdit>(this, kFileMaskField);
-    start_ = Control<QComboBox>(this, kStartDate);
-    end_ = Control<QComboBox>(this, kEndDate);
+    saveSet_ = ui_->id_568;  // kSaveSetNameField
+    source_ = ui_->id_567;   // kSourcePathField
+    mask_ = ui_->id_565;     // kFileMaskField
+    start_ = ui_->id_563;
+    end_ = ui_->id_562;
     // An editable combo box would add a typed text to its list on Enter.
     start_->setInsertPolicy(QComboBox::NoInsert);
     end_->setInsertPolicy(QComboBox::NoInsert);
@@ -74,12 +71,12 @@ class BackupDialog : public QDialog {
     LimitAnsiBytes(start_, kDateFieldLimit);
     LimitAnsiBytes(end_, kDateFieldLimit);
     Fill();
-    connect(Control<QPushButton>(this, kSaveSetReference), &QPushButton::clicked, this,
+    connect(ui_->id_551, &QPushButton::clicked, this,
             [this] { Reference(saveSet_, 1, "*.001"); });
-    connect(Control<QPushButton>(this, kSourceReference), &QPushButton::clicked, this,
+    connect(ui_->id_566, &QPushButton::clicked, this,
             [this] { Reference(source_, 0, nullptr); });
-    connect(Control<QPushButton>(this, 1), &QPushButton::clicked, this, [this] { Confirm(); });
-    connect(Control<QPushButton>(this, 2), &QPushButton::clicked, this, [this] { done(2); });
+    connect(ui_->id_1, &QPushButton::clicked, this, [this] { Confirm(); });
+    connect(ui_->id_2, &QPushButton::clicked, this, [this] { done(2); });
     CenterWindow(this);
   }
 
@@ -88,7 +85,7 @@ class BackupDialog : public QDialog {
  private:
   void Fill() {
     if (RecipeEditMode == 1) {
-      Control<QPushButton>(this, 1)->setText(Msg(kMsgTitleSettings));
+      ui_->id_1->setText(Msg(kMsgTitleSettings));
       setWindowTitle(Msg(kMsgTitleEditRecipe));
     }
     saveSet_->setText(FromAnsi(job_.saveSetName));
@@ -100,15 +97,15 @@ class BackupDialog : public QDialog {
       box->setEditText(QString());
     }
     const bool range = (job_.flags & BJ_DATE_RANGE) != 0;
-    Control<QCheckBox>(this, kDateRange)->setChecked(range);
+    ui_->id_564->setChecked(range);
     if (range) {
       start_->setEditText(FromAnsi(StartDateText(job_)));
       end_->setEditText(FromAnsi(EndDateText(job_)));
     }
     const bool differential = (job_.flags & BJ_DIFFERENTIAL) != 0;
-    Control<QRadioButton>(this, differential ? kDifferential : kFull)->setChecked(true);
+    (differential ? ui_->id_555 : ui_->id_554)->setChecked(true);
     for (const CheckBit& c : kCheckBits)
-      Control<QCheckBox>(this, c.control)->setChecked((job_.flags & c.mask) != 0);
+      (ui_.get()->*c.box)->setChecked((job_.flags & c.mask) != 0);
   }
 
   void Reference(QLineEdit* field, int mode, const char* mask) {
@@ -140,7 +137,7 @@ class BackupDialog : public QDialog {
     }
     const int empty = ValidateBackupJobFields(this, saveSet->c_str(), source->c_str(), mask->c_str());
     if (empty != 0) {
-      Control<QLineEdit>(this, empty)->setFocus();
+      (empty == kSaveSetNameField ? saveSet_ : empty == kSourcePathField ? source_ : mask_)->setFocus();
       return false;
     }
     return true;
@@ -149,7 +146,7 @@ class BackupDialog : public QDialog {
   void Confirm() {
     std::string saveSet, source, mask, startText, endText;
     if (!TakeFields(&saveSet, &source, &mask)) return;
-    const bool range = Control<QCheckBox>(this, kDateRange)->isChecked();
+    const bool range = ui_->id_564->isChecked();
     if (range && !TakeTypedText(this, start_->currentText(), &startText)) {
       start_->setFocus();
       return;
@@ -160,14 +157,15 @@ class BackupDialog : public QDialog {
     }
     StoreBackupJobTexts(job_, saveSet.c_str(), source.c_str(), mask.c_str());
     SetFlagFromCheck(job_.flags, BJ_DATE_RANGE, range ? 1 : 0, 0);
-    SetFlagFromCheck(job_.flags, BJ_DIFFERENTIAL, Control<QRadioButton>(this, kFull)->isChecked() ? 1 : 0, 1);
+    SetFlagFromCheck(job_.flags, BJ_DIFFERENTIAL, ui_->id_554->isChecked() ? 1 : 0, 1);
     for (const CheckBit& c : kCheckBits)
-      SetFlagFromCheck(job_.flags, c.mask, Control<QCheckBox>(this, c.control)->isChecked() ? 1 : 0, 0);
+      SetFlagFromCheck(job_.flags, c.mask, (ui_.get()->*c.box)->isChecked() ? 1 : 0, 0);
     if (job_.flags & BJ_DATE_RANGE) StoreBackupJobDates(job_, startText.c_str(), endText.c_str());
     done(1);
   }
 
   BackupJob& job_;
+  const std::unique_ptr<Ui::backup> ui_ = std::make_unique<Ui::backup>();
   QLineEdit* saveSet_;
   QLineEdit* source_;
   QLineEdit* mask_;

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -23,16 +24,6 @@
 
 namespace {
 
-constexpr int kText = 747;
-constexpr int kReference = 746;
-constexpr int kSubtree = 740;
-constexpr int kRules = 745;
-constexpr int kAdd = 741;
-constexpr int kDelete = 742;
-constexpr int kListLabel = 743;
-constexpr int kTextLabel = 744;
-constexpr int kUpper = 750;
-constexpr int kLower = 751;
 // What the rule field and a size field accept, in bytes.
 constexpr int kRuleFieldLimit = kMaxPath - 1;
 constexpr int kSizeFieldLimit = 39;
@@ -41,29 +32,32 @@ constexpr int kEntryRole = Qt::UserRole;
 
 bool IsPathKind(uint16_t kind) { return kind == XR_SAVE_PATH || kind == XR_COMPRESS_PATH; }
 
+// XPATH's controls: 747 the rule text and 744 its label, 746 Reference,
+// 740 the whole subtree, 745 the rules and 743 their label, 741 Add,
+// 742 Delete, 1 Close.
 class ExclusionRulesDialog : public QDialog {
  public:
   ExclusionRulesDialog(QWidget* owner, uint16_t kind) : QDialog(owner), kind_(kind) {
-    Ui::xpath().setupUi(this);
+    ui_->setupUi(this);
     ApplyDialogUnits(this);
-    text_ = Control<QLineEdit>(this, kText);
-    rules_ = Control<QListWidget>(this, kRules);
+    text_ = ui_->id_747;
+    rules_ = ui_->id_745;
     LimitAnsiBytes(text_, kRuleFieldLimit);
-    Control<QCheckBox>(this, kSubtree)->setChecked(false);
+    ui_->id_740->setChecked(false);
     setWindowTitle(Msg(MessageId{ExclusionDialogTitleMessage(kind)}));
     if (!IsPathKind(kind)) {
-      Control<QLabel>(this, kTextLabel)->setText(Msg(kMsgLabelExtensionToSet));
-      Control<QLabel>(this, kListLabel)->setText(Msg(kMsgLabelExtensionsSet));
-      Control<QWidget>(this, kSubtree)->setEnabled(false);
-      Control<QWidget>(this, kReference)->setEnabled(false);
+      ui_->id_744->setText(Msg(kMsgLabelExtensionToSet));
+      ui_->id_743->setText(Msg(kMsgLabelExtensionsSet));
+      ui_->id_740->setEnabled(false);
+      ui_->id_746->setEnabled(false);
     }
-    Control<QWidget>(this, kDelete)->setEnabled(false);
+    ui_->id_742->setEnabled(false);
     Fill();
     rules_->installEventFilter(this);
-    connect(Control<QPushButton>(this, kReference), &QPushButton::clicked, this, [this] { Reference(); });
-    connect(Control<QPushButton>(this, kAdd), &QPushButton::clicked, this, [this] { Add(); });
-    connect(Control<QPushButton>(this, kDelete), &QPushButton::clicked, this, [this] { Delete(); });
-    connect(Control<QPushButton>(this, 1), &QPushButton::clicked, this, [this] { done(1); });
+    connect(ui_->id_746, &QPushButton::clicked, this, [this] { Reference(); });
+    connect(ui_->id_741, &QPushButton::clicked, this, [this] { Add(); });
+    connect(ui_->id_742, &QPushButton::clicked, this, [this] { Delete(); });
+    connect(ui_->id_1, &QPushButton::clicked, this, [this] { done(1); });
   }
 
   void reject() override { done(2); }
@@ -71,7 +65,7 @@ class ExclusionRulesDialog : public QDialog {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == rules_ && event->type() == QEvent::FocusIn && rules_->count() > 0)
-      Control<QWidget>(this, kDelete)->setEnabled(true);
+      ui_->id_742->setEnabled(true);
     return QDialog::eventFilter(watched, event);
   }
 
@@ -97,7 +91,7 @@ class ExclusionRulesDialog : public QDialog {
     const bool taken = IsPathKind(kind_) ? TakeTypedPath(this, text_->text(), &typed)
                                          : TakeTypedText(this, text_->text(), &typed);
     if (!taken) return;
-    const uint32_t subtree = Control<QCheckBox>(this, kSubtree)->isChecked() ? 1 : 0;
+    const uint32_t subtree = ui_->id_740->isChecked() ? 1 : 0;
     if (AddExclusionRuleFromText(this, kind_, typed.c_str(), subtree) == 0) Fill();
   }
 
@@ -106,29 +100,31 @@ class ExclusionRulesDialog : public QDialog {
     if (item == nullptr || !item->isSelected()) return;
     RemoveExclusionRuleEntry(item->data(kEntryRole).toByteArray().toStdString().c_str());
     Fill();
-    if (rules_->count() == 0) Control<QWidget>(this, kDelete)->setEnabled(false);
+    if (rules_->count() == 0) ui_->id_742->setEnabled(false);
   }
 
   uint16_t kind_;
+  const std::unique_ptr<Ui::xpath> ui_ = std::make_unique<Ui::xpath>();
   QLineEdit* text_;
   QListWidget* rules_;
 };
 
+// XSIZE's controls: 750 the upper and 751 the lower size, 1 Set, 2 Cancel.
 class CompressSizeDialog : public QDialog {
  public:
   explicit CompressSizeDialog(QWidget* owner) : QDialog(owner) {
-    Ui::xsize().setupUi(this);
+    ui_->setupUi(this);
     ApplyDialogUnits(this);
-    upper_ = Control<QLineEdit>(this, kUpper);
-    lower_ = Control<QLineEdit>(this, kLower);
+    upper_ = ui_->id_750;
+    lower_ = ui_->id_751;
     LimitAnsiBytes(upper_, kSizeFieldLimit);
     LimitAnsiBytes(lower_, kSizeFieldLimit);
     upper_->setText(QString::number(CompressSizeUpper));
     lower_->setText(QString::number(CompressSizeLower));
     upper_->setFocus();
     upper_->selectAll();
-    connect(Control<QPushButton>(this, 1), &QPushButton::clicked, this, [this] { Set(); });
-    connect(Control<QPushButton>(this, 2), &QPushButton::clicked, this, [this] { done(2); });
+    connect(ui_->id_1, &QPushButton::clicked, this, [this] { Set(); });
+    connect(ui_->id_2, &QPushButton::clicked, this, [this] { done(2); });
   }
 
   void reject() override { done(2); }
@@ -146,6 +142,7 @@ class CompressSizeDialog : public QDialog {
     done(1);
   }
 
+  const std::unique_ptr<Ui::xsize> ui_ = std::make_unique<Ui::xsize>();
   QLineEdit* upper_;
   QLineEdit* lower_;
 };
