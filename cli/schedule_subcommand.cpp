@@ -1,13 +1,14 @@
 // tlbx schedule: systemd timers that run a procedure unattended.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "cli/translation.h"
 #include "platform/host_path.h"
 #include "platform/path.h"
+#include "platform/regular_file.h"
 #include "platform/types.h"
 #include "platform/system.h"
 #include "procedures/procedure_file.h"
@@ -118,29 +120,25 @@ std::string ProgramPath() {
   return resolved;
 }
 
-bool ReadText(const std::string& path, std::string* text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  *text = s.str();
-  return true;
-}
+bool ReadText(const std::string& path, std::string* text) { return ReadRegularFile(path, text); }
 
-// Written through a temporary file in the folder and renamed over it.
+// Written through a temporary file in the folder, made afresh (whatever
+// stood at its name is removed, never written through), and renamed over it.
 bool WriteUnit(const std::string& path, const std::string& text) {
   const std::string temp = path + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) {
-      unlink(temp.c_str());
-      return false;
-    }
+  unlink(temp.c_str());
+  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = true;
+  for (size_t done = 0; ok && done < text.size();) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
   }
-  chmod(temp.c_str(), 0644);
-  if (rename(temp.c_str(), path.c_str()) != 0) {
+  ok = close(fd) == 0 && ok;
+  fchmodat(AT_FDCWD, temp.c_str(), 0644, 0);
+  if (!ok || rename(temp.c_str(), path.c_str()) != 0) {
     unlink(temp.c_str());
     return false;
   }

@@ -19,6 +19,7 @@
 
 #include "platform/archive_key_map.h"
 #include "platform/le_bytes.h"
+#include "platform/regular_file.h"
 #include "platform/system.h"
 
 namespace {
@@ -394,7 +395,7 @@ class ArchiveState {
   // The head's count becomes the records the file holds now, so that the
   // next look comes at the next doubling. Failing only means looking again.
   void SetHeadCount(size_t records) {
-    int fd = open(StatePath().c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    int fd = OpenRegularFile(StatePath().c_str(), O_WRONLY | O_NOFOLLOW);
     if (fd < 0) return;
     uint8_t count[8];
     PutU64(count, records);
@@ -426,7 +427,7 @@ class ArchiveState {
     const uint64_t fileSize = static_cast<uint64_t>(st.st_size);
     bool sameFile = st.st_dev == device_ && st.st_ino == inode_ && fileSize >= consumed_;
     if (sameFile && fileSize == consumed_) return;
-    int fd = open(StatePath().c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = OpenRegularFile(StatePath().c_str(), O_RDONLY);
     if (fd < 0) return;
     if (!sameFile) {
       ForgetFile();
@@ -482,7 +483,7 @@ class ArchiveState {
 
   bool Lock() {
     if (lockFd_ < 0) {
-      lockFd_ = open((folder_ + "/archive.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+      lockFd_ = OpenRegularFile((folder_ + "/archive.lock").c_str(), O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
       if (lockFd_ < 0) return false;
     }
     while (flock(lockFd_, LOCK_EX) != 0)
@@ -491,7 +492,7 @@ class ArchiveState {
   }
 
   bool Append(const std::vector<Record>& changes) {
-    int fd = open(StatePath().c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    int fd = OpenRegularFile(StatePath().c_str(), O_WRONLY | O_NOFOLLOW);
     if (fd < 0) return Rewrite();
     // Cut a torn record left by a run that died mid-write.
     struct stat st;

@@ -12,6 +12,7 @@
 
 #include "platform/code_page.h"
 #include "platform/file_faults.h"
+#include "platform/regular_file.h"
 
 namespace {
 
@@ -206,8 +207,8 @@ bool UpdateIniFile(const std::string& linkOrPath, void (*change)(IniFile&, const
       realpath(linkOrPath.c_str(), resolved) != nullptr)
     hostPath = resolved;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    int fd = open(hostPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = OpenRegularFile(hostPath.c_str(), O_RDWR | O_CREAT, 0666);
+    if (fd < 0 && errno != EISDIR && errno != EACCES) fd = OpenRegularFile(hostPath.c_str(), O_RDONLY);
     if (fd < 0) return false;
     // Writers hold the lock for a moment only; a file held open without
     // sharing for longer makes the write fail instead of hanging.

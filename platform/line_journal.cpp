@@ -8,12 +8,14 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/regular_file.h"
+
 namespace {
 
 class LockHold {
  public:
   LockHold(const std::string& path, int how) {
-    fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    fd_ = OpenRegularFile(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
     if (fd_ < 0) return;
     while (flock(fd_, how) != 0) {
       if (errno != EINTR) {
