@@ -13,7 +13,7 @@ fail() { echo "install_test: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$prefix" > "$work/install.log" || { cat "$work/install.log"; fail "cmake --install failed"; }
 
-for f in bin/tallybox bin/tlbx share/applications/tallybox.desktop share/man/man1/tlbx.1 share/man/ja/man1/tlbx.1 share/locale/ja/LC_MESSAGES/tlbx.mo \
+for f in bin/tallybox bin/tlbx share/applications/tallybox.desktop share/man/man1/tlbx.1.gz share/man/ja/man1/tlbx.1.gz share/man/man1/tallybox.1.gz share/locale/ja/LC_MESSAGES/tlbx.mo \
          share/doc/tallybox/manual/index.html share/doc/tallybox/manual/help.html; do
   [ -e "$prefix/$f" ] || fail "missing $f"
 done
@@ -27,7 +27,7 @@ for size in 16 22 24 32 48 64 128 256; do
 done
 exec_name=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$prefix/share/applications/tallybox.desktop")
 [ -x "$prefix/bin/$exec_name" ] || fail "Exec=$exec_name is not an installed program"
-grep -q "^\.TH TLBX 1" "$prefix/share/man/man1/tlbx.1" || fail "the man page has no title line"
+zgrep -q "^\.TH TLBX 1" "$prefix/share/man/man1/tlbx.1.gz" || fail "the man page has no title line"
 
 export TALLYBOX_HOME=$work/home
 export QT_QPA_PLATFORM=offscreen
