@@ -538,14 +538,7 @@ int Coordinator::Consume(Chunk& h) {
     uint32_t o = index == entry_.block ? entry_.offset : 0;
     uint32_t from = index == entry_.block ? entry_.inGroup : 0;
     mu_.Unlock();
-    bool ok = true;
-    while (o < b->used && ok) {
-      const uint8_t* g = b->bytes + o;
-      const uint32_t n = lastItems && o == lastAt ? lastItems : 8;
-      ok = packer_.AppendGroup(g, n, from);
-      o += 1 + lzss_chunk::ItemBytes(g[0], n);
-      from = 0;
-    }
+    const bool ok = packer_.AppendBlock(b->bytes, b->used, o, from, lastAt, lastItems);
     mu_.Lock();
     if (!ok) return -1;
   }
