@@ -198,6 +198,22 @@ class RunProtocolTest : public QObject {
       QVERIFY(StatusDialogFor(StatDialog::kVt) == nullptr);
       QVERIFY(FindControl(CurrentInfoWindow(), 1)->isEnabled());
     }
+    // Each run went into the run history after tlbx's backup, with its save set.
+    {
+      QFile file(env_->Home() + QStringLiteral("/history.jsonl"));
+      QVERIFY(file.open(QIODevice::ReadOnly));
+      const QStringList runs = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+      QCOMPARE(runs.size(), 3);
+      const QString set = QStringLiteral("\"save_set\":\"%1\"").arg(Path(QStringLiteral("vol/SET")));
+      const char* commands[] = {"\"front_end\":\"tlbx\",\"command\":\"backup\"",
+                                "\"front_end\":\"tallybox\",\"command\":\"view\"",
+                                "\"front_end\":\"tallybox\",\"command\":\"test\""};
+      for (int i = 0; i < 3; ++i) {
+        QVERIFY2(runs[i].contains(QLatin1String(commands[i])), qPrintable(runs[i]));
+        QVERIFY2(runs[i].contains(set), qPrintable(runs[i]));
+        QVERIFY2(runs[i].contains(QStringLiteral("\"result\":\"ok\",\"exit_status\":0")), qPrintable(runs[i]));
+      }
+    }
 
     // Index-list creation over an existing list: No starts nothing.
     IndexListStart("Z:\\OLD");
