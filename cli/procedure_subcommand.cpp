@@ -67,7 +67,7 @@ int ProcedureSubcommand(Arguments& args, TerminalHost& host) {
     int leftover = LeftoverOptions("procedure", args);
     if (leftover >= 0) return leftover;
     if (waitFirst && (recipe.job.flags & BJ_NO_WAIT_FIRST_MEDIUM)) {
-      return UsageError("procedure", "--wait-first and --no-wait-first exclude each other");
+      return UsageError("procedure", Tr("--wait-first and --no-wait-first exclude each other"));
     }
     // Stored as `tlbx backup` decides for the same drive: a set on a drive
     // that takes no media is not waited for when the procedure runs.
