@@ -3,11 +3,20 @@
 // Modal, owned by the main window; ends with 0.
 #pragma once
 #include <QDialog>
+#include <memory>
+
+namespace Ui {
+class about;
+}
 
 class AboutDialog : public QDialog {
   Q_OBJECT
  public:
   explicit AboutDialog(QWidget* owner);
+  ~AboutDialog() override;
+
+ private:
+  const std::unique_ptr<Ui::about> ui_;
 };
 
 int ShowAboutBox(QWidget* owner);

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <cstdio>
+#include <memory>
 
 #include "desktop/common/dialog_template.h"
 #include "desktop/common/message_box_dialog.h"
@@ -20,22 +21,18 @@
 
 namespace {
 
-constexpr int kBrowse = 800;
-constexpr int kName = 801;
-constexpr int kDirectory = 802;
-
 class FilerefDialog : public QDialog {
  public:
   FilerefDialog(QWidget* owner, RefRequest& request) : QDialog(owner), request_(request) {
-    Ui::fileref().setupUi(this);
+    ui_->setupUi(this);
     ApplyDialogUnits(this);
-    name_ = Control<QLineEdit>(this, kName);
+    name_ = ui_->id_801;
     if (request.title) setWindowTitle(FromAnsi(request.title));
     if (request.initialName) name_->setText(FromAnsi(request.initialName));
-    Control<QLabel>(this, kDirectory)->setText(FromAnsi(ShortenPath(RefCurrentDirectory().c_str(), 46)));
-    connect(Control<QPushButton>(this, kBrowse), &QPushButton::clicked, this, [this] { Browse(); });
-    connect(Control<QPushButton>(this, 1), &QPushButton::clicked, this, [this] { Confirm(); });
-    connect(Control<QPushButton>(this, 2), &QPushButton::clicked, this, [this] { done(kRefCancelled); });
+    ui_->id_802->setText(FromAnsi(ShortenPath(RefCurrentDirectory().c_str(), 46)));
+    connect(ui_->id_800, &QPushButton::clicked, this, [this] { Browse(); });
+    connect(ui_->id_1, &QPushButton::clicked, this, [this] { Confirm(); });
+    connect(ui_->id_2, &QPushButton::clicked, this, [this] { done(kRefCancelled); });
   }
 
   void reject() override { done(kRefCancelled); }
@@ -60,6 +57,7 @@ class FilerefDialog : public QDialog {
   }
 
   RefRequest& request_;
+  const std::unique_ptr<Ui::fileref> ui_ = std::make_unique<Ui::fileref>();
   QLineEdit* name_;
 };
 

@@ -2,26 +2,32 @@
 
 #include <QPushButton>
 #include <QRadioButton>
+#include <utility>
 
 #include "desktop/common/dialog_template.h"
 #include "desktop/common/window_location.h"
 #include "ui_how_to_cook_dialog.h"
 
-HowToCookDialog::HowToCookDialog(QWidget* owner) : QDialog(owner) {
-  Ui::howtocook ui;
-  ui.setupUi(this);
+HowToCookDialog::HowToCookDialog(QWidget* owner)
+    : QDialog(owner), ui_(std::make_unique<Ui::howtocook>()) {
+  ui_->setupUi(this);
   ApplyDialogUnits(this);
-  QRadioButton* view = Control<QRadioButton>(this, kHowToCookView);
+  QRadioButton* view = ui_->id_890;
   view->setChecked(true);
   view->setFocus();
-  connect(Control<QPushButton>(this, 1), &QPushButton::clicked, this, &HowToCookDialog::Run);
-  connect(Control<QPushButton>(this, 2), &QPushButton::clicked, this, [this] { done(-1); });
+  connect(ui_->id_1, &QPushButton::clicked, this, &HowToCookDialog::Run);
+  connect(ui_->id_2, &QPushButton::clicked, this, [this] { done(-1); });
   CenterWindow(this);
 }
 
+HowToCookDialog::~HowToCookDialog() = default;
+
+// The dialog's result is the id of the chosen way.
 void HowToCookDialog::Run() {
-  for (int id : {kHowToCookView, kHowToCookTest, kHowToCookIndex}) {
-    if (Control<QRadioButton>(this, id)->isChecked()) {
+  const std::pair<QRadioButton*, int> ways[] = {
+      {ui_->id_890, kHowToCookView}, {ui_->id_891, kHowToCookTest}, {ui_->id_892, kHowToCookIndex}};
+  for (const auto& [button, id] : ways) {
+    if (button->isChecked()) {
       done(id);
       return;
     }

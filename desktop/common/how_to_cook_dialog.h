@@ -3,6 +3,11 @@
 // chosen radio button's id, or -1 when cancelled.
 #pragma once
 #include <QDialog>
+#include <memory>
+
+namespace Ui {
+class howtocook;
+}
 
 constexpr int kHowToCookView = 890;
 constexpr int kHowToCookTest = 891;
@@ -12,12 +17,15 @@ class HowToCookDialog : public QDialog {
   Q_OBJECT
  public:
   explicit HowToCookDialog(QWidget* owner);
+  ~HowToCookDialog() override;
 
  protected:
   void reject() override;  // Esc and the close box: as ｷｬﾝｾﾙ
 
  private:
   void Run();
+
+  const std::unique_ptr<Ui::howtocook> ui_;
 };
 
 int ShowHowToCook(QWidget* owner);

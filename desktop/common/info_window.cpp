@@ -23,9 +23,6 @@
 namespace {
 
 constexpr int kLineCap = 5000;  // more than this many and the oldest goes
-constexpr int kCloseButton = 1;
-constexpr int kEndBackScrollButton = 2;
-constexpr int kList = 651;
 
 QPointer<InfoWindow> window;
 
@@ -83,13 +80,13 @@ class InfoLineModel : public QAbstractListModel {
   QSize rowSize_;
 };
 
-InfoWindow::InfoWindow(QWidget* owner) : QDialog(owner) {
-  Ui::view().setupUi(this);
+InfoWindow::InfoWindow(QWidget* owner) : QDialog(owner), ui_(std::make_unique<Ui::view>()) {
+  ui_->setupUi(this);
   ApplyDialogUnits(this);
   setModal(false);
   // A caption without a system menu: Close is the only way to close it.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-  list_ = Control<QListView>(this, kList);
+  list_ = ui_->id_651;
   const QFontMetrics fm(list_->font());
   model_ = std::make_unique<InfoLineModel>(QSize(520 * fm.averageCharWidth(), fm.height()));
   list_->setUniformItemSizes(true);
@@ -102,12 +99,11 @@ InfoWindow::InfoWindow(QWidget* owner) : QDialog(owner) {
   // back-scroll mode.
   connect(list_->verticalScrollBar(), &QScrollBar::actionTriggered, this,
           [this](int) { EnterBackScroll(); });
-  connect(Control<QPushButton>(this, kCloseButton), &QPushButton::clicked, this,
-          [] { InfoWindowClose(); });
-  connect(Control<QPushButton>(this, kEndBackScrollButton), &QPushButton::clicked, this,
-          &InfoWindow::EndBackScroll);
-  Control<QPushButton>(this, kCloseButton)->setEnabled(false);
-  Control<QPushButton>(this, kEndBackScrollButton)->setEnabled(false);
+  // 1 Close, 2 the end of back-scroll mode.
+  connect(ui_->id_1, &QPushButton::clicked, this, [] { InfoWindowClose(); });
+  connect(ui_->id_2, &QPushButton::clicked, this, &InfoWindow::EndBackScroll);
+  ui_->id_1->setEnabled(false);
+  ui_->id_2->setEnabled(false);
   LoadLocation(this, kBackLogLocation);
 }
 
@@ -142,7 +138,7 @@ void InfoWindow::AddLines(const std::vector<std::string>& lines) {
 void InfoWindow::Clear() { model_->Clear(); }
 
 void InfoWindow::EnableClose(bool enabled) {
-  Control<QPushButton>(this, kCloseButton)->setEnabled(enabled);
+  ui_->id_1->setEnabled(enabled);
 }
 
 int InfoWindow::LineCount() const { return model_->rowCount(); }
@@ -153,7 +149,7 @@ void InfoWindow::ScrollToEnd() { list_->scrollToBottom(); }
 
 void InfoWindow::EnterBackScroll() {
   if (backScroll_) return;
-  Control<QPushButton>(this, kEndBackScrollButton)->setEnabled(true);
+  ui_->id_2->setEnabled(true);
   setWindowTitle(Msg(kMsgTitleInfoScrolling));
   backScroll_ = true;
 }
@@ -161,7 +157,7 @@ void InfoWindow::EnterBackScroll() {
 void InfoWindow::EndBackScroll() {
   ScrollToEnd();
   setWindowTitle(Msg(kMsgTitleInfo));
-  Control<QPushButton>(this, kEndBackScrollButton)->setEnabled(false);
+  ui_->id_2->setEnabled(false);
   backScroll_ = false;
 }
 

@@ -12,6 +12,9 @@
 
 class InfoLineModel;
 class QListView;
+namespace Ui {
+class view;
+}
 
 class InfoWindow : public QDialog {
   Q_OBJECT
@@ -46,6 +49,7 @@ class InfoWindow : public QDialog {
   void EnterBackScroll();
   void ScrollToEnd();
 
+  const std::unique_ptr<Ui::view> ui_;
   std::unique_ptr<InfoLineModel> model_;
   QListView* list_ = nullptr;
   bool backScroll_ = false;

@@ -66,24 +66,24 @@ int SystemBox(QWidget* owner, const char* text, const char* title, uint32_t styl
 
 MessageBoxDialog::MessageBoxDialog(QWidget* owner, const char* text, const char* title,
                                    uint32_t style)
-    : QDialog(owner) {
-  Ui::msgbox().setupUi(this);
+    : QDialog(owner), ui_(std::make_unique<Ui::msgbox>()) {
+  ui_->setupUi(this);
   ApplyDialogUnits(this);
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
   const uint32_t icon = style & 0xF0;
-  QLabel* iconControl = Control<QLabel>(this, 720);
+  QLabel* iconControl = ui_->id_720;
   if (HasIcon(icon) && iconControl) {
     const int size = iconControl->height();
     iconControl->setPixmap(QWidget::style()->standardIcon(IconFor(icon)).pixmap(size, size));
   }
   setWindowTitle(FromAnsi(title));
-  QLabel* textControl = Control<QLabel>(this, 721);
+  QLabel* textControl = ui_->id_721;
   textControl->setTextFormat(Qt::PlainText);
   // A long path may break after any backslash.
   textControl->setText(FromAnsi(text).replace(QLatin1Char('\\'), QStringLiteral("\\\u200B")));
-  QPushButton* first = Control<QPushButton>(this, 722);
-  QPushButton* second = Control<QPushButton>(this, 723);
+  QPushButton* first = ui_->id_722;
+  QPushButton* second = ui_->id_723;
   // A text longer than the template's four lines makes the box taller
   // instead of being cut.
   const int needed = textControl->heightForWidth(textControl->width());
@@ -113,6 +113,8 @@ MessageBoxDialog::MessageBoxDialog(QWidget* owner, const char* text, const char*
                                                              DialogUnitsToPixelsY(font(), 20)));
   QApplication::beep();
 }
+
+MessageBoxDialog::~MessageBoxDialog() = default;
 
 void MessageBoxDialog::reject() { done(mode_ == 4 ? IDNO : IDOK); }
 

@@ -5,13 +5,19 @@
 #pragma once
 #include <QDialog>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace Ui {
+class msgbox;
+}
 
 class MessageBoxDialog : public QDialog {
   Q_OBJECT
  public:
   MessageBoxDialog(QWidget* owner, const char* text, const char* title, uint32_t style);
+  ~MessageBoxDialog() override;
   // 4 with Yes (722) and No (723), 0 with the single button 723.
   int Mode() const { return mode_; }
 
@@ -19,6 +25,7 @@ class MessageBoxDialog : public QDialog {
   void reject() override;  // Esc: IDNO in mode 4, IDOK in mode 0
 
  private:
+  const std::unique_ptr<Ui::msgbox> ui_;
   int mode_ = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <cstdio>
+#include <memory>
 
 #include "desktop/common/dialog_template.h"
 #include "desktop/common/ref_dialog_answers.h"
@@ -16,18 +17,14 @@
 
 namespace {
 
-constexpr int kName = 502;
-constexpr int kDrives = 501;
-constexpr int kDirectories = 500;
-
 class PtrefDialog : public QDialog {
  public:
   PtrefDialog(QWidget* owner, RefRequest& request) : QDialog(owner), request_(request) {
-    Ui::ptref().setupUi(this);
+    ui_->setupUi(this);
     ApplyDialogUnits(this);
-    drives_ = Control<QComboBox>(this, kDrives);
-    directories_ = Control<QListWidget>(this, kDirectories);
-    name_ = Control<QLineEdit>(this, kName);
+    drives_ = ui_->id_501;
+    directories_ = ui_->id_500;
+    name_ = ui_->id_502;
     FillDriveList(drives_);
     Refill();
     connect(drives_, &QComboBox::activated, this, [this](int index) {
@@ -40,8 +37,8 @@ class PtrefDialog : public QDialog {
       RefChangeDirectory(ItemAnsi(directories_->item(row)));
       Refill();
     }, Qt::QueuedConnection);
-    connect(Control<QPushButton>(this, 1), &QPushButton::clicked, this, [this] { Confirm(); });
-    connect(Control<QPushButton>(this, 2), &QPushButton::clicked, this, [this] { done(kRefCancelled); });
+    connect(ui_->id_1, &QPushButton::clicked, this, [this] { Confirm(); });
+    connect(ui_->id_2, &QPushButton::clicked, this, [this] { done(kRefCancelled); });
   }
 
   void reject() override { done(kRefCancelled); }
@@ -62,6 +59,7 @@ class PtrefDialog : public QDialog {
   }
 
   RefRequest& request_;
+  const std::unique_ptr<Ui::ptref> ui_ = std::make_unique<Ui::ptref>();
   QComboBox* drives_;
   QListWidget* directories_;
   QLineEdit* name_;

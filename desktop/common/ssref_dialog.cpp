@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <cstdio>
+#include <memory>
 
 #include "desktop/common/dialog_template.h"
 #include "desktop/common/ref_dialog_answers.h"
@@ -18,22 +19,15 @@
 
 namespace {
 
-constexpr int kName = 513;
-constexpr int kDrives = 510;
-constexpr int kDirectory = 515;
-constexpr int kDirectories = 512;
-constexpr int kMask = 514;
-constexpr int kFiles = 511;
-
 class SsrefDialog : public QDialog {
  public:
   SsrefDialog(QWidget* owner, RefRequest& request) : QDialog(owner), request_(request) {
-    Ui::ssref().setupUi(this);
+    ui_->setupUi(this);
     ApplyDialogUnits(this);
-    drives_ = Control<QComboBox>(this, kDrives);
-    directories_ = Control<QListWidget>(this, kDirectories);
-    files_ = Control<QListWidget>(this, kFiles);
-    name_ = Control<QLineEdit>(this, kName);
+    drives_ = ui_->id_510;
+    directories_ = ui_->id_512;
+    files_ = ui_->id_511;
+    name_ = ui_->id_513;
     FillDriveList(drives_);
     Refill();
     connect(drives_, &QComboBox::activated, this, [this](int index) {
@@ -55,8 +49,8 @@ class SsrefDialog : public QDialog {
       name_->setText(item->text());
       Confirm();
     });
-    connect(Control<QPushButton>(this, 1), &QPushButton::clicked, this, [this] { Confirm(); });
-    connect(Control<QPushButton>(this, 2), &QPushButton::clicked, this, [this] { done(kRefCancelled); });
+    connect(ui_->id_1, &QPushButton::clicked, this, [this] { Confirm(); });
+    connect(ui_->id_2, &QPushButton::clicked, this, [this] { done(kRefCancelled); });
   }
 
   void reject() override { done(kRefCancelled); }
@@ -64,9 +58,9 @@ class SsrefDialog : public QDialog {
  private:
   void Refill() {
     const std::string dir = RefCurrentDirectory();
-    Control<QLabel>(this, kDirectory)->setText(FromAnsi(ShortenPath(dir.c_str(), 46)));
+    ui_->id_515->setText(FromAnsi(ShortenPath(dir.c_str(), 46)));
     FillDirectoryList(directories_);
-    Control<QLabel>(this, kMask)->setText(FromAnsi(request_.mask ? request_.mask : ""));
+    ui_->id_514->setText(FromAnsi(request_.mask ? request_.mask : ""));
     FillFileList(files_, request_.mask);
   }
 
@@ -80,6 +74,7 @@ class SsrefDialog : public QDialog {
   }
 
   RefRequest& request_;
+  const std::unique_ptr<Ui::ssref> ui_ = std::make_unique<Ui::ssref>();
   QComboBox* drives_;
   QListWidget* directories_;
   QListWidget* files_;

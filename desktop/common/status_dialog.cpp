@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QPointer>
+#include <memory>
 
 #include "desktop/common/dialog_template.h"
 #include "desktop/common/progress_field.h"
@@ -17,7 +18,6 @@ namespace {
 
 struct Layout {
   int cancel;
-  int progress;
   int startField;    // 0: no clock
   int elapsedField;
   const char* locationKey;
@@ -26,11 +26,11 @@ struct Layout {
 
 Layout LayoutOf(StatDialog which) {
   switch (which) {
-    case StatDialog::kSave: return {516, 612, 609, 610, kSaveStatLocation, &SaveAbortRequest};
-    case StatDialog::kLoad: return {2, 630, 637, 636, kLoadStatLocation, &LoadAbortRequest};
+    case StatDialog::kSave: return {516, 609, 610, kSaveStatLocation, &SaveAbortRequest};
+    case StatDialog::kLoad: return {2, 637, 636, kLoadStatLocation, &LoadAbortRequest};
     case StatDialog::kVt: break;
   }
-  return {2, 771, 0, 0, kVtStatLocation, &VtAbortRequest};
+  return {2, 0, 0, kVtStatLocation, &VtAbortRequest};
 }
 
 // The parent (the owner) owns an open dialog; Close destroys it at once.
@@ -41,18 +41,44 @@ int Slot(StatDialog which) { return static_cast<int>(which); }
 }  // namespace
 
 StatusDialog::StatusDialog(StatDialog which, QWidget* owner) : QDialog(owner), which_(which) {
+  // Each template's fields, named by the ids the runs write them with.
   switch (which) {
-    case StatDialog::kSave: Ui::savestat().setupUi(this); break;
-    case StatDialog::kLoad: Ui::loadstat().setupUi(this); break;
-    case StatDialog::kVt: Ui::vtstat().setupUi(this); break;
+    case StatDialog::kSave: {
+      auto ui = std::make_unique<Ui::savestat>();
+      ui->setupUi(this);
+      cancel_ = ui->id_516;
+      progress_ = ui->id_612;
+      fields_ = {{602, ui->id_602}, {603, ui->id_603}, {604, ui->id_604}, {605, ui->id_605},
+                 {606, ui->id_606}, {608, ui->id_608}, {609, ui->id_609}, {610, ui->id_610},
+                 {611, ui->id_611}, {613, ui->id_613}};
+      saveUi_ = std::move(ui);
+      break;
+    }
+    case StatDialog::kLoad: {
+      auto ui = std::make_unique<Ui::loadstat>();
+      ui->setupUi(this);
+      cancel_ = ui->id_2;
+      progress_ = ui->id_630;
+      fields_ = {{631, ui->id_631}, {632, ui->id_632}, {634, ui->id_634}, {635, ui->id_635},
+                 {636, ui->id_636}, {637, ui->id_637}, {638, ui->id_638}};
+      loadUi_ = std::move(ui);
+      break;
+    }
+    case StatDialog::kVt: {
+      auto ui = std::make_unique<Ui::vtstat>();
+      ui->setupUi(this);
+      cancel_ = ui->id_2;
+      progress_ = ui->id_771;
+      fields_ = {{770, ui->id_770}};
+      vtUi_ = std::move(ui);
+      break;
+    }
   }
   ApplyDialogUnits(this);
   setModal(false);
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   const Layout layout = LayoutOf(which);
-  progress_ = Control<ProgressField>(this, layout.progress);
-  if (QPushButton* cancel = Control<QPushButton>(this, layout.cancel))
-    connect(cancel, &QPushButton::clicked, this, &StatusDialog::CancelPressed);
+  connect(cancel_, &QPushButton::clicked, this, &StatusDialog::CancelPressed);
   layout.abortRequest->store(0);
   if (layout.startField) {
     timer_.setInterval(1000);
@@ -76,14 +102,14 @@ void StatusDialog::SetField(int id, const char* ansiText) {
     setWindowTitle(FromAnsi(ansiText));
     return;
   }
-  if (QLabel* field = Control<QLabel>(this, id)) field->setText(FromAnsi(ansiText));
+  for (const auto& [fieldId, field] : fields_) {
+    if (fieldId == id) field->setText(FromAnsi(ansiText));
+  }
 }
 
 void StatusDialog::Progress(int32_t done, int32_t total) { DrawProgress(progress_, total, done); }
 
-void StatusDialog::EnableCancel(bool enabled) {
-  if (QPushButton* cancel = Control<QPushButton>(this, CancelId())) cancel->setEnabled(enabled);
-}
+void StatusDialog::EnableCancel(bool enabled) { cancel_->setEnabled(enabled); }
 
 void StatusDialog::Tick() {
   ++elapsed_;

@@ -6,10 +6,20 @@
 #include <QDialog>
 #include <QTimer>
 #include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "shell/run_services.h"
 
 class ProgressField;
+class QLabel;
+class QPushButton;
+namespace Ui {
+class loadstat;
+class savestat;
+class vtstat;
+}  // namespace Ui
 
 class StatusDialog : public QDialog {
   Q_OBJECT
@@ -36,7 +46,13 @@ class StatusDialog : public QDialog {
   void CancelPressed();
 
   StatDialog which_;
+  // The one template of the three this dialog was built from.
+  std::unique_ptr<Ui::savestat> saveUi_;
+  std::unique_ptr<Ui::loadstat> loadUi_;
+  std::unique_ptr<Ui::vtstat> vtUi_;
+  QPushButton* cancel_ = nullptr;
   ProgressField* progress_ = nullptr;
+  std::vector<std::pair<int, QLabel*>> fields_;
   QTimer timer_;
   uint32_t elapsed_ = 0;
 };

@@ -18,21 +18,23 @@ namespace {
 QPointer<WaitNoteDialog> note;
 }  // namespace
 
-WaitNoteDialog::WaitNoteDialog(QWidget* owner, const char* text) : QDialog(owner) {
-  Ui::waiton().setupUi(this);
+WaitNoteDialog::WaitNoteDialog(QWidget* owner, const char* text)
+    : QDialog(owner), ui_(std::make_unique<Ui::waiton>()) {
+  ui_->setupUi(this);
   ApplyDialogUnits(this);
   setModal(false);
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowStaysOnTopHint);
   setWindowTitle(QString::fromUtf8(kBoxTitle));
-  if (QLabel* memo = findChild<QLabel*>(QStringLiteral("lbl_memo"))) {
-    const int size = std::min(memo->width(), memo->height());
-    memo->setPixmap(QPixmap::fromImage(IconImage(IconId::kMemo, size)));
-  }
-  QLabel* label = Control<QLabel>(this, 810);
+  QLabel* memo = ui_->lbl_memo;
+  const int size = std::min(memo->width(), memo->height());
+  memo->setPixmap(QPixmap::fromImage(IconImage(IconId::kMemo, size)));
+  QLabel* label = ui_->id_810;
   label->setTextFormat(Qt::PlainText);
   label->setText(FromAnsi(text));
 }
+
+WaitNoteDialog::~WaitNoteDialog() = default;
 
 void WaitNoteDialog::reject() {}
 
