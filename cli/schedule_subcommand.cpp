@@ -1,5 +1,6 @@
 // tlbx schedule: systemd timers that run a procedure unattended.
 #include <dirent.h>
+#include <pwd.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,8 +39,14 @@ Place UnitPlace(Arguments& args) {
   if (args.Option("unit-dir", &dir)) return {AbsoluteHostPath(dir), false, geteuid() == 0};
   if (geteuid() == 0) return {"/etc/systemd/system", true, true};
   const char* config = getenv("XDG_CONFIG_HOME");
-  std::string base = config != nullptr && config[0] == '/' ? config : std::string(getenv("HOME") ? getenv("HOME") : "") + "/.config";
-  return {base + "/systemd/user", true, false};
+  if (config != nullptr && config[0] == '/') return {std::string(config) + "/systemd/user", true, false};
+  // As systemd finds the user's units: $HOME, else the password entry's.
+  std::string home = getenv("HOME") != nullptr ? getenv("HOME") : "";
+  if (home.empty() || home[0] != '/') {
+    const passwd* entry = getpwuid(geteuid());
+    home = entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "";
+  }
+  return {home + "/.config/systemd/user", true, false};
 }
 
 std::vector<std::string> Systemctl(const Place& place, std::initializer_list<std::string> words) {
