@@ -59,6 +59,13 @@ TEST_F(UnattendedTest, AScheduleIsAddedListedWithItsLastRunAndRemoved) {
     const std::string service = t.substr(0, t.size() - 6) + ".service";
     RunResult verify = RunProgram({"/usr/bin/systemd-analyze", "verify", service, t});
     EXPECT_EQ(verify.status, 0) << verify.out << verify.err;
+    // As a user's manager would load them (it needs a runtime folder).
+    fs::create_directories(Root() / "runtime");
+    fs::permissions(Root() / "runtime", fs::perms::owner_all);
+    extraEnv_ = {"XDG_RUNTIME_DIR=" + (Root() / "runtime").string()};
+    RunResult user = RunProgram({"/usr/bin/systemd-analyze", "--user", "verify", service, t});
+    extraEnv_.clear();
+    EXPECT_EQ(user.status, 0) << user.out << user.err;
     EXPECT_NE(ReadAll(t).find("Persistent=true\n"), std::string::npos);
     EXPECT_NE(ReadAll(service).find(" --batch run \"" + C("").string()), std::string::npos);
     EXPECT_NE(ReadAll(service).find("Environment=\"TALLYBOX_HOME=" + (Root() / "home").string() + "\"\n"),
