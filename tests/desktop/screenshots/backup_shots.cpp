@@ -1,57 +1,28 @@
-// Screenshots of BACKUP (direct and as a recipe), the exclusion dialogs
-// XPATH and XSIZE, the procedure editor PROCEDIT and PROCTITLE, filled as
-// a user would fill them, for the manual. Run under an X server with the
-// xcb platform (tools/backup_dialog_screenshots); writes PNG files into the
-// folder given as its argument.
-#include <QApplication>
+// The backup set: BACKUP (direct and as a recipe), the exclusion dialogs
+// XPATH and XSIZE, the procedure editor PROCEDIT and PROCTITLE.
 #include <QCheckBox>
-#include <QComboBox>
-#include <QDialog>
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QTemporaryDir>
-#include <QTimer>
 #include <cstdio>
-#include <functional>
 
 #include "backup/backup_job.h"
 #include "backup/exclusion_rules.h"
+#include "capture.h"
 #include "desktop/backup/backup_dialog.h"
 #include "desktop/backup/exclusion_rules_dialog.h"
 #include "desktop/common/control_id.h"
 #include "desktop/procedures/procedure_edit_dialog.h"
 #include "desktop/procedures/recipe_title_dialog.h"
-#include "framed_capture.h"
 #include "platform/code_page.h"
 #include "platform/drives.h"
 #include "platform/path.h"
 #include "platform/system.h"
 #include "procedures/recipe.h"
 #include "shell/run_services.h"
+#include "shots.h"
 
 namespace {
-
-QString outDir;
-
-// When the next modal dialog is up: prepare it, save its picture, close it.
-void ShootNext(const char* name, std::function<void(QWidget*)> prepare = {}) {
-  auto* timer = new QTimer;
-  timer->setInterval(20);
-  QObject::connect(timer, &QTimer::timeout, [timer, name, prepare] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || !modal->isVisible()) return;
-    timer->stop();
-    timer->deleteLater();
-    if (prepare) prepare(modal);
-    QApplication::processEvents();
-    const QString path = outDir + "/" + name;
-    Framed(modal).save(path);
-    std::printf("wrote %s\n", qPrintable(path));
-    static_cast<QDialog*>(modal)->reject();
-  });
-  timer->start();
-}
 
 std::string Ansi(const char* utf8) { return Utf8ToAnsiLossy(utf8); }
 
@@ -65,16 +36,9 @@ Recipe Named(const char* title, const char* saveSet, const char* source, const c
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
-  QDir().mkpath(outDir);
-  QTemporaryDir temp;
-  qputenv("TALLYBOX_HOME", (temp.path() + "/home").toUtf8());
-  QDir(temp.path()).mkpath("home");
-  PlatformStart();
-  QDir().mkpath(temp.path() + "/c");
-  SetDriveTable({Drive{'C', (temp.path() + "/c").toStdString(), false, 0}});
+void ShootBackupDialogs(const QString& temp) {
+  QDir().mkpath(temp + "/c");
+  SetDriveTable({Drive{'C', (temp + "/c").toStdString(), false, 0}});
 
   BackupJob job{};
   StoreBackupJobTexts(job, "B:\\MONDAY", Ansi("C:\\データ\\報告書\\").c_str(), "*.*");
@@ -84,12 +48,12 @@ int main(int argc, char** argv) {
   job.endYear = 2026;
   job.endMonth = 12;
   job.endDay = 20;
-  ShootNext("backup.png");
+  ShootNextModal("backup.png");
   EditBackupJob(nullptr, job);
 
   RecipeEditMode = 1;
   Recipe daily = Named("毎日の報告書", "B:\\DAILY", "C:\\データ\\報告書\\", "*.doc");
-  ShootNext("backup_recipe.png");
+  ShootNextModal("backup_recipe.png");
   EditBackupJob(nullptr, daily.job);
   RecipeEditMode = 0;
 
@@ -97,31 +61,30 @@ int main(int argc, char** argv) {
   AppendRecipe(Named("週次の全体バックアップ", "B:\\WEEKLY", "C:\\データ\\", "*.*"));
   AppendRecipe(Named("設定ファイル", "B:\\CONFIG", "C:\\設定\\", "*.ini"));
   QuitAfterProcedure = 1;
-  ShootNext("procedit.png", [](QWidget* d) {
+  ShootNextModal("procedit.png", [](QWidget* d) {
     auto* list = qobject_cast<QListWidget*>(FindControl(d, 850));
     list->setFocus();
     list->setCurrentRow(1);
   });
   EditProcedure(nullptr);
-  ShootNext("proctitle.png");
+  ShootNextModal("proctitle.png");
   EditRecipeTitle(nullptr, daily);
 
   AddExclusionRule(XR_SAVE_PATH, Ansi("c:\\データ\\一時ファイル\\").c_str(), 1);
   AddExclusionRule(XR_SAVE_PATH, "c:\\cache\\", 0);
   AddExclusionRule(XR_COMPRESS_EXT, ".zip", 0);
   AddExclusionRule(XR_COMPRESS_EXT, ".jpg", 0);
-  ShootNext("xpath.png", [](QWidget* d) {
+  ShootNextModal("xpath.png", [](QWidget* d) {
     qobject_cast<QLineEdit*>(FindControl(d, 747))->setText(QString::fromUtf8("C:\\データ\\作業中"));
     qobject_cast<QCheckBox*>(FindControl(d, 740))->setChecked(true);
   });
   EditExclusionRules(nullptr, XR_SAVE_PATH);
-  ShootNext("xpath_extensions.png", [](QWidget* d) {
+  ShootNextModal("xpath_extensions.png", [](QWidget* d) {
     qobject_cast<QLineEdit*>(FindControl(d, 747))->setText(QStringLiteral("mp4"));
   });
   EditExclusionRules(nullptr, XR_COMPRESS_EXT);
   CompressSizeUpper = 67108864;
   CompressSizeLower = 512;
-  ShootNext("xsize.png");
+  ShootNextModal("xsize.png");
   EditCompressSizes(nullptr);
-  return 0;
 }

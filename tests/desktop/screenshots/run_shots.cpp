@@ -1,25 +1,23 @@
-// Screenshots of the dialogs during real runs, for the README and the
-// manual: SAVESTAT during a backup, MEDIASET asking for volume 2, the
-// information window after a test, and a message box. Run it under an X
-// server with the xcb platform (tools/dialog_screenshots); it writes PNG
-// files into the folder given as its argument. Without a window manager
-// the caption is drawn here from the window's own title.
+// The set made during real runs: SAVESTAT during a backup, MEDIASET asking
+// for volume 2, the information window after a test and message boxes;
+// then the reference dialogs, LOADSTAT, VTSTAT and the wait note, to look
+// at their layouts.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 
 #include "backup/backup_command.h"
 #include "backup/backup_run.h"
+#include "capture.h"
 #include "desktop/common/dialog_template.h"
 #include "desktop/common/fileref_dialog.h"
 #include "desktop/common/info_window.h"
@@ -29,7 +27,6 @@
 #include "desktop/common/status_dialog.h"
 #include "desktop/common/wait_note_dialog.h"
 #include "desktop/savesets/mediaset_dialog.h"
-#include "framed_capture.h"
 #include "inspect/view_test_command.h"
 #include "platform/code_page.h"
 #include "platform/drives.h"
@@ -37,17 +34,9 @@
 #include "platform/system.h"
 #include "settings/log_file.h"
 #include "shell/run_services.h"
+#include "shots.h"
 
 namespace {
-
-QString outDir;
-
-void Save(QWidget* w, const char* name) {
-  QApplication::processEvents();
-  const QString path = outDir + "/" + name;
-  Framed(w).save(path);
-  std::printf("wrote %s\n", qPrintable(path));
-}
 
 // A GUI host just big enough for the runs below: calls from the worker are
 // made on the UI thread and wait for it, as the real host does.
@@ -149,21 +138,14 @@ void RunWorker(ScreenshotHost& host, std::function<void()> worker) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
-  QDir().mkpath(outDir);
-  QTemporaryDir temp;
-  qputenv("TALLYBOX_HOME", (temp.path() + "/home").toUtf8());
-  QDir(temp.path()).mkpath("home");
-  PlatformStart();
-  const QString data = temp.path() + "/c/データ/報告書";
+void ShootRuns(const QString& temp) {
+  const QString data = temp + "/c/データ/報告書";
   QDir().mkpath(data);
-  QDir().mkpath(temp.path() + "/b");
+  QDir().mkpath(temp + "/b");
   for (int i = 0; i < 24; ++i)
     WriteFile(QString("%1/月次報告_%2.txt").arg(data).arg(i + 1, 2, 10, QChar('0')), 60000 + i * 1500, i);
-  SetDriveTable({Drive{'C', (temp.path() + "/c").toStdString(), false, 0},
-                 Drive{'B', (temp.path() + "/b").toStdString(), false, 700000}});
+  SetDriveTable({Drive{'C', (temp + "/c").toStdString(), false, 0},
+                 Drive{'B', (temp + "/b").toStdString(), false, 700000}});
   ScreenshotHost host;
   InstallRunHost(&host);
 
@@ -191,7 +173,7 @@ int main(int argc, char** argv) {
   };
   if (PrepareBackupRun(nullptr, job, TheBackupRunRecord) < 1) {
     std::fprintf(stderr, "nothing selected for the backup\n");
-    return 1;
+    std::exit(1);
   }
   RunWorker(host, [] { BackupWorker(&TheBackupRunRecord); });
   host.onField = nullptr;
@@ -208,21 +190,12 @@ int main(int argc, char** argv) {
     for (int i = 0; i < w->LineCount(); ++i) std::printf("%s\n", AnsiToUtf8Lossy(w->Line(i)).c_str());
   }
 
-  // A question as the exit asks it.
-  QTimer::singleShot(300, [] {
-    if (QWidget* box = QApplication::activeModalWidget()) {
-      Save(box, "message_box.png");
-      box->findChild<QPushButton*>("id_723")->click();
-    }
-  });
+  // A question as the exit asks it, answered No.
+  const auto no = [](QWidget* box) { box->findChild<QPushButton*>("id_723")->click(); };
+  ShootNextModal("message_box.png", {}, no);
   ShowMessageBox(nullptr, msg(79), kBoxTitle, MB_YESNO | MB_ICONQUESTION);
   // A question about a file with a long path.
-  QTimer::singleShot(300, [] {
-    if (QWidget* box = QApplication::activeModalWidget()) {
-      Save(box, "message_box_long.png");
-      box->findChild<QPushButton*>("id_723")->click();
-    }
-  });
+  ShootNextModal("message_box_long.png", {}, no);
   char longQuestion[1024];
   std::snprintf(longQuestion, sizeof longQuestion, msg(54),
                 Utf8ToAnsiLossy("C:\\データ\\報告書\\2026年度\\第3四半期\\営業部\\月次報告_07_最終版_確認済み.txt").c_str());
@@ -231,25 +204,17 @@ int main(int argc, char** argv) {
   // The reference dialogs, the other status dialogs and the wait note, to
   // look at their layouts.
   SetCurrentDirectory(Utf8ToAnsiLossy("C:\\データ\\報告書").c_str());
-  auto grabNext = [](const char* name) {
-    QTimer::singleShot(300, [name] {
-      if (QWidget* d = QApplication::activeModalWidget()) {
-        Save(d, name);
-        static_cast<QDialog*>(d)->reject();
-      }
-    });
-  };
   char answer[kMaxPath];
   RefRequest request;
   request.mode = 1;
   request.mask = "*.txt";
   request.result = answer;
-  grabNext("ssref.png");
+  ShootNextModal("ssref.png");
   SsRef(nullptr, request);
-  grabNext("ptref.png");
+  ShootNextModal("ptref.png");
   PtRef(nullptr, request);
   request.title = msg(124);
-  grabNext("fileref.png");
+  ShootNextModal("fileref.png");
   FileRef(nullptr, request);
   StatusDialogOpen(StatDialog::kLoad, nullptr);
   StatusDialog* load = StatusDialogFor(StatDialog::kLoad);
@@ -272,5 +237,4 @@ int main(int argc, char** argv) {
   Save(CurrentWaitNote(), "waiton.png");
   WaitNoteOff();
   InstallRunHost(nullptr);
-  return 0;
 }
