@@ -1,7 +1,7 @@
-// The one place where text a user typed into a window reaches the engine:
-// converted to the ANSI code page exactly, never with '?' in place of a
-// character the code page cannot hold (the engine would take it as a
-// wildcard).
+// What a window makes of the text typed into one of its fields: the
+// conversion of platform/typed_text.h (the one both front ends use, exact,
+// never '?' for a character the code page cannot hold), and the box that
+// says why a text was refused.
 #pragma once
 #include <QString>
 #include <QWidget>
