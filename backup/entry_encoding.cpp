@@ -313,10 +313,6 @@ int CopyEntryData(FileHandle f, uint32_t n, BackupRunRecord& run, SaveSet& s, ui
 
 void LivePackWatch::Compressing(bool on) { SaveStatText(kSaveStatActivity, on ? msg(kMsgCompressing) : ""); }
 
-void LivePackWatch::Progress(int64_t done, int64_t total) { ScaledProgress(SaveStatProgress, done, total); }
-
-bool LivePackWatch::Stop() { return UserStops(StatDialog::kSave, owner_, kMsgStopBackup); }
-
 int ReportUnopenedSource(const SelectedFile& entry, SourceOpening how, BackupRunRecord& run) {
   const char* path = entry.path.c_str();
   // A name that became a link after it was listed is not followed: it is

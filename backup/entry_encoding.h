@@ -11,6 +11,7 @@
 #include "backup/backup_job.h"
 #include "backup/packed_entry.h"
 #include "backup/selected_file.h"
+#include "compression/stat_dialog_run.h"
 #include "platform/file.h"
 #include "savesets/file_info.h"
 #include "savesets/save_set.h"
@@ -32,18 +33,18 @@ constexpr int32_t kEncodeProgressStep = 32768;
 int EncodeEntry(SelectedFile& entry, SourceCursor& sources, BackupRunRecord& run, SaveSet& s);
 int EncodeEntry(SelectedFile& entry, BackupRunRecord& run, SaveSet& s);
 
-// The run thread's own packing of an entry: field 613 and the progress
-// in SAVESTAT, the stop question (message 2035) at each of the encoder's
-// checks.
+// The run thread's own packing of an entry: field 613 while the encoder
+// runs, and its progress and stop questions as the file codecs report
+// theirs (StatDialogRun of the backup).
 class LivePackWatch : public PackWatch {
  public:
-  explicit LivePackWatch(Window owner) : owner_(owner) {}
+  explicit LivePackWatch(Window owner) : run_(StatDialog::kSave, owner) {}
   void Compressing(bool on) override;
-  void Progress(int64_t done, int64_t total) override;
-  bool Stop() override;
+  void Progress(int64_t done, int64_t total) override { run_.Progress(done, total); }
+  bool Stop() override { return run_.Stop(); }
 
  private:
-  Window owner_;
+  StatDialogRun run_;
 };
 
 // What a source that could not be opened gives at its place in the run:

@@ -9,9 +9,7 @@
 #include "compression/output_buffer.h"
 #include "savesets/input_buffer.h"
 #include "savesets/save_set_reader.h"
-#include "shell/message_ids.h"
-#include "shell/scaled_progress.h"
-#include "shell/stop_question.h"
+#include "compression/stat_dialog_run.h"
 
 DictSourceState DictSource;
 
@@ -50,18 +48,6 @@ struct FileWriter {
   bool Put(int count, uint32_t value) { return PutBitsInline(f, count, value) == 0; }
   bool Finish() { return FinishBits(f) == 0 && OutFlush(f) == 0; }
   uint64_t Bytes() const { return BitWriter.bytesEmitted; }
-};
-
-struct SaveStatRun {
-  Window owner;
-  void Progress(int64_t done, int64_t total) { ScaledProgress(SaveStatProgress, done, total); }
-  bool Stop() { return UserStops(StatDialog::kSave, owner, kMsgStopBackup); }
-};
-
-struct LoadStatRun {
-  Window owner;
-  void Progress(int64_t done, int64_t total) { ScaledProgress(LoadStatProgress, done, total); }
-  bool Stop() { return UserStops(StatDialog::kLoad, owner, kMsgStopRestore); }
 };
 
 // The bit reader on the save set.
@@ -165,7 +151,7 @@ int64_t DictEncode(Window owner, FileHandle source, int64_t sourceSize, FileHand
   DictSource.zeroFilled = 0;
   FileInput in(source, sourceSize);
   FileWriter out{output};
-  SaveStatRun run{owner};
+  StatDialogRun run(StatDialog::kSave, owner);
   return dict_internal::Encode(Dict, in, out, run, sourceSize, progressStep);
 }
 
@@ -178,6 +164,6 @@ int64_t DictDecode(FileHandle output, int64_t storedSize, int64_t uncompressedSi
   BitReaderReset(storedSize);
   SaveSetBits in{src};
   FileOutput out{output};
-  LoadStatRun run{owner};
+  StatDialogRun run(StatDialog::kLoad, owner);
   return dict_internal::Decode(Dict, in, out, run, uncompressedSize, progressStep);
 }

@@ -9,26 +9,12 @@
 #include "compression/output_buffer.h"
 #include "savesets/input_buffer.h"
 #include "savesets/save_set_reader.h"
-#include "shell/message_ids.h"
-#include "shell/scaled_progress.h"
-#include "shell/stop_question.h"
+#include "compression/stat_dialog_run.h"
 
 LzssEncoderState LzssEncoder;
 LzssDecoderState LzssDecoder;
 
 namespace {
-
-struct BackupRun {
-  Window owner;
-  void Progress(uint32_t done, uint32_t total) { ScaledProgress(SaveStatProgress, done, total); }
-  bool Stop() { return UserStops(StatDialog::kSave, owner, kMsgStopBackup); }
-};
-
-struct RestoreRun {
-  Window owner;
-  void Progress(uint32_t done, uint32_t total) { ScaledProgress(LoadStatProgress, done, total); }
-  bool Stop() { return UserStops(StatDialog::kLoad, owner, kMsgStopRestore); }
-};
 
 // Exactly `remaining` bytes of the source file; zero bytes once it ends early.
 struct SourceFile {
@@ -146,7 +132,7 @@ int64_t LzssEncode(Window owner, FileHandle source, uint32_t sourceSize, FileHan
   LzssEncoder.paddedBytes = 0;
   SourceFile src{source, sourceSize, &LzssEncoder.paddedBytes};
   GroupsToFile sink{output};
-  BackupRun run{owner};
+  StatDialogRun run(StatDialog::kSave, owner);
   return lzss_internal::EncodeStream(LzssEncoder, src, sink, run, sourceSize, progressStep);
 }
 
@@ -156,7 +142,7 @@ int64_t LzssDecode(FileHandle output, uint32_t storedSize, uint32_t size, uint32
   OutReset();
   StoredFromSaveSet src{source};
   OutputToFile sink{output};
-  RestoreRun run{owner};
+  StatDialogRun run(StatDialog::kLoad, owner);
   lzss_internal::Decoder decoder(LzssDecoder, src, sink, run, CheckCode.reg);
   int64_t result = decoder.Run(storedSize, size, progressStep);
   OutputBuffer.fill = sink.fill;
