@@ -106,49 +106,81 @@ mode_t CurrentUmask() {
 
 void SetWholePathWalkForTesting(bool enabled) { g_openat2.store(enabled, std::memory_order_relaxed); }
 
+struct DestinationDirectoryOpened {
+  DestinationDirectoryOpened(int descriptor, std::string hostPath) : fd(descriptor), host(std::move(hostPath)) {}
+  ~DestinationDirectoryOpened() {
+    if (fd >= 0) close(fd);
+  }
+  DestinationDirectoryOpened(const DestinationDirectoryOpened&) = delete;
+  DestinationDirectoryOpened& operator=(const DestinationDirectoryOpened&) = delete;
+  const int fd;
+  const std::string host;  // for messages and faults
+  // The file system refused an unnamed file here: named ones from then on.
+  std::atomic<bool> namedOnly{false};
+};
+
 DestinationDirectory::~DestinationDirectory() { Close(); }
 
 DestinationDirectory::DestinationDirectory(DestinationDirectory&& other) noexcept
-    : fd_(other.fd_), host_(std::move(other.host_)), temporary_(std::move(other.temporary_)) {
+    : dir_(std::move(other.dir_)), fd_(other.fd_), temporary_(std::move(other.temporary_)), unnamed_(other.unnamed_) {
   other.fd_ = -1;
   other.temporary_.clear();
+  other.unnamed_ = false;
 }
 
 DestinationDirectory& DestinationDirectory::operator=(DestinationDirectory&& other) noexcept {
   if (this != &other) {
     Close();
+    dir_ = std::move(other.dir_);
     fd_ = other.fd_;
-    host_ = std::move(other.host_);
     temporary_ = std::move(other.temporary_);
+    unnamed_ = other.unnamed_;
     other.fd_ = -1;
     other.temporary_.clear();
+    other.unnamed_ = false;
   }
   return *this;
 }
 
-void DestinationDirectory::Close() {
-  if (fd_ >= 0) close(fd_);
-  fd_ = -1;
-  host_.clear();
-  temporary_.clear();
+DestinationDirectory DestinationDirectory::SharedCopy() const {
+  DestinationDirectory copy;
+  copy.dir_ = dir_;
+  copy.fd_ = fd_;
+  return copy;
 }
 
-DirectoryWalk DestinationDirectory::Open(const char* root, const char* below, bool make) {
+void DestinationDirectory::Close() {
+  dir_.reset();
+  fd_ = -1;
+  temporary_.clear();
+  unnamed_ = false;
+}
+
+DirectoryWalk DestinationDirectory::Open(const char* root, const char* below, bool make, DirectoryReuse* reuse) {
   Close();
   std::string host;
   if (root == nullptr || !ToHostPath(root, &host)) return DirectoryWalk::kBlocked;
-  // The restore path itself is taken as the user named it, links and all.
-  int fd = OpenAt(AT_FDCWD, host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? DirectoryWalk::kMissing : DirectoryWalk::kBlocked;
+  // The restore path itself is taken as the user named it, links and all,
+  // once for a run that reuses its directories.
+  std::shared_ptr<Opened> rootDir;
+  if (reuse != nullptr && reuse->root_ && reuse->rootName_ == root) {
+    rootDir = reuse->root_;
+  } else {
+    const int fd = OpenAt(AT_FDCWD, host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? DirectoryWalk::kMissing : DirectoryWalk::kBlocked;
+    rootDir = std::make_shared<Opened>(fd, host);
+    if (reuse != nullptr) {
+      *reuse = DirectoryReuse();
+      reuse->root_ = rootDir;
+      reuse->rootName_ = root;
+    }
+  }
   // The host names below it; ".." counts as a link.
   std::vector<std::string> names;
   for (const std::string& part : Components(below)) {
     if (part.empty() || part == ".") continue;
     std::string name;
-    if (part == ".." || !HostName(part, &name)) {
-      close(fd);
-      return part == ".." ? DirectoryWalk::kLink : DirectoryWalk::kBlocked;
-    }
+    if (part == ".." || !HostName(part, &name)) return part == ".." ? DirectoryWalk::kLink : DirectoryWalk::kBlocked;
     names.push_back(std::move(name));
   }
   std::string relative;
@@ -156,18 +188,38 @@ DirectoryWalk DestinationDirectory::Open(const char* root, const char* below, bo
     if (!relative.empty()) relative += '/';
     relative += name;
   }
-  if (!relative.empty()) {
-    // Where every directory is there and none is a link, the kernel walks
-    // the whole path at once; anything else is found out (and made) one
-    // component at a time below.
-    const int below = OpenBeneath(fd, relative);
-    if (below >= 0) {
-      close(fd);
-      fd_ = below;
-      host_ = host + '/' + relative;
+  const int rootFd = rootDir->fd;
+  auto opened = [&](std::shared_ptr<Opened> dir) {
+    fd_ = dir->fd;
+    dir_ = std::move(dir);
+    struct stat st;
+    if (reuse != nullptr && !relative.empty() && fstat(fd_, &st) == 0) {
+      reuse->last_ = dir_;
+      reuse->relative_ = relative;
+      reuse->device_ = st.st_dev;
+      reuse->inode_ = st.st_ino;
+    }
+    return DirectoryWalk::kOpened;
+  };
+  if (relative.empty()) return opened(rootDir);
+  // The directory of the entry before serves while the path still leads
+  // to it, no link on its last part: one status call instead of a walk.
+  if (reuse != nullptr && reuse->last_ && reuse->relative_ == relative) {
+    struct stat st;
+    if (fstatat(rootFd, relative.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode) &&
+        st.st_dev == reuse->device_ && st.st_ino == reuse->inode_) {
+      fd_ = reuse->last_->fd;
+      dir_ = reuse->last_;
       return DirectoryWalk::kOpened;
     }
+    reuse->last_.reset();
   }
+  // Where every directory is there and none is a link, the kernel walks
+  // the whole path at once; anything else is found out (and made) one
+  // component at a time below.
+  const int whole = OpenBeneath(rootFd, relative);
+  if (whole >= 0) return opened(std::make_shared<Opened>(whole, host + '/' + relative));
+  int fd = rootFd;
   for (const std::string& name : names) {
     int next = OpenAt(fd, name.c_str(), kDirectoryFlags);
     if (next < 0 && errno == ENOENT && make) {
@@ -178,18 +230,16 @@ DirectoryWalk DestinationDirectory::Open(const char* root, const char* below, bo
       const int error = errno;
       struct stat st;
       const bool link = fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
-      close(fd);
+      if (fd != rootFd) close(fd);
       if (link) return DirectoryWalk::kLink;
       return error == ENOENT ? DirectoryWalk::kMissing : DirectoryWalk::kBlocked;
     }
-    close(fd);
+    if (fd != rootFd) close(fd);
     fd = next;
     host += '/';
     host += name;
   }
-  fd_ = fd;
-  host_ = std::move(host);
-  return DirectoryWalk::kOpened;
+  return opened(std::make_shared<Opened>(fd, std::move(host)));
 }
 
 bool DestinationDirectory::IsSameDirectoryAs(const char* windowsDirectory) const {
@@ -216,7 +266,7 @@ FileHandle DestinationDirectory::OpenExisting(const char* name, uint32_t* keptAt
   // Only a regular file is opened: a FIFO put in its place would hold
   // the open up, and a link is never followed.
   if (KindOf(name) != EntryKind::kFile || !HostName(name, &host)) return kInvalidFile;
-  const FileHandle f = FileOpenExistingAt(fd_, host.c_str(), host_ + "/" + host, GENERIC_READ,
+  const FileHandle f = FileOpenExistingAt(fd_, host.c_str(), dir_->host + "/" + host, GENERIC_READ,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE, FILE_FLAG_NO_FOLLOW);
   if (f == kInvalidFile) return kInvalidFile;
   struct stat st;
@@ -229,29 +279,72 @@ FileHandle DestinationDirectory::OpenExisting(const char* name, uint32_t* keptAt
   return f;
 }
 
+namespace {
+
+// A name for a replacement that is unique in the process's run, tried
+// until one is free.
+std::string TemporaryName(uint32_t i) {
+  static std::mutex counterMutex;
+  static uint32_t counter = 0;
+  static uint32_t start = 0;
+  if (i == 0) {
+    std::lock_guard<std::mutex> lock(counterMutex);
+    if (counter == 0) counter = static_cast<uint32_t>(getpid()) * 7919u + static_cast<uint32_t>(time(nullptr));
+    start = counter++;
+  }
+  char temporary[32];
+  std::snprintf(temporary, sizeof temporary, ".TLBX%04X.TMP", ((start + i) % 0xFFFF) + 1);
+  return temporary;
+}
+
+// Unnamed files are linked through /proc/self/fd; without it (or where the
+// kernel has no O_TMPFILE) every replacement is created under a name.
+std::atomic<bool> g_unnamed{true};
+
+bool UnnamedFilesPossible() {
+  static const bool possible = access("/proc/self/fd", X_OK) == 0;
+  return possible && g_unnamed.load(std::memory_order_relaxed);
+}
+
+std::string FdLink(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+}  // namespace
+
+void SetUnnamedFilesForTesting(bool enabled) { g_unnamed.store(enabled, std::memory_order_relaxed); }
+
 FileHandle DestinationDirectory::CreateReplacement(const char* name) {
   std::string host;
   if (fd_ < 0 || !HostName(name, &host)) {
     errno = ENOENT;
     return kInvalidFile;
   }
-  static std::mutex counterMutex;
-  static uint32_t counter = 0;
-  uint32_t start;
-  {
-    std::lock_guard<std::mutex> lock(counterMutex);
-    if (counter == 0) counter = static_cast<uint32_t>(getpid()) * 7919u + static_cast<uint32_t>(time(nullptr));
-    start = counter++;
-  }
-  for (uint32_t i = 0; i < 0x10000; ++i) {
-    char temporary[32];
-    std::snprintf(temporary, sizeof temporary, ".TLBX%04X.TMP", ((start + i) % 0xFFFF) + 1);
-    const std::string path = host_ + "/" + temporary;
+  temporary_.clear();
+  unnamed_ = false;
+  if (UnnamedFilesPossible() && !dir_->namedOnly.load(std::memory_order_relaxed)) {
+    const std::string path = dir_->host + "/" + host;
     if (int error = FileFaultFor(FileOperation::kOpen, path)) {
       errno = error;
       return kInvalidFile;
     }
-    int fd = OpenAt(fd_, temporary, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // Nobody can open it before it has a name: it takes the mode a file
+    // created by name gets.
+    int fd = OpenAt(fd_, ".", O_RDWR | O_TMPFILE | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      unnamed_ = true;
+      return AdoptNewFile(fd, path);
+    }
+    // vfat and other file systems without unnamed files say so.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return kInvalidFile;
+    dir_->namedOnly.store(true, std::memory_order_relaxed);
+  }
+  for (uint32_t i = 0; i < 0x10000; ++i) {
+    const std::string temporary = TemporaryName(i);
+    const std::string path = dir_->host + "/" + temporary;
+    if (int error = FileFaultFor(FileOperation::kOpen, path)) {
+      errno = error;
+      return kInvalidFile;
+    }
+    int fd = OpenAt(fd_, temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
       temporary_ = temporary;
       return AdoptNewFile(fd, path);
@@ -262,7 +355,8 @@ FileHandle DestinationDirectory::CreateReplacement(const char* name) {
   return kInvalidFile;
 }
 
-bool DestinationDirectory::SetOrdinaryMode(FileHandle replacement) {
+bool DestinationDirectory::SetOrdinaryMode(FileHandle replacement) const {
+  if (unnamed_) return true;  // created with it
   const int fd = DescriptorOfFile(replacement);
   return fd >= 0 && fchmod(fd, 0666 & ~CurrentUmask()) == 0;
 }
@@ -273,28 +367,75 @@ bool DestinationDirectory::SetReplacementAttributes(FileHandle replacement, cons
   const int fd = DescriptorOfFile(replacement);
   if (fd < 0 || fd_ < 0 || !HostName(name, &host)) return false;
   // Made exclusively by CreateReplacement: it has no extended attribute yet.
-  return SetDescriptorAttributes(fd, host_ + "/" + host, attributes, true);
+  return SetDescriptorAttributes(fd, dir_->host + "/" + host, attributes, true);
 }
 
-bool DestinationDirectory::CommitReplacement(const char* name) {
+bool DestinationDirectory::LinkTemporary(int fd) {
+  const std::string link = FdLink(fd);
+  for (uint32_t i = 0; i < 0x10000; ++i) {
+    const std::string temporary = TemporaryName(i);
+    if (linkat(AT_FDCWD, link.c_str(), fd_, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      temporary_ = temporary;
+      unnamed_ = false;
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  errno = EEXIST;
+  return false;
+}
+
+DestinationDirectory::Commit DestinationDirectory::CommitReplacement(const char* name, FileHandle replacement) {
   std::string host;
-  if (fd_ < 0 || temporary_.empty() || !HostName(name, &host)) {
+  const int fd = DescriptorOfFile(replacement);
+  if (fd_ < 0 || fd < 0 || (!unnamed_ && temporary_.empty()) || !HostName(name, &host)) {
+    FileClose(replacement);
     DiscardReplacement();
     errno = ENOENT;
-    return false;
+    return Commit::kNameFailed;
   }
-  int error = FileFaultFor(FileOperation::kRename, host_ + "/" + temporary_, host_ + "/" + host);
-  if (error == 0 && renameat(fd_, temporary_.c_str(), fd_, host.c_str()) != 0) error = errno;
+  const std::string target = dir_->host + "/" + host;
+  int error = FileFaultFor(FileOperation::kRename, dir_->host + "/" + (unnamed_ ? host : temporary_), target);
+  if (error == 0 && unnamed_) {
+    // Where nothing stands at the name, the file takes it at once; its
+    // close then decides, and a failed one takes the name back.
+    if (linkat(AT_FDCWD, FdLink(fd).c_str(), fd_, host.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      unnamed_ = false;
+      if (FileClose(replacement) != 0) {
+        error = LastError();
+        unlinkat(fd_, host.c_str(), 0);
+        errno = error;
+        return Commit::kCloseFailed;
+      }
+      return Commit::kDone;
+    }
+    // Something stands there: the file is renamed over it, as a named one.
+    if (errno != EEXIST || !LinkTemporary(fd)) error = errno;
+  }
   if (error != 0) {
+    FileClose(replacement);
     DiscardReplacement();
     errno = error;
-    return false;
+    return Commit::kNameFailed;
+  }
+  if (FileClose(replacement) != 0) {
+    error = LastError();
+    DiscardReplacement();
+    errno = error;
+    return Commit::kCloseFailed;
+  }
+  if (renameat(fd_, temporary_.c_str(), fd_, host.c_str()) != 0) {
+    error = errno;
+    DiscardReplacement();
+    errno = error;
+    return Commit::kNameFailed;
   }
   temporary_.clear();
-  return true;
+  return Commit::kDone;
 }
 
 void DestinationDirectory::DiscardReplacement() {
   if (fd_ >= 0 && !temporary_.empty()) unlinkat(fd_, temporary_.c_str(), 0);
   temporary_.clear();
+  unnamed_ = false;
 }

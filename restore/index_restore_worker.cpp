@@ -5,6 +5,7 @@
 #include "inspect/ansi_text.h"
 #include "inspect/index_list.h"
 #include "platform/file.h"
+#include "restore/restore_destination.h"
 #include "restore/restore_entry.h"
 #include "restore/restore_privileges.h"
 #include "restore/restore_run.h"
@@ -127,6 +128,7 @@ int IndexRestoreWorker(RestoreRunRecord* runRecord) {
   SaveSetLock lock;
   int result = any ? kRunOk : kRunFailed;
   if (any && !HoldSaveSetForRun(lock, run.owner, s, run.job->saveSetName, SaveSetUse::kShared)) result = kRunFailed;
+  const DestinationReuseScope reuse;
   for (const IndexEntry* e = IndexListFirst(); e && result == kRunOk; e = e->next.get()) {
     if (e->selected != 1) continue;
     switch (RestoreIndexEntry(*e, run, s)) {

@@ -58,11 +58,19 @@ MessageId RefusalOfTail(const char* tail, bool isFile) {
   return kMsgNone;
 }
 
+namespace {
+thread_local DirectoryReuse* t_reuse = nullptr;
+}  // namespace
+
+DestinationReuseScope::DestinationReuseScope() : outer_(t_reuse) { t_reuse = &reuse_; }
+
+DestinationReuseScope::~DestinationReuseScope() { t_reuse = outer_; }
+
 MessageId OpenDestination(const char* restorePath, const std::string& directories, bool make,
                           DestinationDirectory* dir, DirectoryWalk* walk) {
-  *walk = dir->Open(restorePath, directories.c_str(), make);
+  *walk = dir->Open(restorePath, directories.c_str(), make, t_reuse);
   if (*walk == DirectoryWalk::kMissing && make && MakePath(0, restorePath))
-    *walk = dir->Open(restorePath, directories.c_str(), make);
+    *walk = dir->Open(restorePath, directories.c_str(), make, t_reuse);
   return *walk == DirectoryWalk::kLink ? kMsgRestoreOutside : kMsgNone;
 }
 

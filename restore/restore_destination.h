@@ -33,8 +33,24 @@ MessageId RefusalOfTail(const char* tail, bool isFile);
 // restore path (MakePath) and the missing directories below it are made.
 // kMsgNone, or kMsgRestoreOutside when a symbolic link stands on the way;
 // *walk tells whether the directory is open.
+// Within a DestinationReuseScope the walks share the run's descriptors.
 MessageId OpenDestination(const char* restorePath, const std::string& directories, bool make,
                           DestinationDirectory* dir, DirectoryWalk* walk);
+
+// For its life, on the thread that made it, the walks of OpenDestination
+// keep the restore path's descriptor and reuse the last directory while
+// the path still leads to it (DirectoryReuse).
+class DestinationReuseScope {
+ public:
+  DestinationReuseScope();
+  ~DestinationReuseScope();
+  DestinationReuseScope(const DestinationReuseScope&) = delete;
+  DestinationReuseScope& operator=(const DestinationReuseScope&) = delete;
+
+ private:
+  DirectoryReuse reuse_;
+  DirectoryReuse* outer_;
+};
 
 // The name in the opened directory is a volume file of the save set being
 // read (its folder, its base name and a volume extension).

@@ -117,6 +117,7 @@ int QueueFileEntry(const SaveSetBlock& block, const SaveSetSource& src, RestoreR
 }  // namespace
 
 int RestoreEntries(const SaveSetSource& src, RestoreRunRecord& run) {
+  const DestinationReuseScope reuse;
   // The run thread reads and writes; with more threads than one, the
   // others (kRestoreWorkers at most) expand.
   std::unique_ptr<RestorePipeline> pipeline;

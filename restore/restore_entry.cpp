@@ -176,7 +176,7 @@ void FinishNewFile(const DestinationDirectory& dir, const std::string& name, Fil
     FileSetTimes(f, &creation, &lastAccess, &lastWrite);
   uint32_t attributes = info.attributes;
   if (flags & RJ_SET_ARCHIVE) attributes |= FILE_ATTRIBUTE_ARCHIVE;
-  DestinationDirectory::SetOrdinaryMode(f);
+  dir.SetOrdinaryMode(f);
   dir.SetReplacementAttributes(f, name.c_str(), attributes);
 }
 
@@ -246,13 +246,16 @@ int RestoreEntry(const char* storedName, const FileInfo& info, uint16_t* checkCo
   if (OutFlush(f) != 0) return WriteFailed(dest, dir, f);
 
   FinishNewFile(dir, name, f, info, flags, lastWriteOnly);
-  if (FileClose(f) != 0) {
-    DestinationLine(dest, kMsgDataWriteFailed);
-    CountShortfall(Shortfall::kUnwritten);
-    dir.DiscardReplacement();
-    return kEntryFailed;
+  switch (dir.CommitReplacement(name.c_str(), f)) {
+    case DestinationDirectory::Commit::kDone:
+      break;
+    case DestinationDirectory::Commit::kCloseFailed:
+      DestinationLine(dest, kMsgDataWriteFailed);
+      CountShortfall(Shortfall::kUnwritten);
+      return kEntryFailed;
+    case DestinationDirectory::Commit::kNameFailed:
+      return Uncreatable(dest, flags, info.dataSize, src, true);
   }
-  if (!dir.CommitReplacement(name.c_str())) return Uncreatable(dest, flags, info.dataSize, src, true);
   TallyEntryEnd(info.dataSize, written, info.dataSize, written);
   return kEntryRestored;
 }
@@ -280,20 +283,27 @@ int QueueEntry(const char* storedName, const FileInfo& info, const SaveSetSource
 
 namespace {
 
-// Creates the entry's new file and writes bytes into it with its times and
-// attributes; the file is closed and waits beside its destination.
+// Creates the entry's new file, writes bytes into it with its times and
+// attributes and gives it its name.
 QueuedEntry::Written WriteNewFile(QueuedEntry& e, const std::vector<uint8_t>& bytes) {
   using Written = QueuedEntry::Written;
   FileHandle f = e.dir.CreateReplacement(e.name.c_str());
   if (!IsOpenFile(f)) return Written::kUncreatable;
-  bool ok = FileWriteAll(f, bytes.data(), static_cast<uint32_t>(bytes.size()));
-  if (ok) FinishNewFile(e.dir, e.name, f, e.info, e.flags, e.lastWriteOnly);
-  if (FileClose(f) != 0) ok = false;
-  if (!ok) {
+  if (!FileWriteAll(f, bytes.data(), static_cast<uint32_t>(bytes.size()))) {
+    FileClose(f);
     e.dir.DiscardReplacement();
     return Written::kWriteFailed;
   }
-  return Written::kDone;
+  FinishNewFile(e.dir, e.name, f, e.info, e.flags, e.lastWriteOnly);
+  switch (e.dir.CommitReplacement(e.name.c_str(), f)) {
+    case DestinationDirectory::Commit::kDone:
+      return Written::kDone;
+    case DestinationDirectory::Commit::kCloseFailed:
+      return Written::kWriteFailed;
+    case DestinationDirectory::Commit::kNameFailed:
+      break;
+  }
+  return Written::kUnnamed;
 }
 
 }  // namespace
@@ -328,6 +338,7 @@ int CommitQueuedEntry(QueuedEntry& e) {
     case Written::kDone:
       break;
     case Written::kUncreatable:
+    case Written::kUnnamed:
       return UncreatableRead(dest, e.flags);
     case Written::kExpandFailed:
       InfoLineWithName(kMsgRestoreExpandFailed, e.storedName.c_str());
@@ -339,7 +350,6 @@ int CommitQueuedEntry(QueuedEntry& e) {
       CountShortfall(Shortfall::kUnwritten);
       return kEntryFailed;
   }
-  if (!e.dir.CommitReplacement(e.name.c_str())) return UncreatableRead(dest, e.flags);
   TallyEntryEnd(info.dataSize, written, info.dataSize, written);
   return kEntryRestored;
 }

@@ -60,8 +60,8 @@ struct QueuedEntry {
 
   // How writing the new file went: set by the run thread, or to
   // kExpandFailed by the worker whose expansion failed (nothing is
-  // written then).
-  enum class Written { kNotYet, kDone, kUncreatable, kWriteFailed, kExpandFailed };
+  // written then); kUnnamed when the file could not take its name.
+  enum class Written { kNotYet, kDone, kUncreatable, kWriteFailed, kExpandFailed, kUnnamed };
   Written written = Written::kNotYet;
   uint16_t computed = 0;
 };

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/drives.h"
+#include "platform/open_files.h"
 #include "tests/platform/platform_fixture.h"
 
 namespace {
@@ -74,34 +75,63 @@ TEST_F(DestinationDirectoryTest, EachComponentBelowTheRootIsADirectoryNeverALink
 
 TEST_F(DestinationDirectoryTest, AReplacementTakesTheNameOnlyWhenCommitted) {
   WriteFile("outside/target", "keep");
-  ASSERT_EQ(symlink((Root() + "/outside/target").c_str(), (Root() + "/restore/ok/T").c_str()), 0);
-  DestinationDirectory dir;
-  ASSERT_EQ(dir.Open("R:\\restore", "ok", false), DirectoryWalk::kOpened);
-  EXPECT_EQ(dir.KindOf("T"), EntryKind::kSymbolicLink);
-  EXPECT_EQ(dir.KindOf("missing"), EntryKind::kNothing);
-  EXPECT_TRUE(dir.IsSameDirectoryAs("R:\\restore\\alias"));
-  EXPECT_FALSE(dir.IsSameDirectoryAs("R:\\restore"));
+  const fs::path ok = Root() + "/restore/ok";
+  auto entries = [&] { return std::distance(fs::directory_iterator(ok), fs::directory_iterator()); };
+  const mode_t mask = umask(022);
+  umask(mask);
+  // Unnamed where the file system makes such files, named (as on vfat)
+  // where it does not: the same outcome either way.
+  for (bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed" : "named");
+    SetUnnamedFilesForTesting(unnamed);
+    fs::remove_all(ok);
+    MakeDir("restore/ok");
+    ASSERT_EQ(symlink((Root() + "/outside/target").c_str(), (ok / "T").c_str()), 0);
+    DestinationDirectory dir;
+    ASSERT_EQ(dir.Open("R:\\restore", "ok", false), DirectoryWalk::kOpened);
+    EXPECT_EQ(dir.KindOf("T"), EntryKind::kSymbolicLink);
+    EXPECT_EQ(dir.KindOf("missing"), EntryKind::kNothing);
+    EXPECT_TRUE(dir.IsSameDirectoryAs("R:\\restore\\alias"));
+    EXPECT_FALSE(dir.IsSameDirectoryAs("R:\\restore"));
 
-  FileHandle f = dir.CreateReplacement("T");
-  ASSERT_TRUE(IsOpenFile(f));
-  ASSERT_TRUE(FileWriteAll(f, "new", 3));
-  ASSERT_EQ(FileClose(f), 0);
-  dir.DiscardReplacement();
-  EXPECT_EQ(dir.KindOf("T"), EntryKind::kSymbolicLink);
-  EXPECT_EQ(std::distance(fs::directory_iterator(Root() + "/restore/ok"), fs::directory_iterator()), 1);
+    FileHandle f = dir.CreateReplacement("T");
+    ASSERT_TRUE(IsOpenFile(f));
+    ASSERT_TRUE(FileWriteAll(f, "new", 3));
+    ASSERT_EQ(FileClose(f), 0);
+    dir.DiscardReplacement();
+    EXPECT_EQ(dir.KindOf("T"), EntryKind::kSymbolicLink);
+    EXPECT_EQ(entries(), 1);
 
-  f = dir.CreateReplacement("T");
-  ASSERT_TRUE(IsOpenFile(f));
-  struct stat st {};
-  ASSERT_EQ(stat(FileHostPath(f), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0600u);
-  ASSERT_TRUE(FileWriteAll(f, "new", 3));
-  ASSERT_EQ(FileClose(f), 0);
-  ASSERT_TRUE(dir.CommitReplacement("T"));
-  EXPECT_EQ(dir.KindOf("T"), EntryKind::kFile);
-  EXPECT_EQ(ReadFile("restore/ok/T"), "new");
-  EXPECT_EQ(ReadFile("outside/target"), "keep");
-  EXPECT_EQ(std::distance(fs::directory_iterator(Root() + "/restore/ok"), fs::directory_iterator()), 1);
+    // Nobody else can open it while it is written: it has no name, or a
+    // private mode under its temporary one.
+    f = dir.CreateReplacement("T");
+    ASSERT_TRUE(IsOpenFile(f));
+    struct stat st {};
+    ASSERT_EQ(fstat(DescriptorOfFile(f), &st), 0);
+    EXPECT_EQ(entries(), unnamed ? 1 : 2);
+    EXPECT_EQ(st.st_mode & 07777, unnamed ? (0666 & ~mask) : 0600u);
+    ASSERT_TRUE(FileWriteAll(f, "new", 3));
+    ASSERT_EQ(dir.CommitReplacement("T", f), DestinationDirectory::Commit::kDone);
+    EXPECT_EQ(dir.KindOf("T"), EntryKind::kFile);
+    EXPECT_EQ(ReadFile("restore/ok/T"), "new");
+    EXPECT_EQ(ReadFile("outside/target"), "keep");
+    EXPECT_EQ(entries(), 1);
+
+    // Where nothing stands, the name is taken at once; a directory there
+    // is never replaced.
+    MakeDir("restore/ok/D");
+    for (const char* name : {"N", "D"}) {
+      f = dir.CreateReplacement(name);
+      ASSERT_TRUE(IsOpenFile(f));
+      ASSERT_TRUE(FileWriteAll(f, "n", 1));
+      EXPECT_EQ(dir.CommitReplacement(name, f), std::string(name) == "N" ? DestinationDirectory::Commit::kDone
+                                                                         : DestinationDirectory::Commit::kNameFailed);
+    }
+    EXPECT_EQ(ReadFile("restore/ok/N"), "n");
+    EXPECT_TRUE(fs::is_empty(ok / "D"));
+    EXPECT_EQ(entries(), 3);
+  }
+  SetUnnamedFilesForTesting(true);
 }
 
 }  // namespace

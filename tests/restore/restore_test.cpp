@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/destination_directory.h"
 #include "compression/dict.h"
 #include "compression/dict_memory.h"
 #include "compression/lzss.h"
@@ -334,18 +335,34 @@ TEST_F(RestoreTest, ARefusedDirectoryIsNamedAndNotCreated) {
 }
 
 TEST_F(RestoreTest, ASymbolicLinkAtTheDestinationIsReplacedNotWrittenThrough) {
-  std::ofstream(root_ / "tmp" / "target") << "keep";
-  fs::create_symlink(root_ / "tmp" / "target", Out("T.TXT"));
-  fs::permissions(root_ / "tmp" / "target", fs::perms::owner_write, fs::perm_options::remove);
-  SaveSetBytes set;
-  set.Header().Stored("C:\\T.TXT", "restored", 0x20).End();
-  WriteSet(set);
-  ASSERT_EQ(Full(), 1);
-  EXPECT_FALSE(fs::is_symlink(Out("T.TXT")));
-  EXPECT_EQ(Read(Out("T.TXT")), "restored");
-  EXPECT_EQ(Read(root_ / "tmp" / "target"), "keep");
-  // Its attributes were not touched through the link either.
-  EXPECT_EQ(fs::status(root_ / "tmp" / "target").permissions() & fs::perms::owner_write, fs::perms::none);
+  // The new file is unnamed until it takes its name, or (on a file system
+  // without unnamed files) written under a temporary name: either way the
+  // link is replaced, whatever it points to.
+  for (bool unnamed : {true, false}) {
+    for (const char* target : {"target", "missing", "dir"}) {
+      SCOPED_TRACE(std::string(unnamed ? "unnamed, " : "named, ") + target);
+      SetUnnamedFilesForTesting(unnamed);
+      fs::remove_all(root_ / "tmp");
+      fs::create_directories(root_ / "tmp" / "dir");
+      fs::remove(Out("T.TXT"));
+      std::ofstream(root_ / "tmp" / "target") << "keep";
+      fs::create_symlink(root_ / "tmp" / target, Out("T.TXT"));
+      fs::permissions(root_ / "tmp" / "target", fs::perms::owner_write, fs::perm_options::remove);
+      SaveSetBytes set;
+      set.Header().Stored("C:\\T.TXT", "restored", 0x20).End();
+      WriteSet(set);
+      ASSERT_EQ(Full(), 1);
+      EXPECT_FALSE(fs::is_symlink(Out("T.TXT")));
+      EXPECT_EQ(Read(Out("T.TXT")), "restored");
+      EXPECT_EQ(Read(root_ / "tmp" / "target"), "keep");
+      EXPECT_FALSE(fs::exists(root_ / "tmp" / "missing"));
+      EXPECT_TRUE(fs::is_empty(root_ / "tmp" / "dir"));
+      // Its attributes were not touched through the link either.
+      EXPECT_EQ(fs::status(root_ / "tmp" / "target").permissions() & fs::perms::owner_write, fs::perms::none);
+      fs::permissions(root_ / "tmp" / "target", fs::perms::owner_write, fs::perm_options::add);
+    }
+  }
+  SetUnnamedFilesForTesting(true);
 }
 
 TEST_F(RestoreTest, AHardLinkAtTheDestinationLosesItsNameAndKeepsItsContent) {

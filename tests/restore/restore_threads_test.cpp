@@ -18,6 +18,7 @@
 #include "inspect/index_list.h"
 #include "inspect/index_list_commands.h"
 #include "inspect/index_list_run.h"
+#include "platform/destination_directory.h"
 #include "restore/index_restore_worker.h"
 #include "restore/restore_run.h"
 #include "shell/message_ids.h"
@@ -27,6 +28,10 @@ namespace reader_test {
 namespace {
 
 using Lines = std::vector<std::string>;
+
+size_t OpenDescriptors() {
+  return static_cast<size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
 
 std::string Noise(size_t n, uint32_t seed) {
   std::string s(n, 0);
@@ -286,13 +291,22 @@ TEST_F(RestoreThreadsTest, AStopInTheMiddleEndsAsOneThreadStoppedAtThatEntry) {
   TheRestoreJob.flags = RJ_NO_WAIT_FIRST_MEDIUM;
   const Outcome whole = Run(1, nullptr);
   ASSERT_EQ(whole.result, 1);
-  for (int threads : {1, 2, 0}) {
-    for (int at : {5, 40}) {
-      SCOPED_TRACE(std::to_string(threads) + " threads, stop at progress call " + std::to_string(at));
+  // Files in the making are unnamed, or named (where the file system has
+  // no unnamed files) and removed: nothing of them stays, on disk or open.
+  for (const auto& [threads, at, unnamed] :
+       {std::tuple{1, 5, true}, {1, 40, true}, {2, 5, true}, {2, 40, true}, {0, 5, true}, {0, 40, true},
+        {1, 40, false}, {0, 40, false}}) {
+    {
+      SCOPED_TRACE(std::to_string(threads) + " threads, stop at progress call " + std::to_string(at) +
+                   (unnamed ? ", unnamed files" : ", named files"));
+      SetUnnamedFilesForTesting(unnamed);
+      const size_t descriptors = OpenDescriptors();
       const Outcome o = Run(threads, [&](TestHost& host) {
         host.QueueBoxAnswer(IDYES);
         host.RaiseAbortAt(StatDialog::kLoad, at, TestHost::Call::kStatProgress);
       });
+      SetUnnamedFilesForTesting(true);
+      EXPECT_EQ(OpenDescriptors(), descriptors);
       EXPECT_EQ(o.result, 2);
       ASSERT_GE(o.lines.size(), 2u);
       EXPECT_EQ(o.lines.back(), A("ユーザー要求またはエラーなどの理由で処理は中止されました"));
