@@ -164,7 +164,8 @@ int WriteEntries(BackupRunRecord& r, SaveSet& s) {
   // With more than one thread the small files are read and compressed
   // ahead on workers; the entries are written here, in order, either way.
   // The workers and the chunked LZSS encoder of a large file share the
-  // threads beside this one.
+  // threads beside this one. A backup that compresses nothing has no use
+  // for workers.
   ThreadBudget helpers(r.threads - 1);
   struct Lent {
     BackupRunRecord& r;
@@ -172,7 +173,7 @@ int WriteEntries(BackupRunRecord& r, SaveSet& s) {
   } lent{r};
   r.helpers = &helpers;
   std::unique_ptr<EntryPipeline> pipeline;
-  if (r.threads > 1)
+  if (r.threads > 1 && !(r.job->flags & BJ_NO_COMPRESS))
     pipeline = std::make_unique<EntryPipeline>(*r.job, r.entryCount, r.threads - 1, kPipelineMemory, &helpers);
   SourceCursor sources(SelectedFileList.sources);
   int32_t filesWritten = 0;

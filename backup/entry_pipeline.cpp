@@ -88,14 +88,15 @@ struct EntryPipeline::Slot {
 };
 
 bool EntryPipeline::ForWorkers(const SelectedFile& entry) const {
-  if (entry.isDirectory) return false;
+  // An entry that is stored gains nothing from a worker: the run thread
+  // copies it straight into the save set for less than the hand-over costs.
+  if (entry.isDirectory || !CompressionAllowed(entry, job_)) return false;
   const uint64_t limit = InMemoryLimit();
   if (entry.size <= limit) return true;
   // The dictionary codec runs on one thread per file: larger files are
   // spread only by packing several at once, within a share of the window.
   // The LZSS encoder cuts a large file into chunks for every core on the
   // run thread, which pays from a few chunks on.
-  if (!CompressionAllowed(entry, job_)) return false;
   const bool dictionary = (job_.flags & BJ_SPEED_PRIORITY) != 0;
   const uint64_t whole = dictionary ? std::min<uint64_t>(memory_ / 4, kPipelineDictFactor * limit)
                                     : kPipelineLzssFactor * limit;
