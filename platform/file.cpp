@@ -192,7 +192,9 @@ bool CheckAndLock(int fd, const OpenRequest& r, uint32_t sharing, bool created) 
   if (r.truncate && st.st_size != 0 && ftruncate(fd, 0) != 0) return Fail(errno);
   if (!created) {
     // Clears O_NONBLOCK; O_APPEND is the only other status flag in play.
-    fcntl(fd, F_SETFL, r.oflags & O_APPEND);
+    // A regular file read is never held up by it, so a source of a backup
+    // is spared the call.
+    if (r.write || !S_ISREG(st.st_mode)) fcntl(fd, F_SETFL, r.oflags & O_APPEND);
     // Smaller files are read whole by the default read-ahead anyway.
     if ((r.flags & FILE_FLAG_SEQUENTIAL_SCAN) && !r.truncate && st.st_size > kDefaultReadAhead)
       posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
