@@ -46,6 +46,7 @@ class ArchiveKeyMap {
       if (slots_[i].key == key) return &slots_[i].value;
     }
   }
+  V* find(const ArchiveKey& key) { return const_cast<V*>(static_cast<const ArchiveKeyMap*>(this)->find(key)); }
 
   void put(const ArchiveKey& key, const V& value) {
     if (Full(size_ + 1, slots_.size())) Rehash(slots_.empty() ? 16 : 2 * slots_.size());

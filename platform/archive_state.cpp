@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -17,133 +18,21 @@
 #include <utility>
 #include <vector>
 
+#include "platform/archive_change_log.h"
 #include "platform/archive_key_map.h"
+#include "platform/archive_records.h"
 #include "platform/le_bytes.h"
 #include "platform/regular_file.h"
 #include "platform/system.h"
 
 namespace {
 
-constexpr uint8_t kKindSet = 0;
-constexpr uint8_t kKindCleared = 1;
-static_assert(kArchiveRecordFixedSize == 1 + 8 + 8 + 8 + 8 + 2, "archive record layout");
-static_assert(kArchiveRecordSizeV1 == 1 + 8 + 8 + 8 + 8, "first archive record layout");
-static_assert(kArchiveMaxPath <= 0xFFFF, "a path length takes 16 bits");
-constexpr size_t kMagicSize = 8;
-// What Decode* return for a record that cannot be one.
-constexpr size_t kDamagedRecord = static_cast<size_t>(-1);
-
-using Key = ArchiveKey;
-
-// A path's place in a Paths arena: its offset above, its length in the low
-// 16 bits, so that a record of the map stays small.
-struct PathRef {
-  uint64_t bits = 0;
-  size_t length() const { return static_cast<size_t>(bits & 0xFFFF); }
-  size_t at() const { return static_cast<size_t>(bits >> 16); }
-};
-
-// The paths of many records in blocks of 64 KiB, so that a record costs no
-// allocation of its own and growing never copies what is held. Replaced
-// paths stay until the arena is rebuilt.
-class Paths {
- public:
-  PathRef Add(std::string_view path) {
-    if (blocks_.empty() || used_ + path.size() > kBlock) {
-      blocks_.push_back(std::make_unique<char[]>(kBlock));
-      used_ = 0;
-    }
-    const uint64_t at = (blocks_.size() - 1) * kBlock + used_;
-    std::memcpy(blocks_.back().get() + used_, path.data(), path.size());
-    used_ += path.size();
-    bytes_ += path.size();
-    return PathRef{(at << 16) | path.size()};
-  }
-  std::string_view Get(const PathRef& ref) const {
-    if (ref.length() == 0) return {};
-    return std::string_view(blocks_[ref.at() / kBlock].get() + ref.at() % kBlock, ref.length());
-  }
-  size_t size() const { return bytes_; }
-  // Keeps one block for what comes next.
-  void clear() {
-    if (blocks_.size() > 1) blocks_.resize(1);
-    used_ = bytes_ = 0;
-  }
-  void swap(Paths& other) {
-    blocks_.swap(other.blocks_);
-    std::swap(used_, other.used_);
-    std::swap(bytes_, other.bytes_);
-  }
-
- private:
-  static constexpr size_t kBlock = 1 << 16;
-  static_assert(kArchiveMaxPath <= kBlock, "a path fits a block");
-
-  std::vector<std::unique_ptr<char[]>> blocks_;
-  size_t used_ = 0;   // of the last block
-  size_t bytes_ = 0;  // all paths added
-};
-
-struct Value {
-  int64_t mtime;
-  uint64_t size;
-  PathRef path;
-};
-
-bool SameFile(const Value& a, const Value& b) { return a.mtime == b.mtime && a.size == b.size; }
-
-struct Record {
-  uint8_t kind;
-  Key key;
-  Value value;
-};
+using namespace archive_file;
 
 // Only an absolute path can be checked later, from any directory.
 std::string_view Recordable(const std::string& hostPath) {
   if (hostPath.empty() || hostPath[0] != '/' || hostPath.size() > kArchiveMaxPath) return {};
   return hostPath;
-}
-
-void AppendEncoded(std::vector<uint8_t>* out, uint8_t kind, const Key& key, const Value& value,
-                   std::string_view path) {
-  size_t at = out->size();
-  out->resize(at + kArchiveRecordFixedSize + path.size());
-  uint8_t* p = out->data() + at;
-  p[0] = kind;
-  PutU64(p + 1, key.device);
-  PutU64(p + 9, key.inode);
-  PutU64(p + 17, static_cast<uint64_t>(value.mtime));
-  PutU64(p + 25, value.size);
-  PutU16(p + 33, static_cast<uint16_t>(path.size()));
-  std::memcpy(p + kArchiveRecordFixedSize, path.data(), path.size());
-}
-
-// The bytes of the record at in (0: it does not end within n bytes).
-size_t DecodeRecord(const uint8_t* in, size_t n, Record* r, std::string_view* path) {
-  if (n < static_cast<size_t>(kArchiveRecordFixedSize)) return 0;
-  size_t length = GetU16(in + 33);
-  if (in[0] > kKindCleared || length > kArchiveMaxPath) return kDamagedRecord;
-  if (n < kArchiveRecordFixedSize + length) return 0;
-  r->kind = in[0];
-  r->key.device = GetU64(in + 1);
-  r->key.inode = GetU64(in + 9);
-  r->value.mtime = static_cast<int64_t>(GetU64(in + 17));
-  r->value.size = GetU64(in + 25);
-  *path = std::string_view(reinterpret_cast<const char*>(in + kArchiveRecordFixedSize), length);
-  return kArchiveRecordFixedSize + length;
-}
-
-// A record of the first version, which has no path.
-size_t DecodeRecordV1(const uint8_t* in, size_t n, Record* r, std::string_view* path) {
-  if (n < static_cast<size_t>(kArchiveRecordSizeV1)) return 0;
-  if (in[0] > kKindCleared) return kDamagedRecord;
-  r->kind = in[0];
-  r->key.device = GetU64(in + 1);
-  r->key.inode = GetU64(in + 9);
-  r->value.mtime = static_cast<int64_t>(GetU64(in + 17));
-  r->value.size = GetU64(in + 25);
-  *path = {};
-  return kArchiveRecordSizeV1;
 }
 
 // True when the path is known to name no file, or another one. A path
@@ -158,36 +47,65 @@ bool NoLongerNames(std::string_view path, const Key& key) {
          static_cast<uint64_t>(st.st_ino) != key.inode;
 }
 
-bool PwriteAll(int fd, const uint8_t* p, size_t n, uint64_t at) {
-  while (n > 0) {
-    ssize_t w = pwrite(fd, p, n, static_cast<off_t>(at));
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    p += w;
-    at += static_cast<uint64_t>(w);
-    n -= static_cast<size_t>(w);
-  }
-  return true;
+// Where map_ keeps a record of the file: its offset in the file, whether
+// it has a path, and a hash of the path, in one word.
+constexpr uint64_t kOffsetBits = 40;
+constexpr uint64_t kOffsetMask = (uint64_t{1} << kOffsetBits) - 1;
+constexpr uint64_t kHasPath = uint64_t{1} << kOffsetBits;
+constexpr int kHashShift = kOffsetBits + 1;
+// The place of a record that a change replaces (a rewrite leaves it out).
+constexpr uint64_t kReplaced = kOffsetMask;
+
+uint64_t PathHash(std::string_view path) {
+  uint64_t h = 1469598103934665603ull;
+  for (char c : path) h = (h ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+  return h >> kHashShift;
 }
+
+uint64_t PlaceOf(uint64_t offset, std::string_view path) {
+  return (offset & kOffsetMask) | (path.empty() ? 0 : kHasPath | (PathHash(path) << kHashShift));
+}
+
+// A record of the file as map_ holds it: no path, only where to find it.
+struct Stored {
+  int64_t mtime;
+  uint64_t size;
+  uint64_t place;
+};
+
+bool SameFile(const Stored& a, int64_t mtime, uint64_t size) { return a.mtime == mtime && a.size == size; }
 
 // Changes wait in pending_ and reach the file in batches, under the lock:
 // when many are pending, when the oldest has waited a while, on an
 // explicit flush and when the process ends. Reads see them at once. A
 // batch that never reaches the file (the process killed) leaves records
 // out, which can only make files count as changed.
+//
+// What the file holds is known by file identity with the record's place
+// in the file (map_), not its path: a rewrite reads the paths back from
+// the file as it copies the records it keeps. A run's clearings wait in a
+// compact log (held_, then kept_), not in a map. Once a write has made the
+// file much larger than map_ knew, map_ is dropped and read again from the
+// file when next asked, so that writing the clearings of a run of many
+// files does not hold them in memory twice.
 class ArchiveState {
  public:
   bool Cleared(const Key& key, const Value& value, const std::string& hostPath, bool fresh) {
     std::lock_guard<std::timed_mutex> lock(mutex_);
     if (fresh || folder_.empty()) Refresh();
-    if (const Record* h = held_.find(key)) return h->kind == kKindCleared && SameFile(h->value, value);
+    if (holding_)
+      if (const ArchiveChangeLog::Change* h = held_.Last(key))
+        return h->kind == kKindCleared && h->mtime == value.mtime && h->size == value.size;
     if (const Record* p = pending_.find(key)) return p->kind == kKindCleared && SameFile(p->value, value);
-    const Value* v = map_.find(key);
-    if (v == nullptr || !SameFile(*v, value)) return false;
+    if (const ArchiveChangeLog::Change* k = kept_.Last(key))
+      return k->kind == kKindCleared && k->mtime == value.mtime && k->size == value.size;
+    const Stored* v = map_.find(key);
+    if (v == nullptr || !SameFile(*v, value.mtime, value.size)) return false;
     // A record read from a file of the first version learns its path, so
     // that a later rewrite can check it.
     std::string_view path = Recordable(hostPath);
-    if (v->path.length() == 0 && !path.empty()) AddPending(Record{kKindCleared, key, *v}, path);
+    if (!(v->place & kHasPath) && !path.empty())
+      AddPending(Record{kKindCleared, key, Value{v->mtime, v->size, {}}}, path);
     return true;
   }
 
@@ -195,12 +113,11 @@ class ArchiveState {
     std::lock_guard<std::timed_mutex> lock(mutex_);
     if (folder_.empty() || folder_ != SettingsFolderHost()) Refresh();
     if (holding_ && r.kind == kKindCleared) {
-      Record held = r;
-      held.value.path = heldPaths_.Add(Recordable(hostPath));
-      held_.put(r.key, held);
+      held_.Add(kKindCleared, r.key, r.value.mtime, r.value.size, Recordable(hostPath));
       return true;
     }
-    held_.erase(r.key);
+    // A bit set now outweighs the run's clearing of it.
+    if (holding_) held_.Add(kKindSet, r.key, 0, 0, {});
     AddPending(r, Recordable(hostPath));
     if (pending_.size() < batch_ && std::chrono::steady_clock::now() - firstPending_ < kMaxPendingAge) return true;
     return Flush();
@@ -219,17 +136,21 @@ class ArchiveState {
   void Release(bool keep) {
     std::lock_guard<std::timed_mutex> lock(mutex_);
     holding_ = false;
-    if (keep && pending_.empty() && !held_.empty()) {
-      // The usual case, a run's clearings and nothing else: they become
-      // the pending changes as they are, not a second copy beside them.
-      firstPending_ = std::chrono::steady_clock::now();
+    if (keep && !held_.empty()) {
+      // Changes pending from before the hold are older than the run's:
+      // the run's own go to the file after them, in their order.
+      if (!pending_.empty()) held_.ForEach([&](const ArchiveChangeLog::Change& c, std::string_view) { pending_.erase(c.key); });
+      if (kept_.empty()) {
+        kept_.swap(held_);
+      } else {
+        held_.ForEach([&](const ArchiveChangeLog::Change& c, std::string_view path) {
+          kept_.Add(c.kind, c.key, c.mtime, c.size, path);
+        });
+      }
+      if (pending_.empty()) firstPending_ = std::chrono::steady_clock::now();
       RegisterExitFlush();
-      pending_.swap(held_);
-      pendingPaths_.swap(heldPaths_);
-    } else if (keep) {
-      held_.for_each([&](const Key&, const Record& r) { AddPending(r, heldPaths_.Get(r.value.path)); });
     }
-    ClearHeld();
+    held_.clear();
   }
 
   // At exit a thread still inside a change may hold the mutex; its batch
@@ -249,7 +170,7 @@ class ArchiveState {
     std::lock_guard<std::timed_mutex> lock(mutex_);
     Flush();
     ClearPending();
-    ClearHeld();
+    held_.clear();
     holding_ = false;
     Reset();
     folder_.clear();
@@ -261,7 +182,7 @@ class ArchiveState {
   void AfterForkInParent() { mutex_.unlock(); }
   void AfterForkInChild() {
     ClearPending();
-    ClearHeld();
+    held_.clear();
     holding_ = false;
     if (lockFd_ >= 0) close(lockFd_);
     lockFd_ = -1;
@@ -295,8 +216,8 @@ class ArchiveState {
 
   void ForgetFile() {
     map_.clear();
-    paths_.clear();
     consumed_ = 0;
+    ownEnd_ = 0;
     records_ = base_ = 0;
     device_ = inode_ = 0;
     version_ = 0;
@@ -304,18 +225,26 @@ class ArchiveState {
     onlyOwnSinceRewrite_ = false;
   }
 
+  // map_ is dropped but the file stays known as this process left it:
+  // the next refresh reads it again from its head, and what this process
+  // wrote (up to ownEnd_) counts as its own, not another run's.
+  void DropMap() {
+    map_.clear();
+    ownEnd_ = consumed_;
+    consumed_ = kArchiveHeadSize;
+    records_ = 0;
+  }
+
+  // What pending_ and kept_ hold (kept_ belongs to the folder it was made
+  // in, as pending_ does).
   void ClearPending() {
     pending_.clear();
     pendingPaths_.clear();
-  }
-
-  void ClearHeld() {
-    held_.clear();
-    heldPaths_.clear();
+    kept_.clear();
   }
 
   void AddPending(Record r, std::string_view path) {
-    if (pending_.empty()) {
+    if (pending_.empty() && kept_.empty()) {
       firstPending_ = std::chrono::steady_clock::now();
       RegisterExitFlush();
     }
@@ -325,37 +254,50 @@ class ArchiveState {
 
   std::string StatePath() const { return folder_ + "/archive.state"; }
 
-  void Apply(const Record& r, std::string_view path) {
-    if (r.kind == kKindCleared)
-      map_.put(r.key, Value{r.value.mtime, r.value.size, paths_.Add(path)});
+  void Apply(uint8_t kind, const Key& key, int64_t mtime, uint64_t size, std::string_view path, uint64_t offset) {
+    if (kind == kKindCleared)
+      map_.put(key, Stored{mtime, size, PlaceOf(offset, path)});
     else
-      map_.erase(r.key);
+      map_.erase(key);
+  }
+
+  // Whether a change still has to reach the file. A clearing the file
+  // holds already (same file, and the same path unless it comes without
+  // one) does not, nor does setting a bit the file does not clear. The
+  // changes of a log that sets bits go in whole: a later change of the
+  // same file in it may need what an earlier one wrote.
+  bool Needed(uint8_t kind, const Key& key, int64_t mtime, uint64_t size, std::string_view path) const {
+    const Stored* v = map_.find(key);
+    if (kind == kKindSet) return v != nullptr;
+    return v == nullptr || !SameFile(*v, mtime, size) ||
+           (!path.empty() && (!(v->place & kHasPath) || (v->place >> kHashShift) != PathHash(path)));
+  }
+  template <typename F>
+  void ForEachNeeded(F f) const {
+    const bool whole = kept_.HasSetBits();
+    kept_.ForEach([&](const ArchiveChangeLog::Change& c, std::string_view path) {
+      if (whole || Needed(c.kind, c.key, c.mtime, c.size, path)) f(c.kind, c.key, c.mtime, c.size, path);
+    });
+    pending_.for_each([&](const Key& key, const Record& r) {
+      std::string_view path = pendingPaths_.Get(r.value.path);
+      if (Needed(r.kind, key, r.value.mtime, r.value.size, path)) f(r.kind, key, r.value.mtime, r.value.size, path);
+    });
   }
 
   // Writes the pending changes the file does not hold yet, judged under
   // the lock against what every run has written. They stay pending when
   // they cannot be written.
   bool Flush() {
-    if (pending_.empty()) return true;
+    if (pending_.empty() && kept_.empty()) return true;
     if (folder_.empty() || !Lock()) return false;
     RefreshFile();
-    std::vector<Record> changes;
-    changes.reserve(pending_.size());
-    pending_.for_each([&](const Key& key, const Record& r) {
-      const Value* v = map_.find(key);
-      // A change made without a path keeps the path known.
-      if (r.kind == kKindCleared && v != nullptr && SameFile(*v, r.value) &&
-          (r.value.path.length() == 0 || paths_.Get(v->path) == pendingPaths_.Get(r.value.path)))
-        return;
-      if (r.kind == kKindSet && v == nullptr) return;
-      changes.push_back(r);
-    });
-    bool ok = changes.empty() || Write(changes);
+    size_t changes = 0;
+    ForEachNeeded([&](uint8_t, const Key&, int64_t, uint64_t, std::string_view) { ++changes; });
+    bool ok = changes == 0 || Write(changes);
     if (ok) ClearPending();
     flock(lockFd_, LOCK_UN);
     return ok;
   }
-
   // Appends the changes, or writes the file anew. A file of the first
   // version, a damaged one or none is written anew; so is one that has
   // grown to twice the records it held when it was last rewritten or
@@ -365,30 +307,48 @@ class ArchiveState {
   // dozen stats per doubling, not one per record. A run that rewrote the
   // file a short while ago and has only added its own records since does
   // not look: it would only find what it has just recorded.
-  bool Write(const std::vector<Record>& changes) {
+  bool Write(size_t changes) {
     if (inode_ == 0 || damaged_ || version_ != 2) return Rewrite();
-    const size_t after = records_ + changes.size();
+    const size_t after = records_ + changes;
     if (after <= rewriteAtLeast_ || (after <= 2 * base_ && after <= 2 * map_.size())) return Append(changes);
     if (onlyOwnSinceRewrite_ && std::chrono::steady_clock::now() - ownRewrite_ < ownWindow_) return Append(changes);
     if (after > 2 * map_.size() || !FewGone()) return Rewrite();
+    const size_t records = records_ + changes;
     if (!Append(changes)) return false;
-    SetHeadCount(records_);
+    SetHeadCount(records);
     return true;
+  }
+
+  // The path of the record at place in the state file ("" when it has
+  // none or cannot be read).
+  std::string PathAt(int fd, uint64_t place) const {
+    if (!(place & kHasPath) || version_ != 2) return {};
+    uint8_t head[kArchiveRecordFixedSize];
+    const off_t at = static_cast<off_t>(place & kOffsetMask);
+    if (pread(fd, head, sizeof head, at) != static_cast<ssize_t>(sizeof head)) return {};
+    std::string path(GetU16(head + 33), '\0');
+    if (path.empty() || pread(fd, path.data(), path.size(), at + kArchiveRecordFixedSize) !=
+                            static_cast<ssize_t>(path.size()))
+      return {};
+    return path;
   }
 
   // Whether fewer than one in eight of a sample of the recorded files are
   // gone (the map's order is as good as random).
   bool FewGone() const {
     constexpr size_t kSample = 64;
+    const int fd = OpenRegularFile(StatePath().c_str(), O_RDONLY | O_NOFOLLOW);
+    if (fd < 0) return true;
     const size_t step = std::max<size_t>(1, map_.size() / kSample);
     size_t at = 0, looked = 0, gone = 0;
-    map_.for_each([&](const Key& key, const Value& v) {
+    map_.for_each([&](const Key& key, const Stored& v) {
       if (at++ % step != 0 || looked == kSample || pending_.find(key) != nullptr) return;
-      std::string_view path = paths_.Get(v.path);
+      const std::string path = PathAt(fd, v.place);
       if (path.empty()) return;
       ++looked;
       if (NoLongerNames(path, key)) ++gone;
     });
+    close(fd);
     return gone * 8 < looked || looked == 0;
   }
 
@@ -425,7 +385,7 @@ class ArchiveState {
       return;
     }
     const uint64_t fileSize = static_cast<uint64_t>(st.st_size);
-    bool sameFile = st.st_dev == device_ && st.st_ino == inode_ && fileSize >= consumed_;
+    bool sameFile = st.st_dev == device_ && st.st_ino == inode_ && fileSize >= consumed_ && inode_ != 0;
     if (sameFile && fileSize == consumed_) return;
     int fd = OpenRegularFile(StatePath().c_str(), O_RDONLY);
     if (fd < 0) return;
@@ -450,35 +410,23 @@ class ArchiveState {
         close(fd);
         return;
       }
+    } else if (records_ == 0 && map_.empty()) {
+      map_.reserve(static_cast<size_t>(fileSize / (kArchiveRecordFixedSize + 32)));
     }
-    auto decode = version_ == 1 ? DecodeRecordV1 : DecodeRecord;
-    std::vector<uint8_t> buffer(1 << 18);
-    for (;;) {
-      ssize_t n = pread(fd, buffer.data(), buffer.size(), static_cast<off_t>(consumed_));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      size_t at = 0;
-      for (;;) {
-        Record r;
-        std::string_view path;
-        size_t used = decode(buffer.data() + at, static_cast<size_t>(n) - at, &r, &path);
-        if (used == 0) break;
-        if (used == kDamagedRecord) {
-          // The rest cannot be read in step; the next write rewrites the file.
-          damaged_ = true;
-          consumed_ = fileSize;
-          close(fd);
-          return;
-        }
-        Apply(r, path);
-        ++records_;
-        onlyOwnSinceRewrite_ = false;  // another run wrote it
-        at += used;
-      }
-      consumed_ += at;
-      if (at == 0 || static_cast<size_t>(n) < buffer.size()) break;
-    }
+    uint64_t end = consumed_;
+    const bool whole = ReadRecords(fd, version_, consumed_, &end, [&](const Record& r, std::string_view path, uint64_t at) {
+      Apply(r.kind, r.key, r.value.mtime, r.value.size, path, at);
+      ++records_;
+      if (at >= ownEnd_) onlyOwnSinceRewrite_ = false;  // another run wrote it
+    });
     close(fd);
+    // The rest cannot be read in step; the next write rewrites the file.
+    if (!whole) {
+      damaged_ = true;
+      consumed_ = fileSize;
+      return;
+    }
+    consumed_ = end;
   }
 
   bool Lock() {
@@ -491,7 +439,7 @@ class ArchiveState {
     return true;
   }
 
-  bool Append(const std::vector<Record>& changes) {
+  bool Append(size_t changes) {
     int fd = OpenRegularFile(StatePath().c_str(), O_WRONLY | O_NOFOLLOW);
     if (fd < 0) return Rewrite();
     // Cut a torn record left by a run that died mid-write.
@@ -500,122 +448,121 @@ class ArchiveState {
       close(fd);
       return Rewrite();
     }
-    std::vector<uint8_t> bytes;
-    bytes.reserve(changes.size() * (kArchiveRecordFixedSize + 64));
-    for (const Record& r : changes) AppendEncoded(&bytes, r.kind, r.key, r.value, pendingPaths_.Get(r.value.path));
+    // A few changes join map_; many make it be read again when needed.
+    const bool apply = changes <= kDefaultBatch || changes * 4 <= map_.size();
+    RecordWriter out(fd, consumed_);
+    ForEachNeeded([&](uint8_t kind, const Key& key, int64_t mtime, uint64_t size, std::string_view path) {
+      const uint64_t at = out.Add(kind, key, mtime, size, path);
+      if (apply) Apply(kind, key, mtime, size, path, at);
+    });
     // A part written before a failure is a torn tail the next writer cuts.
-    bool ok = PwriteAll(fd, bytes.data(), bytes.size(), consumed_);
+    const bool ok = out.Finish();
     close(fd);
-    if (!ok) return false;
-    for (const Record& r : changes) Apply(r, pendingPaths_.Get(r.value.path));
-    consumed_ += bytes.size();
-    records_ += changes.size();
+    if (!ok) {
+      // map_ may hold what did not reach the file.
+      if (apply) ForgetFile();
+      return false;
+    }
+    consumed_ = out.End();
+    records_ += out.Records();
+    if (!apply) DropMap();
     return true;
   }
 
   // Writes the live records, the pending changes applied and the records
   // whose path no longer names their file left out, to a new file and
-  // renames it into place. The pending changes are not looked at (their
-  // files were there moments ago) until the next rewrite, which costs at
-  // most a batch more records and spares a run that records many new files
-  // most of the stats.
+  // renames it into place; the records kept are copied from the file as
+  // it stands. The pending changes are not looked at (their files were
+  // there moments ago) until the next rewrite, which costs at most a batch
+  // more records and spares a run that records many new files most of the
+  // stats.
   bool Rewrite() {
-    std::vector<Key> gone;
-    size_t kept = 0;
-    map_.for_each([&](const Key& key, const Value& v) {
-      if (pending_.find(key) != nullptr) return;
-      std::string_view path = paths_.Get(v.path);
-      if (!path.empty() && NoLongerNames(path, key))
-        gone.push_back(key);
-      else
-        ++kept;
+    // The records the changes replace are left out.
+    kept_.ForEach([&](const ArchiveChangeLog::Change& c, std::string_view) {
+      if (Stored* v = map_.find(c.key)) v->place = kReplaced;
     });
-    std::vector<Record> cleared;
-    pending_.for_each([&](const Key&, const Record& r) {
-      if (r.kind == kKindCleared) cleared.push_back(r);
+    pending_.for_each([&](const Key& key, const Record&) {
+      if (Stored* v = map_.find(key)) v->place = kReplaced;
     });
-    const size_t records = kept + cleared.size();
-
     std::string temp = StatePath() + ".new" + std::to_string(getpid());
     // A new file of our own: a leftover of a crashed run with this pid is
     // removed, and a link planted under the name is never written through.
     unlink(temp.c_str());
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return false;
-    std::vector<uint8_t> out(kArchiveHeadSize);
-    std::memcpy(out.data(), kArchiveStateMagic, kMagicSize);
-    PutU64(out.data() + kMagicSize, records);
-    uint64_t written = 0;
-    bool ok = true;
-    auto send = [&](bool last) {
-      if (!ok || (!last && out.size() < (1u << 16))) return;
-      ok = PwriteAll(fd, out.data(), out.size(), written);
-      written += out.size();
-      out.clear();
-    };
-    size_t goneAt = 0;  // gone holds the keys in the order for_each meets them
-    map_.for_each([&](const Key& key, const Value& v) {
-      if (pending_.find(key) != nullptr) return;
-      if (goneAt < gone.size() && gone[goneAt] == key) {
-        ++goneAt;
-        return;
-      }
-      AppendEncoded(&out, kKindCleared, key, v, paths_.Get(v.path));
-      send(false);
-    });
-    for (const Record& r : cleared) {
-      AppendEncoded(&out, kKindCleared, r.key, r.value, pendingPaths_.Get(r.value.path));
-      send(false);
+    if (fd < 0) {
+      ForgetFile();
+      return false;
     }
-    send(true);
+    RecordWriter out(fd, kArchiveHeadSize);
+    if (inode_ != 0 && version_ != 0 && !map_.empty()) {
+      const int old = OpenRegularFile(StatePath().c_str(), O_RDONLY);
+      if (old >= 0) {
+        uint64_t end = 0;
+        const uint64_t from = version_ == 1 ? kMagicSize : kArchiveHeadSize;
+        ReadRecords(old, version_, from, &end, [&](const Record& r, std::string_view path, uint64_t at) {
+          const Stored* v = map_.find(r.key);
+          if (v == nullptr || (v->place & kOffsetMask) != at || r.kind != kKindCleared) return;
+          if (!path.empty() && NoLongerNames(path, r.key)) return;
+          out.Add(kKindCleared, r.key, r.value.mtime, r.value.size, path);
+        });
+        close(old);
+      }
+    }
+    // The run's changes in their order (setting bits too when the log
+    // has any: a later clearing in it must not outlive them), then the
+    // pending clearings, and the pending settings too when the log could
+    // clear what they set.
+    const bool sets = kept_.HasSetBits();
+    kept_.ForEach([&](const ArchiveChangeLog::Change& c, std::string_view path) {
+      if (c.kind == kKindCleared || sets) out.Add(c.kind, c.key, c.mtime, c.size, path);
+    });
+    const bool pendingSets = !kept_.empty();
+    pending_.for_each([&](const Key& key, const Record& r) {
+      if (r.kind == kKindCleared || pendingSets)
+        out.Add(r.kind, key, r.value.mtime, r.value.size, pendingPaths_.Get(r.value.path));
+    });
+    bool ok = out.Finish();
+    uint8_t head[kArchiveHeadSize];
+    std::memcpy(head, kArchiveStateMagic, kMagicSize);
+    PutU64(head + kMagicSize, out.Records());
+    ok = ok && PwriteAll(fd, head, sizeof head, 0);
     ok = ok && fsync(fd) == 0;
     if (close(fd) != 0) ok = false;
     if (ok) ok = rename(temp.c_str(), StatePath().c_str()) == 0;
     if (!ok) {
       unlink(temp.c_str());
+      // The places marked replaced are wrong now: read the file again.
+      ForgetFile();
       return false;
     }
-    // The map becomes what was written.
-    for (const Key& key : gone) map_.erase(key);
-    pending_.for_each([&](const Key& key, const Record&) { map_.erase(key); });
-    for (const Record& r : cleared) Apply(r, pendingPaths_.Get(r.value.path));
-    CompactPaths();
+    // map_ is read again from what was written when it is next needed.
+    ForgetFile();
     struct stat st;
     if (stat(StatePath().c_str(), &st) == 0) {
       device_ = st.st_dev;
       inode_ = st.st_ino;
     }
-    consumed_ = written;
-    records_ = base_ = map_.size();
     version_ = 2;
-    damaged_ = false;
+    consumed_ = out.End();
+    base_ = out.Records();
+    DropMap();
     onlyOwnSinceRewrite_ = true;
     ownRewrite_ = std::chrono::steady_clock::now();
     return true;
   }
 
-  // Replaced and dropped records leave their paths behind; once they are
-  // most of the arena, it is built anew.
-  void CompactPaths() {
-    size_t live = 0;
-    map_.for_each([&](const Key&, const Value& v) { live += v.path.length(); });
-    if (paths_.size() <= 2 * live + (1u << 16)) return;
-    Paths fresh;
-    map_.for_each_value([&](Value& v) { v.path = fresh.Add(paths_.Get(v.path)); });
-    paths_.swap(fresh);
-  }
-
   std::timed_mutex mutex_;
   std::string folder_;
-  ArchiveKeyMap<Value> map_;  // what the file holds
-  Paths paths_;               // the paths of map_
+  ArchiveKeyMap<Stored> map_;  // what the file holds
   ArchiveKeyMap<Record> pending_;  // the last change per file not yet written
   Paths pendingPaths_;
   // Clearings held back while a run may still fail: they are seen by this
-  // process but reach pending_ only when the run keeps them.
-  ArchiveKeyMap<Record> held_;
-  Paths heldPaths_;
+  // process but reach kept_ only when the run keeps them.
+  ArchiveChangeLog held_;
   bool holding_ = false;
+  // The changes of runs that kept them, not yet written: older than
+  // pending_'s, which follow them into the file.
+  ArchiveChangeLog kept_;
   std::chrono::steady_clock::time_point firstPending_;
   size_t batch_ = kDefaultBatch;
   size_t rewriteAtLeast_ = kDefaultRewrite;
@@ -625,6 +572,7 @@ class ArchiveState {
   bool onlyOwnSinceRewrite_ = false;
   std::chrono::steady_clock::time_point ownRewrite_;
   uint64_t consumed_ = 0;  // bytes of the file applied to map_
+  uint64_t ownEnd_ = 0;    // below it, the file holds what this process knew it to hold
   size_t records_ = 0;
   size_t base_ = 0;  // records the last rewrite left
   uint64_t device_ = 0, inode_ = 0;

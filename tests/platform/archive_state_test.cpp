@@ -193,6 +193,67 @@ TEST_F(ArchiveStateTest, ARewriteDropsRecordsWhosePathNoLongerNamesTheirFile) {
   EXPECT_EQ(Archive("moved.elsewhere"), A);
 }
 
+// A run's clearings wait until it keeps them and then reach the file
+// after what was pending before the run and before what comes after it:
+// whatever the order of clearings and settings, the last one made wins,
+// in this process and for the next one, whether the file is appended to
+// or written anew.
+TEST_F(ArchiveStateTest, TheLastChangeOfAFileWinsWhereverItWaited) {
+  enum Step { kClear, kSet, kHold, kKeep, kDrop, kFlush };
+  struct Case {
+    const char* label;
+    std::vector<Step> steps;
+    uint32_t archive;  // the bit at the end
+  } cases[] = {
+      {"cleared in a run that is kept", {kHold, kClear, kKeep}, 0},
+      {"cleared in a run that fails", {kHold, kClear, kDrop}, A},
+      {"cleared, then set in the run", {kHold, kClear, kSet, kKeep}, A},
+      {"set in the run, then cleared", {kClear, kFlush, kHold, kSet, kClear, kKeep}, 0},
+      {"set before the run, cleared in it", {kClear, kFlush, kSet, kHold, kClear, kKeep}, 0},
+      {"cleared in the run, set after it", {kHold, kClear, kKeep, kSet}, A},
+      {"cleared in the run, set after it, written between", {kHold, kClear, kKeep, kFlush, kSet}, A},
+      {"recorded, set in a run that fails", {kClear, kFlush, kHold, kSet, kDrop}, A},
+  };
+  SetArchiveBatchForTesting(1000);
+  for (bool rewrite : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.label) + (rewrite ? ", written anew" : ", appended"));
+      ResetArchiveStateCache();
+      unlink(StatePath().c_str());
+      // Others in the file, so that an append has something to follow.
+      for (int i = 0; i < 3; ++i) {
+        WriteFile("d/other" + std::to_string(i), "o");
+        ASSERT_TRUE(SetFileAttributes(OnDrive("other" + std::to_string(i)).c_str(), 0));
+      }
+      ASSERT_TRUE(FlushArchiveState());
+      if (rewrite) {
+        // A damaged record after them: the next write writes the file anew.
+        std::ofstream(StatePath(), std::ios::binary | std::ios::app) << std::string(1, '\x07')
+                                                                       << std::string(kArchiveRecordFixedSize, '\0');
+        ResetArchiveStateCache();
+      }
+      WriteFile("d/f", "data");
+      for (Step step : c.steps) {
+        switch (step) {
+          case kClear: ASSERT_TRUE(SetFileAttributes(OnDrive("f").c_str(), 0)); break;
+          case kSet: ASSERT_TRUE(SetFileAttributes(OnDrive("f").c_str(), A)); break;
+          case kHold: ArchiveStateHold(); break;
+          case kKeep: ArchiveStateRelease(true); break;
+          case kDrop: ArchiveStateRelease(false); break;
+          case kFlush: ASSERT_TRUE(FlushArchiveState()); break;
+        }
+      }
+      EXPECT_EQ(Archive("f"), c.archive) << "before the write";
+      ASSERT_TRUE(FlushArchiveState());
+      EXPECT_EQ(Archive("f"), c.archive) << "after it";
+      ResetArchiveStateCache();
+      EXPECT_EQ(Archive("f"), c.archive) << "in the next run";
+      for (int i = 0; i < 3; ++i) EXPECT_EQ(Archive("other" + std::to_string(i)), 0u) << i;
+      unlink(Host("f").c_str());
+    }
+  }
+}
+
 // Runs that each record a new tree and remove the one before (restores
 // into new folders) leave a state file bounded by what still exists: as
 // runs of their own, and within one long-lived process. The old trees are
