@@ -420,6 +420,10 @@ TEST_F(RestoreTest, UncreatableDestinationFailsOrIsSkippedWithFlag0x80) {
   TheRestoreJob.flags = RJ_SKIP_UNCREATABLE;
   ASSERT_EQ(Full(), 1);
   EXPECT_EQ(Body(), (Lines{Result("C:\\A.TXT", 116), Result("C:\\B.TXT", 46), A(kCompleted.c_str())}));
+  // The directory stays as it was, and nothing of the new file is left.
+  EXPECT_TRUE(fs::is_empty(Out("A.TXT")));
+  for (const auto& e : fs::directory_iterator(Out("")))
+    EXPECT_EQ(e.path().filename().string().find(".TLBX"), std::string::npos) << e.path();
 }
 
 // Entries may claim sizes their data never give: the tally counts what
