@@ -10,6 +10,7 @@
 
 #include "backup/exclusion_settings_file.h"
 #include "compression/check_code.h"
+#include "desktop/main/display_check.h"
 #include "desktop/main/gui_host.h"
 #include "desktop/main/main_window.h"
 #include "desktop/main/single_instance.h"
@@ -102,6 +103,10 @@ int RunTallybox(int argc, char** argv) {
   // stays a procedure file.
   int qtArgc = 1;
   char* qtArgv[] = {argv[0], nullptr};
+  if (!DisplayReachable()) {
+    std::fputs(NoDisplayMessage().c_str(), stderr);
+    return kNoDisplayStatus;
+  }
   QApplication app(qtArgc, qtArgv);
   // The engine's "%6.2f" and "%4.1f" texts go into files.
   std::setlocale(LC_NUMERIC, "C");

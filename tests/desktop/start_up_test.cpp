@@ -126,6 +126,44 @@ class StartUpTest : public QObject {
     first.waitForFinished();
   }
 
+  void noDisplayIsSaidBeforeQtIsAsked() {
+    // The X platform with no server to reach: said on stderr in the
+    // locale's language, naming tlbx, with the status of its own.
+    struct Case {
+      const char* lang;
+      const char* display;  // nullptr: unset
+      const char* says;
+    } cases[] = {
+        {"C", nullptr, "no display was found"},
+        {"C.UTF-8", ":97", "no display was found"},
+        {"ja_JP.UTF-8", nullptr, "ディスプレイが見つかりません"},
+    };
+    for (const Case& c : cases) {
+      QProcessEnvironment e = ProgramEnvironment(env_->Home());
+      e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+      e.remove(QStringLiteral("LC_ALL"));
+      e.remove(QStringLiteral("LC_MESSAGES"));
+      e.insert(QStringLiteral("LANG"), QString::fromLatin1(c.lang));
+      if (c.display) {
+        e.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(c.display));
+      } else {
+        e.remove(QStringLiteral("DISPLAY"));
+      }
+      QString err;
+      QCOMPARE(RunToEnd(e, {}, &err), kNoDisplayStatus);
+      QVERIFY2(err.contains(QString::fromUtf8(c.says)), qPrintable(err));
+      QVERIFY2(err.contains(QStringLiteral("tlbx")), qPrintable(err));
+      QVERIFY2(!err.contains(QStringLiteral("Reinstalling")), qPrintable(err));
+    }
+    // A platform that needs no display still starts (and answers a second start).
+    const QProcessEnvironment offscreen = ProgramEnvironment(env_->Home());
+    QProcess first;
+    Start(first, offscreen);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(env_->Home() + QStringLiteral("/TLBX32.socket")), 20000);
+    first.kill();
+    first.waitForFinished();
+  }
+
   void procedureArgumentBecomesADrivePath() {
     char out[kMaxPath];
     std::string why;
