@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QVariant>
 
+#include "desktop/common/dialog_keys.h"
 #include "platform/code_page.h"
 #include "shell/run_services.h"
 
@@ -46,6 +47,7 @@ void ApplyDialogUnits(QWidget* dialog) {
   const QSize size(DialogUnitsToPixelsX(font, dialog->width()),
                    DialogUnitsToPixelsY(font, dialog->height()));
   dialog->setFixedSize(size);
+  UseDialogKeys(dialog);
 }
 
 QString FromAnsi(const char* text) {

@@ -24,7 +24,8 @@ QFont DialogFont();
 // Pixels per 4 x units and per 8 y units of the font.
 QSize DialogBaseUnits(const QFont& font);
 // Sets the dialog font, converts every named child's geometry and the dialog's
-// own size from dialog units to pixels, and fixes the dialog's size.
+// own size from dialog units to pixels, fixes the dialog's size, and gives it
+// the keyboard of a template dialog (dialog_keys.h).
 void ApplyDialogUnits(QWidget* dialog);
 int DialogUnitsToPixelsX(const QFont& font, int units);
 int DialogUnitsToPixelsY(const QFont& font, int units);
