@@ -32,9 +32,13 @@ class PtrefDialog : public QDialog {
       SelectCurrentDrive(drives_);
       Refill();
     });
-    connect(directories_, &QListWidget::currentRowChanged, this, [this](int row) {
-      if (row < 0) return;
-      RefChangeDirectory(ItemAnsi(directories_->item(row)));
+    // A change of selection navigates (a click, an arrow key); the focus
+    // alone selects nothing. The list is refilled once its own signal has
+    // returned.
+    connect(directories_, &QListWidget::itemSelectionChanged, this, [this] {
+      const QListWidgetItem* chosen = SelectedItem(directories_);
+      if (chosen == nullptr) return;
+      RefChangeDirectory(ItemAnsi(chosen));
       Refill();
     }, Qt::QueuedConnection);
     connect(ui_->id_1, &QPushButton::clicked, this, [this] { Confirm(); });

@@ -56,3 +56,8 @@ bool AcceptAnswer(QWidget* owner, int refAnswer) {
   }
   return true;
 }
+
+QListWidgetItem* SelectedItem(const QListWidget* list) {
+  const QList<QListWidgetItem*> chosen = list->selectedItems();
+  return chosen.isEmpty() ? nullptr : chosen.first();
+}

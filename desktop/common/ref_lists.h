@@ -11,6 +11,9 @@ void FillDriveList(QComboBox* drives);
 void SelectCurrentDrive(QComboBox* drives);
 void FillDirectoryList(QListWidget* list);
 void FillFileList(QListWidget* list, const char* mask);
+// The one selected item of a list, or null while nothing is selected (a list
+// that has the focus marks its current item without selecting it).
+QListWidgetItem* SelectedItem(const QListWidget* list);
 // The ANSI text of an item.
 std::string ItemAnsi(const QListWidgetItem* item);
 std::string ItemAnsi(const QComboBox* box, int index);

@@ -35,15 +35,17 @@ class SsrefDialog : public QDialog {
       SelectCurrentDrive(drives_);
       Refill();
     });
-    // A single click or a keyboard move already navigates; the list is
-    // refilled once its own signal has returned.
-    connect(directories_, &QListWidget::currentRowChanged, this, [this](int row) {
-      if (row < 0) return;
-      RefChangeDirectory(ItemAnsi(directories_->item(row)));
+    // A change of selection (a click, an arrow key) already navigates; the
+    // focus alone selects nothing. The list is refilled once its own
+    // signal has returned.
+    connect(directories_, &QListWidget::itemSelectionChanged, this, [this] {
+      const QListWidgetItem* chosen = SelectedItem(directories_);
+      if (chosen == nullptr) return;
+      RefChangeDirectory(ItemAnsi(chosen));
       Refill();
     }, Qt::QueuedConnection);
-    connect(files_, &QListWidget::currentRowChanged, this, [this](int row) {
-      if (row >= 0) name_->setText(files_->item(row)->text());
+    connect(files_, &QListWidget::itemSelectionChanged, this, [this] {
+      if (const QListWidgetItem* chosen = SelectedItem(files_)) name_->setText(chosen->text());
     });
     connect(files_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
       name_->setText(item->text());

@@ -2,7 +2,7 @@
 // Tab to it (or an arrow key in a message box), press Return, and the
 // button pressed is that one and no other; again with Space. A first
 // field that opens pre-filled takes what is typed instead of appending to
-// it.
+// it; a list of a reference dialog that takes the focus changes nothing.
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -325,6 +325,91 @@ class KeyboardTest : public QObject {
     ChooseSaveSet(main_.get(), viewJob_);
     QVERIFY(focusedEdit);
     QCOMPARE(typed, QStringLiteral("B:\\DOCS|C:\\X"));
+  }
+
+  void aListThatTakesTheFocusChangesNothing() {
+    // SSREF and PTREF, Tab through every control: the current directory,
+    // the name field and the lists' selections stay as they opened.
+    for (const char* name : {"ssref", "ptref"}) {
+      ModalDriver driver;
+      QString nameBefore, nameAfter;
+      std::string dirBefore, dirAfter;
+      int tabs = 0;
+      bool selected = false;
+      driver.On(QString::fromLatin1(name), [&](QWidget* d) {
+        QLineEdit* edit = nullptr;
+        for (QLineEdit* e : d->findChildren<QLineEdit*>())
+          if (e->isVisibleTo(d)) edit = e;
+        char dir[kMaxPath] = "";
+        GetCurrentDirectory(kMaxPath, dir);
+        dirBefore = dir;
+        nameBefore = edit ? edit->text() : QString();
+        for (tabs = 0; tabs < 12; ++tabs) {
+          QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d, Qt::Key_Tab);
+          QApplication::processEvents();
+        }
+        for (QListWidget* list : d->findChildren<QListWidget*>())
+          selected = selected || !list->selectedItems().isEmpty();
+        GetCurrentDirectory(kMaxPath, dir);
+        dirAfter = dir;
+        nameAfter = edit ? edit->text() : QString();
+        QMetaObject::invokeMethod(d, "reject", Qt::QueuedConnection);
+      });
+      if (std::strcmp(name, "ssref") == 0) {
+        SsRef(main_.get(), Request("*.*"));
+      } else {
+        PtRef(main_.get(), Request("*.*"));
+      }
+      QCOMPARE(QString::fromStdString(dirAfter), QString::fromStdString(dirBefore));
+      QCOMPARE(nameAfter, nameBefore);
+      QVERIFY2(!selected, name);
+    }
+  }
+
+  void tabTabReturnInTheBrowseDialogKeepsTheTypedName() {
+    // FILEREF with a typed name, then 参照 by keyboard: in SSREF, Tab and
+    // Tab reach its file list and Return confirms with nothing chosen,
+    // which asks for a name (2007) instead of answering the first file;
+    // Esc goes back, and FILEREF confirms the name it was given.
+    ModalDriver driver;
+    bool fileRefDone = false, listReached = false;
+    QString nameInFileRef;
+    driver.On(QStringLiteral("fileref"), [&](QWidget* d) {
+      if (fileRefDone) return;  // seen again when SSREF has closed
+      fileRefDone = true;
+      Later(d, [&nameInFileRef, d] {
+        Activate(d);
+        QPushButton* browse = Control<QPushButton>(d, 800);
+        if (MoveFocusTo(d, browse, Qt::Key_Tab)) QTest::keyClick(browse, Qt::Key_Return);
+        nameInFileRef = Control<QLineEdit>(d, 801)->text();
+        Activate(d);
+        QPushButton* confirm = Control<QPushButton>(d, 1);
+        if (MoveFocusTo(d, confirm, Qt::Key_Tab)) QTest::keyClick(confirm, Qt::Key_Return);
+        if (d->isVisible()) QMetaObject::invokeMethod(d, "reject", Qt::QueuedConnection);
+      });
+    });
+    driver.On(QStringLiteral("ssref"), [&](QWidget* d) {
+      Later(d, [&listReached, d] {
+        Activate(d);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QApplication::processEvents();
+        listReached = IdOf(QApplication::focusWidget()) == 511;
+        MessageBoxAnswers::SetNextAnswer(IDOK);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        if (d->isVisible()) QMetaObject::invokeMethod(d, "reject", Qt::QueuedConnection);
+      });
+    });
+    RefRequest& r = Request("*.*");
+    r.initialName = "C:\\data\\backlog.txt";
+    QCOMPARE(FileRef(main_.get(), r), kRefConfirmed);
+    QVERIFY(listReached);
+    QCOMPARE(MessageBoxAnswers::Asked().size(), size_t(1));
+    QCOMPARE(MessageBoxAnswers::Asked()[0].text, std::string(msg(kMsgNoFileName)));
+    QCOMPARE(nameInFileRef, QStringLiteral("C:\\data\\backlog.txt"));
+    QCOMPARE(QString::fromLatin1(refResult_), QStringLiteral("C:\\data\\backlog"));
   }
 };
 
