@@ -1,4 +1,7 @@
 #include "shell/stop_question.h"
+
+#include <cstring>
+
 #include "shell/message_ids.h"
 #include "shell/run_tally.h"
 
@@ -12,6 +15,14 @@ bool AskStopQuestion(StatDialog which, Window owner, MessageId question) {
     case StatDialog::kSave: SaveStatEnableCancel(1); break;
     case StatDialog::kLoad: LoadStatEnableCancel(1); break;
     case StatDialog::kVt: VtStatEnableCancel(1); break;
+  }
+  return false;
+}
+
+bool IsStopQuestionText(const char* text) {
+  if (text == nullptr) return false;
+  for (MessageId n : {kMsgStopBackup, kMsgStopRestore, kMsgStopTest, kMsgStopView}) {
+    if (std::strcmp(text, msg(n)) == 0) return true;
   }
   return false;
 }

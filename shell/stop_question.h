@@ -27,3 +27,6 @@ inline bool UserStops(StatDialog which, Window owner, MessageId question) {
   return AbortRequestOf(which).load(std::memory_order_relaxed) &&
          AskStopQuestion(which, owner, question);
 }
+
+// The text is one of the runs' stop questions (2035, 2049, 2050, 2111).
+bool IsStopQuestionText(const char* text);

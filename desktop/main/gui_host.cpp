@@ -8,10 +8,12 @@
 #include "desktop/common/message_box_dialog.h"
 #include "desktop/common/status_dialog.h"
 #include "desktop/common/wait_note_dialog.h"
+#include "desktop/main/end_signals.h"
 #include "desktop/main/main_window.h"
 #include "desktop/main/window_messages.h"
 #include "savesets/save_set.h"
 #include "settings/log_file.h"
+#include "shell/stop_question.h"
 
 namespace {
 
@@ -97,6 +99,11 @@ void GuiHost::Drain() {
 }
 
 int GuiHost::MessageBox(Window owner, const char* text, const char* title, uint32_t style) {
+  const bool stop = IsStopQuestionText(text);
+  const bool question = (style & 0x0F) == MB_YESNO;
+  // After TERM or HUP nothing is shown: the stop is answered yes, any other
+  // question as Esc would answer it.
+  if (EndSignalReceived()) return stop ? IDYES : question ? IDNO : IDOK;
   int result = -1;
   Send([&] {
     MessageBoxRequest request{text, title, style};
@@ -107,6 +114,8 @@ int GuiHost::MessageBox(Window owner, const char* text, const char* title, uint3
       result = ShowMessageBox(Widget(owner), text, title, style);
     }
   });
+  // A stop question closed by the signal's end of every window.
+  if (stop && EndSignalReceived()) return IDYES;
   return result;
 }
 
@@ -179,6 +188,9 @@ void GuiHost::InfoLogClose() {
 
 void GuiHost::StatOpen(StatDialog which, Window owner) {
   Send([&] { StatusDialogOpen(which, Widget(owner)); });
+  // Opening lowered the dialog's flag: after TERM or HUP the run stops at
+  // its first check all the same.
+  if (EndSignalReceived()) AbortRequestOf(which).store(1);
 }
 
 void GuiHost::StatClose(StatDialog which) {
@@ -213,6 +225,10 @@ void GuiHost::StatEnableCancel(StatDialog which, int flag) {
 }
 
 void GuiHost::MediaRequest(Window owner, SaveSet& s) {
+  if (EndSignalReceived()) {
+    s.status = 2;
+    return;
+  }
   Send([&] {
     if (MainWindow* main = TheMainWindow()) {
       main->HandleMessage(UM_MEDIAREQUEST, 0, reinterpret_cast<intptr_t>(&s));

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
@@ -492,6 +493,31 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   Teardown();
   event->accept();
   emit Destroyed();
+}
+
+void MainWindow::EndOnSignal() {
+  if (destroying_ || endTimer_ != nullptr) return;
+  endTimer_ = new QTimer(this);
+  endTimer_->setInterval(20);
+  connect(endTimer_, &QTimer::timeout, this, [this] { EndWhenIdle(); });
+  endTimer_->start();
+  EndWhenIdle();
+}
+
+void MainWindow::EndWhenIdle() {
+  if (destroying_) return;
+  if (QWidget* modal = QApplication::activeModalWidget()) {
+    // As Esc would: a question gives its No, MEDIASET cancels.
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+      QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+    } else {
+      QMetaObject::invokeMethod(modal, "close", Qt::QueuedConnection);
+    }
+    return;
+  }
+  if (!commandsEnabled_ || worker_->Running() || worker_->StartPending()) return;
+  endTimer_->stop();
+  Destroy();
 }
 
 void MainWindow::Destroy() {

@@ -5,6 +5,7 @@
 // UI thread only.
 #pragma once
 #include <QMainWindow>
+#include <QTimer>
 #include <QUrl>
 #include <array>
 #include <cstdint>
@@ -77,6 +78,10 @@ class MainWindow : public QMainWindow {
 
   // Ends the window without questions (UM_QUIT does this).
   void Destroy();
+  // SIGTERM or SIGHUP came: every modal window is closed as by Esc, a run
+  // stops as at a stop answered yes (the host sees to that), and once no
+  // run is left the window ends without 2079.
+  void EndOnSignal();
 
  signals:
   // The window was destroyed: the message loop is to end.
@@ -100,6 +105,7 @@ class MainWindow : public QMainWindow {
   void StartProcedureRun();
   void EndProcedureRunMessage();
   void StartDroppedRun(uint32_t message);
+  void EndWhenIdle();
 
   StatusLine* status_ = nullptr;
   std::array<ToolbarButton*, 5> buttons_{};
@@ -113,6 +119,7 @@ class MainWindow : public QMainWindow {
   int lastHint_ = 0;
   bool dropIndexRun_ = false;
   bool destroying_ = false;
+  QTimer* endTimer_ = nullptr;  // while an end by signal waits
 };
 
 // The main window of the process (set while one exists), for the host.

@@ -11,6 +11,7 @@
 #include "backup/exclusion_settings_file.h"
 #include "compression/check_code.h"
 #include "desktop/main/display_check.h"
+#include "desktop/main/end_signals.h"
 #include "desktop/main/gui_host.h"
 #include "desktop/main/main_window.h"
 #include "desktop/main/single_instance.h"
@@ -132,6 +133,7 @@ int RunTallybox(int argc, char** argv) {
   int status = 0;
   {
     MainWindow window;
+    EndSignals endSignals([&window] { window.EndOnSignal(); });
     QObject::connect(&instance, &SingleInstance::Activated, &window, [&window] { BringToFront(window); });
     QObject::connect(&window, &MainWindow::Destroyed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     window.show();
@@ -150,6 +152,8 @@ int RunTallybox(int argc, char** argv) {
     }
     status = app.exec();
     window.Worker().WaitIdle();
+    // Ended by TERM or HUP: as a stopped run.
+    if (EndSignalReceived()) status = 1;
   }
   InstallRunHost(nullptr);
   IndexListClear();
