@@ -17,9 +17,7 @@
 #include "desktop/main/worker_thread.h"
 #include "settings/settings.h"
 #include "tests/desktop/clipped_text.h"
-#include "window_test_fixture.h"
-
-using namespace ui_test;
+#include "tests/desktop/window_test_fixture.h"
 
 namespace {
 

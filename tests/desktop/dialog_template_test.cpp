@@ -15,7 +15,7 @@
 #include "platform/drives.h"
 #include "platform/path.h"
 #include "tests/desktop/clipped_text.h"
-#include "tests/desktop/dialog_test_support.h"
+#include "tests/desktop/window_test_fixture.h"
 
 namespace {
 

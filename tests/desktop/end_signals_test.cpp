@@ -13,10 +13,7 @@
 #include "desktop/main/end_signals.h"
 #include "desktop/main/main_window.h"
 #include "desktop/main/worker_thread.h"
-#include "tests/desktop/click_control.h"
 #include "tests/desktop/window_test_fixture.h"
-
-using namespace ui_test;
 
 namespace {
 

@@ -16,10 +16,7 @@
 #include "desktop/main/worker_thread.h"
 #include "inspect/index_list.h"
 #include "procedures/recipe.h"
-#include "tests/desktop/click_control.h"
 #include "tests/desktop/window_test_fixture.h"
-
-using namespace ui_test;
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "desktop/settings/envdir_dialog.h"
 #include "platform/drives.h"
 #include "settings/settings.h"
-#include "tests/desktop/settings_test_support.h"
+#include "tests/desktop/window_test_fixture.h"
 
 class EnvdirDialogTest : public QObject {
   Q_OBJECT

@@ -14,9 +14,7 @@
 #include "desktop/main/main_window.h"
 #include "platform/path.h"
 #include "tests/desktop/clipped_text.h"
-#include "window_test_fixture.h"
-
-using namespace ui_test;
+#include "tests/desktop/window_test_fixture.h"
 
 namespace {
 

@@ -6,9 +6,7 @@
 #include "desktop/main/main_window.h"
 #include "inspect/index_list.h"
 #include "savesets/file_info.h"
-#include "window_test_fixture.h"
-
-using namespace ui_test;
+#include "tests/desktop/window_test_fixture.h"
 
 class FileDropTest : public QObject {
   Q_OBJECT

@@ -14,9 +14,7 @@
 #include "desktop/common/status_dialog.h"
 #include "desktop/main/main_window.h"
 #include "desktop/main/worker_thread.h"
-#include "window_test_fixture.h"
-
-using namespace ui_test;
+#include "tests/desktop/window_test_fixture.h"
 
 class GuiHostTest : public QObject {
   Q_OBJECT

@@ -15,8 +15,6 @@
 #include "shell/message_ids.h"
 #include "tests/desktop/window_test_fixture.h"
 
-using namespace ui_test;
-
 namespace {
 
 void MakeList() {

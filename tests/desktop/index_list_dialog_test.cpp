@@ -8,7 +8,7 @@
 #include "desktop/restore/index_list_dialog.h"
 #include "inspect/index_list.h"
 #include "shell/message_ids.h"
-#include "tests/desktop/dialog_test_support.h"
+#include "tests/desktop/window_test_fixture.h"
 
 namespace {
 

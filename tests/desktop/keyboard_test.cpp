@@ -37,10 +37,7 @@
 #include "procedures/recipe.h"
 #include "restore/restore_job.h"
 #include "savesets/save_set.h"
-#include "tests/desktop/dialog_test_support.h"
-#include "window_test_fixture.h"
-
-using namespace ui_test;
+#include "tests/desktop/window_test_fixture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "desktop/settings/logoption_dialog.h"
 #include "settings/settings.h"
-#include "tests/desktop/settings_test_support.h"
+#include "tests/desktop/window_test_fixture.h"
 
 namespace {
 

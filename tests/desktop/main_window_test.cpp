@@ -21,9 +21,7 @@
 #include "savesets/file_info.h"
 #include "settings/settings.h"
 #include "shell/message_ids.h"
-#include "window_test_fixture.h"
-
-using namespace ui_test;
+#include "tests/desktop/window_test_fixture.h"
 
 namespace {
 

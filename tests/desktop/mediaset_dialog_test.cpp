@@ -15,7 +15,7 @@
 #include "savesets/media_volume.h"
 #include "settings/settings.h"
 #include "shell/run_services.h"
-#include "tests/desktop/dialog_test_support.h"
+#include "tests/desktop/window_test_fixture.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "desktop/common/wait_note_dialog.h"
 #include "settings/settings.h"
 #include "shell/run_services.h"
-#include "tests/desktop/dialog_test_support.h"
+#include "tests/desktop/window_test_fixture.h"
 
 class MessageBoxTest : public QObject {
   Q_OBJECT

@@ -19,9 +19,7 @@
 #include "procedures/recipe.h"
 #include "settings/settings.h"
 #include "tests/desktop/clipped_text.h"
-#include "window_test_fixture.h"
-
-using namespace ui_test;
+#include "tests/desktop/window_test_fixture.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "platform/drives.h"
 #include "platform/path.h"
 #include "shell/run_services.h"
-#include "tests/desktop/dialog_test_support.h"
+#include "tests/desktop/window_test_fixture.h"
 
 namespace {
 

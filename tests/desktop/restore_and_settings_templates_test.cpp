@@ -18,7 +18,7 @@
 #include "desktop/settings/environ_dialog.h"
 #include "desktop/settings/logoption_dialog.h"
 #include "inspect/index_list.h"
-#include "tests/desktop/dialog_test_support.h"
+#include "tests/desktop/window_test_fixture.h"
 
 namespace {
 

@@ -11,8 +11,7 @@
 #include "inspect/index_list.h"
 #include "platform/drives.h"
 #include "shell/message_ids.h"
-#include "tests/desktop/click_control.h"
-#include "tests/desktop/dialog_test_support.h"
+#include "tests/desktop/window_test_fixture.h"
 
 namespace {
 

@@ -16,9 +16,7 @@
 #include "desktop/main/worker_thread.h"
 #include "inspect/index_list.h"
 #include "savesets/file_info.h"
-#include "window_test_fixture.h"
-
-using namespace ui_test;
+#include "tests/desktop/window_test_fixture.h"
 
 namespace {
 

@@ -7,9 +7,7 @@
 
 #include "desktop/main/single_instance.h"
 #include "desktop/main/start_up.h"
-#include "window_test_fixture.h"
-
-using namespace ui_test;
+#include "tests/desktop/window_test_fixture.h"
 
 namespace {
 

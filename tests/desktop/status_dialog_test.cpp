@@ -10,7 +10,7 @@
 #include "shell/progress_bar.h"
 #include "shell/run_services.h"
 #include "shell/stat_fields.h"
-#include "tests/desktop/dialog_test_support.h"
+#include "tests/desktop/window_test_fixture.h"
 
 class StatusDialogTest : public QObject {
   Q_OBJECT

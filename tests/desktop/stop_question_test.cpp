@@ -15,7 +15,7 @@
 #include "desktop/main/gui_host.h"
 #include "desktop/main/main_window.h"
 #include "platform/drives.h"
-#include "tests/desktop/dialog_test_support.h"
+#include "tests/desktop/window_test_fixture.h"
 
 class StopQuestionTest : public QObject {
   Q_OBJECT

@@ -6,9 +6,7 @@
 #include <QProcess>
 #include <QtTest>
 
-#include "window_test_fixture.h"
-
-using namespace ui_test;
+#include "tests/desktop/window_test_fixture.h"
 
 class UnattendedRunTest : public QObject {
   Q_OBJECT

@@ -9,10 +9,7 @@
 #include "desktop/main/main_window.h"
 #include "desktop/main/worker_thread.h"
 #include "inspect/view_test_job.h"
-#include "tests/desktop/click_control.h"
 #include "tests/desktop/window_test_fixture.h"
-
-using namespace ui_test;
 
 namespace {
 
