@@ -194,8 +194,21 @@ int WriteEntries(BackupRunRecord& r, SaveSet& s) {
     SaveStatText(kSaveStatEntriesDone, FormatThousands(static_cast<uint32_t>(i)));
     SaveStatText(kSaveStatRemaining, FormatThousands(s.remaining));
     TallyEntryBegin(entry->size);
+    const RunTally before = TheRunTally;
+    EntryLinesBegin();
     if ((pipeline ? pipeline->Encode(i, *entry, r, s) : EncodeEntry(*entry, sources, r, s)) != kRunOk)
       return kRunFailed;
+    // A file that could not be read is skipped; one that shrank is stored padded.
+    const auto counted = [&](Shortfall why) {
+      return TheRunTally.shortfalls[static_cast<int>(why)] > before.shortfalls[static_cast<int>(why)];
+    };
+    const EntryResult result = counted(Shortfall::kUnreadable)   ? EntryResult::kSkipped
+                               : counted(Shortfall::kIncomplete) ? EntryResult::kFailed
+                                                                 : EntryResult::kOk;
+    const bool stored = result != EntryResult::kSkipped;
+    const FileInfo& head = LastEntryHead();
+    EntryLinesEnd({entry->path.c_str(), entry->size, stored ? head.dataSize : 0u,
+                   stored ? head.method : static_cast<uint16_t>(0), entry->lastWriteTime, result, 0});
     ++filesWritten;
     double ratio = 1.0;
     if (entry->size >= 1 && entry->size > entry->storedSize) {

@@ -119,10 +119,13 @@ int FinishEntry(const SelectedFile& entry, int result, bool grew, bool unchanged
 
 // Block head, name and FileInfo, then the index entry where the data will
 // begin; 1 or 2.
+FileInfo LastHead{};
+
 int WriteEntryHead(const SelectedFile& entry, uint16_t method, uint32_t dataSize, BackupRunRecord& run,
                    SaveSet& s) {
   FileInfo info;
   MakeFileInfo(&info, method, dataSize, entry);
+  LastHead = info;
   if (WriteFileBlock(entry.path.c_str(), info, WriterOf(run), s) != kRunOk) return kRunFailed;
   if (IndexListAutoGen && IndexListAppendHere(entry.path.c_str(), s, info) == nullptr) {
     msgbox(run.owner, msg(kMsgIndexIncomplete), kBoxTitle, MB_ICONEXCLAMATION);
@@ -369,3 +372,5 @@ int EncodeEntry(SelectedFile& entry, SourceCursor& sources, BackupRunRecord& run
   PackEntry(entry, *run.job, source, RunThreadStates(), watch, &packed);
   return WritePackedEntry(entry, packed, run, s);
 }
+
+const FileInfo& LastEntryHead() { return LastHead; }

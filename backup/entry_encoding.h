@@ -32,6 +32,8 @@ constexpr int32_t kEncodeProgressStep = 32768;
 // directory of the selected-file list.
 int EncodeEntry(SelectedFile& entry, SourceCursor& sources, BackupRunRecord& run, SaveSet& s);
 int EncodeEntry(SelectedFile& entry, BackupRunRecord& run, SaveSet& s);
+// The file information of the entry head written last (on the run thread).
+const FileInfo& LastEntryHead();
 
 // The run thread's own packing of an entry: field 613 while the encoder
 // runs, and its progress and stop questions as the file codecs report

@@ -19,7 +19,7 @@ std::string RunProcedurePath;
 std::string RunSaveSetPath;
 int32_t RunNotifyChoice = -1;
 
-void FinishRun(const char* command, int status, const TerminalHost& host) {
+void FinishRun(const char* command, int status, TerminalHost& host) {
   if (!host.RunBegun()) return;
   RunOutcome outcome = OutcomeOfRun(command, status, TheRunTally, host.RunSeconds());
   if (!RunSaveSetPath.empty()) {
@@ -34,6 +34,7 @@ void FinishRun(const char* command, int status, const TerminalHost& host) {
   } else {
     outcome.saveSet = OutcomePath(TheViewTestJob.saveSetName);
   }
+  host.JsonSummary(outcome);
   if (!AppendRunHistory(outcome, "tlbx")) {
     fprintf(stderr, "tlbx: %s\n", Tr("the run history in the settings folder could not be written"));
   }

@@ -16,4 +16,4 @@ extern std::string RunSaveSetPath;
 extern int32_t RunNotifyChoice;
 
 // After `command` returned `status`: nothing when it began no run.
-void FinishRun(const char* command, int status, const TerminalHost& host);
+void FinishRun(const char* command, int status, TerminalHost& host);

@@ -27,15 +27,16 @@ namespace {
 struct Subcommand {
   const char* name;
   int (*run)(Arguments&, TerminalHost&);
+  bool json;  // takes --json
 };
 
 const Subcommand kSubcommands[] = {
-    {"backup", BackupSubcommand},   {"restore", RestoreSubcommand},
-    {"view", ViewSubcommand},       {"test", TestSubcommand},
-    {"index", IndexSubcommand},     {"run", RunSubcommand},
-    {"procedure", ProcedureSubcommand}, {"exclude", ExcludeSubcommand},
-    {"compare", CompareSubcommand},
-    {"schedule", ScheduleSubcommand},   {"history", HistorySubcommand},
+    {"backup", BackupSubcommand, true},   {"restore", RestoreSubcommand, true},
+    {"view", ViewSubcommand, true},       {"test", TestSubcommand, true},
+    {"index", IndexSubcommand, false},    {"run", RunSubcommand, true},
+    {"procedure", ProcedureSubcommand, false}, {"exclude", ExcludeSubcommand, false},
+    {"compare", CompareSubcommand, true},
+    {"schedule", ScheduleSubcommand, false},   {"history", HistorySubcommand, false},
 };
 
 // The switches every command takes, before or after its name.
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
 
   Arguments args(std::vector<std::string>(argv + i + 1, argv + argc));
   TakeGlobalSwitches(args, &g);
+  if (chosen->json) g.options.json = args.Flag("json");
   if (g.help) {
     PrintUsage(chosen->name, false);
     return kExitOk;

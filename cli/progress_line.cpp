@@ -133,6 +133,8 @@ std::string ProgressLine::Text(Clock::time_point now) const {
   return text;
 }
 
+double ProgressLine::ElapsedSeconds(Clock::time_point now) const { return Seconds(now - start_); }
+
 std::string ProgressLine::Summary(Clock::time_point now) const {
   const RunTally& t = TheRunTally;
   const double elapsed = Seconds(now - start_);

@@ -21,6 +21,8 @@ class ProgressLine {
   std::string Due(Clock::time_point now);
   // The bar's text regardless of the time.
   std::string Text(Clock::time_point now) const;
+  // The time since Start.
+  double ElapsedSeconds(Clock::time_point now) const;
   // "N entries, X read, Y written (Z%), T s, R/s".
   std::string Summary(Clock::time_point now) const;
   int redraws() const { return redraws_; }

@@ -93,7 +93,21 @@ class TerminalMediaDialog : public MediaDialogTextView {
 
 }  // namespace
 
-TerminalHost::TerminalHost(const TerminalOptions& options) : options_(options) {}
+TerminalHost::TerminalHost(const TerminalOptions& options) : options_(options) {
+  if (options_.json) json_ = std::make_unique<JsonOutput>(stdout);
+}
+
+void TerminalHost::EntryLinesBegin() {
+  if (json_) json_->EntryLinesBegin();
+}
+
+void TerminalHost::EntryLinesEnd(const EntryRecord& entry) {
+  if (json_) json_->EntryLinesEnd(entry);
+}
+
+void TerminalHost::JsonSummary(const RunOutcome& outcome) {
+  if (json_) json_->Summary(outcome);
+}
 
 std::string TerminalHost::ForTerminal(const char* ansi) {
   if (CodePage() == 932 && TerminalIsShiftJis()) return ansi;
@@ -212,14 +226,33 @@ void TerminalHost::WriteLine(const std::string& shown, const char* logged) {
   LogFileWrite(logged);
 }
 
-void TerminalHost::InfoLine(const char* text) { WriteLine(ForTerminal(text), text); }
+void TerminalHost::InfoLine(const char* text) {
+  if (json_) {
+    ClearProgress();
+    json_->Line(text);
+    LogFileWrite(text);
+    return;
+  }
+  WriteLine(ForTerminal(text), text);
+}
 
 void TerminalHost::InfoLineUtf8(const char* utf8) {
-  WriteLine(Utf8ForTerminal(utf8), Utf8ToAnsiEscaped(utf8).c_str());
+  const std::string logged = Utf8ToAnsiEscaped(utf8);
+  if (json_) {
+    ClearProgress();
+    json_->LineUtf8(utf8, logged.c_str());
+    LogFileWrite(logged.c_str());
+    return;
+  }
+  WriteLine(Utf8ForTerminal(utf8), logged.c_str());
 }
 
 void TerminalHost::OwnLine(const std::string& utf8) {
   ClearProgress();
+  if (json_) {
+    json_->OwnLine(utf8);
+    return;
+  }
   fputs((StdoutIsTerminal() ? ControlsShown(utf8, false) : utf8).c_str(), stdout);
   fputc('\n', stdout);
   if (StdoutIsTerminal()) fflush(stdout);
@@ -266,7 +299,8 @@ void TerminalHost::EndRun() {
   lastEnd_ = ProgressLine::Clock::now();
   ClearProgress();
   fflush(stdout);
-  if (!options_.quiet) fprintf(stderr, "tlbx: %s\n", progress_.Summary(ProgressLine::Clock::now()).c_str());
+  // With --json the summary object says it all, on stdout.
+  if (!options_.quiet && !json_) fprintf(stderr, "tlbx: %s\n", progress_.Summary(ProgressLine::Clock::now()).c_str());
 }
 
 void TerminalHost::ShowProgress(bool force) {

@@ -7,7 +7,10 @@
 // folder, else cancelled.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "cli/json_output.h"
 
 #include "cli/progress_line.h"
 #include "shell/message_ids.h"
@@ -18,6 +21,7 @@ enum class Answer { kAsk, kYes, kNo };
 struct TerminalOptions {
   bool batch = false;            // --batch, or no terminal on stdin
   bool quiet = false;            // --quiet: no progress line, no summary
+  bool json = false;             // --json: JSON objects on stdout instead of the lines
   Answer answer = Answer::kAsk;  // --yes / --no
 };
 
@@ -34,6 +38,8 @@ class TerminalHost : public RunHost {
   // written to the log, which holds the engine's lines in the code page.
   void OwnLine(const std::string& utf8);
   void InfoLineUtf8(const char* utf8) override;
+  void EntryLinesBegin() override;
+  void EntryLinesEnd(const EntryRecord& entry) override;
   void InfoLogOpen() override;
   void InfoLogClose() override;
 
@@ -49,6 +55,8 @@ class TerminalHost : public RunHost {
   void BeginRun(int64_t plannedBytes = -1);
   // A run ended: the progress line goes, the summary line is written.
   void EndRun();
+  // With --json, the summary object of the run that ended so.
+  void JsonSummary(const RunOutcome& outcome);
 
   bool Interactive() const;
   // Whether a run began in this process, and the seconds from the first
@@ -75,6 +83,7 @@ class TerminalHost : public RunHost {
   void WriteLine(const std::string& shown, const char* logged);
 
   TerminalOptions options_;
+  std::unique_ptr<JsonOutput> json_;
   ProgressLine progress_;
   bool running_ = false;
   bool begun_ = false;

@@ -9,6 +9,7 @@
 
 void ListEntry(const char* name, const FileInfo& info, uint16_t storedCode) {
   VtStatText(kVtStatFile, ShortenPath(name, 44));
+  EntryLinesBegin();
   InfoLine(name);
   const double ratio = info.size == 0 ? 100.0
                                       : static_cast<double>(info.dataSize) /
@@ -28,4 +29,5 @@ void ListEntry(const char* name, const FileInfo& info, uint16_t storedCode) {
                 (a & 0x01) ? 'r' : '-', (a & 0x02) ? 'h' : '-', (a & 0x04) ? 's' : '-',
                 (a & 0x20) ? 'a' : '-', static_cast<unsigned>(storedCode));
   InfoLine(line);
+  EntryLinesEnd({name, info.size, info.dataSize, info.method, info.lastWriteTime, EntryResult::kOk, 0});
 }

@@ -65,6 +65,7 @@ int TestEntries(const SaveSetSource& src, ViewTestRunRecord& run) {
         const char* name = block.name;
         VtStatText(kVtStatFile, ShortenPath(name, 44));
         std::snprintf(line, sizeof line, msg(kMsgTesting), name);
+        EntryLinesBegin();
         InfoLine(line);
         uint16_t computed = 0;
         TallyEntryBegin(block.info.dataSize);
@@ -76,6 +77,9 @@ int TestEntries(const SaveSetSource& src, ViewTestRunRecord& run) {
         std::snprintf(line, sizeof line, AnsiText("%s → %s"), name,
                       msg(stored == computed ? kMsgCheckCodeOk : kMsgCheckCodeMismatch));
         InfoLine(line);
+        EntryLinesEnd({name, block.info.size, block.info.dataSize, block.info.method, block.info.lastWriteTime,
+                       stored == computed ? EntryResult::kOk : EntryResult::kMismatch,
+                       stored == computed ? MessageNumber(kMsgCheckCodeOk) : MessageNumber(kMsgCheckCodeMismatch)});
         break;
       }
       case BlockKind::kDirectory:

@@ -48,18 +48,27 @@ void RestoreDirectory(const char* name, const RestoreJob& job) {
 }
 
 // The line of a file entry once its stored check code is read.
-void EntryLine(const char* name, int outcome, uint16_t storedCode, uint16_t computed, RestoreRunRecord& run) {
+void EntryLine(const char* name, const FileInfo& info, int outcome, uint16_t storedCode, uint16_t computed,
+               RestoreRunRecord& run) {
+  EntryRecord record{name, info.size, info.dataSize, info.method, info.lastWriteTime, EntryResult::kOk, 0};
+  MessageId result;
   if (outcome == kEntrySkipped) {
     ++run.skipped;
-    ResultLine(name, msg(kMsgRestoreSkipped));
+    result = kMsgRestoreSkipped;
+    record.result = EntryResult::kSkipped;
   } else if (storedCode == computed) {
     ++run.restored;
-    ResultLine(name, msg(kMsgCheckCodeOk));
+    result = kMsgCheckCodeOk;
   } else {
     ++run.restored;
     ++run.mismatches;
-    ResultLine(name, msg(kMsgCheckCodeMismatch));
+    result = kMsgCheckCodeMismatch;
+    record.result = EntryResult::kMismatch;
   }
+  record.message = MessageNumber(result);
+  EntryLinesBegin();
+  ResultLine(name, msg(result));
+  EntryLinesEnd(record);
 }
 
 // One file entry as a run on one thread restores it.
@@ -69,7 +78,7 @@ int RestoreFileEntry(const SaveSetBlock& block, const SaveSetSource& src, Restor
   if (outcome == kEntryFailed) return kRunFailed;
   uint16_t storedCode;
   if (!ReadStoredCode(kPurposeRestore, src, &storedCode)) return kRunFailed;
-  EntryLine(block.name, outcome, storedCode, computed, run);
+  EntryLine(block.name, block.info, outcome, storedCode, computed, run);
   return kRunOk;
 }
 
@@ -95,15 +104,16 @@ int QueueFileEntry(const SaveSetBlock& block, const SaveSetSource& src, RestoreR
     if (!pipeline.Drain(src.owner) || outcome == kEntryFailed) return kRunFailed;
     uint16_t storedCode;
     if (!ReadStoredCode(kPurposeRestore, src, &storedCode)) return kRunFailed;
-    EntryLine(block.name, outcome, storedCode, 0, run);
+    EntryLine(block.name, block.info, outcome, storedCode, 0, run);
     return kRunOk;
   }
   uint16_t storedCode = 0;
   const bool codeRead = ReadStoredCode(kPurposeRestore, src, &storedCode);
   const std::string name = block.name;
-  queued->finish = [&run, name, storedCode, codeRead](int outcome, uint16_t computed) {
+  const FileInfo info = block.info;
+  queued->finish = [&run, name, info, storedCode, codeRead](int outcome, uint16_t computed) {
     if (outcome == kEntryFailed || !codeRead) return kRunFailed;
-    EntryLine(name.c_str(), outcome, storedCode, computed, run);
+    EntryLine(name.c_str(), info, outcome, storedCode, computed, run);
     return kRunOk;
   };
   if (!pipeline.Add(std::move(queued), src.owner)) return kRunFailed;

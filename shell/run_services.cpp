@@ -63,6 +63,8 @@ void InfoLineUtf8(const char* utf8) { Host().InfoLineUtf8(utf8); }
 void InfoEnableClose(int flag) { Host().InfoEnableClose(flag); }
 void InfoLogOpen() { Host().InfoLogOpen(); }
 void InfoLogClose() { Host().InfoLogClose(); }
+void EntryLinesBegin() { Host().EntryLinesBegin(); }
+void EntryLinesEnd(const EntryRecord& entry) { Host().EntryLinesEnd(entry); }
 
 void SaveStatOpen(Window owner) { StatOpen(StatDialog::kSave, owner); }
 void SaveStatClose() { Host().StatClose(StatDialog::kSave); }

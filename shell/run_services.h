@@ -8,6 +8,19 @@
 
 struct SaveSet;
 
+// A file entry's record, for hosts that give entries as records rather
+// than as their lines: what a run did with the entry.
+enum class EntryResult { kOk, kSkipped, kFailed, kMismatch };
+struct EntryRecord {
+  const char* name;     // ANSI, as stored
+  uint32_t size;        // as a file
+  uint32_t stored;      // its data in the save set
+  uint16_t method;      // 0 stored, 1 LZSS, 2 dictionary
+  uint64_t lastWrite;   // FILETIME
+  EntryResult result;
+  int message;          // the id of the line that says the result, 0 for none
+};
+
 // Stands for a window handle; the engine only passes it through.
 using Window = void*;
 
@@ -78,6 +91,10 @@ class RunHost {
   virtual void InfoEnableClose(int flag) {}
   virtual void InfoLogOpen() {}
   virtual void InfoLogClose() {}
+  // The lines of one file entry follow, up to EntryLinesEnd with the
+  // entry's record.
+  virtual void EntryLinesBegin() {}
+  virtual void EntryLinesEnd(const EntryRecord& entry) {}
 
   virtual void StatOpen(StatDialog which, Window owner) {}
   virtual void StatClose(StatDialog which) {}
@@ -119,6 +136,8 @@ void InfoLineUtf8(const char* utf8);
 void InfoEnableClose(int flag);
 void InfoLogOpen();
 void InfoLogClose();
+void EntryLinesBegin();
+void EntryLinesEnd(const EntryRecord& entry);
 
 void SaveStatOpen(Window owner);
 void SaveStatClose();
