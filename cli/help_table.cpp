@@ -13,6 +13,10 @@ const HelpItem kGlobal[] = {
             "is usable in the offered folder, else cancelled")},
     {"--yes, --no", TrNoop("the answer to every question that is not a stop question")},
     {"--quiet", TrNoop("no progress line and no summary line on standard error")},
+    {"--json",
+     TrNoop("after backup, restore, view, test, run or compare: one JSON object per line on standard output "
+            "instead of the lines: an entry object per file, a line object with its message id for every other "
+            "line, and a last summary object with the exit status")},
     {"--help, -h", TrNoop("the usage; after a command, that command's usage")},
     {"--version", TrNoop("the version of tlbx")},
 };
