@@ -1,9 +1,10 @@
 // Dialog templates: the .ui files beside their dialogs. Each control's
-// objectName is "id_" and its control id ("id_604", found with
-// FindControl); labels are named "lbl_..." and end in a letter. Geometries in
-// a template are dialog units, converted to pixels when a dialog is built:
-// x units are 1/4 of the dialog font's average character width, y units
-// 1/8 of its height. The dialog font is the CJK UI font.
+// objectName is "id_" and its control id ("id_604"; the dialog reaches it
+// through its uic member, tests by FindControl); labels are named
+// "lbl_..." and end in a letter. Geometries in a template are dialog
+// units, converted to pixels when a dialog is built: x units are 1/4 of
+// the dialog font's average character width, y units 1/8 of its height.
+// The dialog font is the CJK UI font.
 #pragma once
 #include <QFont>
 #include <QSize>
@@ -11,14 +12,7 @@
 #include <QWidget>
 #include <string>
 
-#include "desktop/common/control_id.h"
 #include "shell/message_ids.h"
-
-// The control with the id inside dialog, or null.
-template <class T = QWidget>
-T* Control(QWidget* dialog, int id) {
-  return qobject_cast<T*>(FindControl(dialog, id));
-}
 
 QFont DialogFont();
 // Pixels per 4 x units and per 8 y units of the font.

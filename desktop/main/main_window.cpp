@@ -15,6 +15,7 @@
 #include <QShortcut>
 #include <cstring>
 
+#include "desktop/common/control_id.h"
 #include "desktop/common/dialog_template.h"
 #include "desktop/common/fileref_dialog.h"
 #include "desktop/common/how_to_cook_dialog.h"

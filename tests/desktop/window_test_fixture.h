@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "compression/check_code.h"
+#include "desktop/common/control_id.h"
 #include "desktop/common/dialog_template.h"
 #include "desktop/common/info_window.h"
 #include "desktop/common/message_box_dialog.h"
@@ -45,6 +46,13 @@
 #include "shell/message_ids.h"
 #include "shell/message_table.h"
 #include "shell/run_services.h"
+
+// The control with the id inside dialog, or null: tests drive dialogs by
+// the ids their controls' object names carry.
+template <class T = QWidget>
+T* Control(QWidget* dialog, int id) {
+  return qobject_cast<T*>(FindControl(dialog, id));
+}
 
 // A temporary root: TALLYBOX_HOME is <root>/home, the code page 932, no
 // current directories; Folder() makes host folders below the root. The
