@@ -22,6 +22,7 @@
 #include "restore/restore_destination.h"
 #include "restore/copy_stored_data.h"
 #include "restore/restore_job.h"
+#include "restore/restore_pipeline.h"
 #include "savesets/block_reader.h"
 #include "savesets/input_buffer.h"
 #include "savesets/media_volume.h"
@@ -316,9 +317,11 @@ void ReportExtraFiles(const char* root, const std::set<std::string>& expected,
 
 int CompareEntries(const CompareJob& job, const SaveSetSource& src,
                    const std::function<void(const CompareResult&)>& report, std::set<std::string>* expected) {
+  // Workers as a restore has them: the run thread reads the set, and more
+  // workers than a restore's were measured to slow it down, not up.
   const int threads = RunThreadCount();
   std::unique_ptr<ComparePool> pool;
-  if (threads > 1) pool = std::make_unique<ComparePool>(threads, job.directory);
+  if (threads > 1) pool = std::make_unique<ComparePool>(std::min(threads - 1, kRestoreWorkers), job.directory);
   Coders coders;
   const std::function<void(Task&)> finish = [&](Task& t) {
     TallyEntryBegin(t.result.info.size);
