@@ -15,7 +15,7 @@ make_tree() {
   echo 'tallybox_engine_target(platform)' > platform/CMakeLists.txt
   echo 'tallybox_engine_target(shell_core DEPS platform)' > shell/CMakeLists.txt
   echo 'tallybox_engine_target(savesets DEPS platform shell_core)' > savesets/CMakeLists.txt
-  printf '%s\n' 'tallybox_engine_target(codec_core SOURCES check_code.cpp)' \
+  printf '%s\n' 'tallybox_engine_target(codec_core SOURCES' '  check_code.cpp check_code.h)' \
     'tallybox_engine_target(compression DEPS codec_core savesets)' > compression/CMakeLists.txt
   echo 'tallybox_engine_target(backup DEPS savesets)' > backup/CMakeLists.txt
   echo 'tallybox_engine_target(restore DEPS savesets)' > restore/CMakeLists.txt
@@ -58,6 +58,17 @@ expect "restore including backup" 1 "a header of backup, which restore may not i
 
 make_tree; printf '#include "platform/file.h"\n' >> compression/check_code.h
 expect "a codec core including platform" 1 "compression/check_code.h:2: includes platform/file.h"
+
+# The codec core is what codec_core lists, not what a name looks like: a
+# listed header may not include the compression layer, and an unlisted
+# file named like a core is of the compression layer.
+make_tree; printf '#pragma once\n' > compression/lzss_state.h
+printf '#include "compression/lzss_state.h"\n' >> compression/check_code.h
+expect "a codec core including a header it does not list" 1 \
+  "compression/check_code.h:2: includes compression/lzss_state.h, a header of a higher layer (compression)"
+
+make_tree; printf '#include "savesets/save_set.h"\n' > compression/fast_core.h
+expect "a file named like a core but not listed" 0 ""
 
 make_tree; printf '#include "desktop/common/status_dialog.h"\n' >> backup/backup_run.cpp
 expect "an engine file including a desktop header" 1 \
