@@ -233,9 +233,13 @@ bool CloseLastVolume(Window owner, SaveSet& s) {
   return flushed && closed;
 }
 
+// Whose backup run it is: a command's, or a recipe's within a procedure
+// run, which does the start, the end and the end messages itself.
+enum class BackupFor { kCommand, kRecipe };
+
 // One backup run: open or append, write the entries, close and report.
-// `recipe` leaves out what the procedure run does itself.
-int RunBackup(BackupRunRecord& r, bool recipe) {
+int RunBackup(BackupRunRecord& r, BackupFor whose) {
+  const bool recipe = whose == BackupFor::kRecipe;
   BackupJob& job = *r.job;
   SaveSet& s = BackupSaveSet;
   const Window owner = r.owner;
@@ -293,9 +297,9 @@ int RunBackup(BackupRunRecord& r, bool recipe) {
 
 }  // namespace
 
-int BackupWorker(BackupRunRecord* r) { return RunBackup(*r, false); }
+int BackupWorker(BackupRunRecord* r) { return RunBackup(*r, BackupFor::kCommand); }
 
-int RecipeBackup(BackupRunRecord* r) { return RunBackup(*r, true); }
+int RecipeBackup(BackupRunRecord* r) { return RunBackup(*r, BackupFor::kRecipe); }
 
 int FindSaveSetEnd(int64_t* end, Window owner, uint32_t& flags, const char* saveSetName,
                    SaveSet& s) {

@@ -196,13 +196,13 @@ void EntryPipeline::Pack(int32_t i, Slot& slot, const EncoderStates& states, Sou
   ready_.SignalAll();
 }
 
-EntryPipeline::Slot* EntryPipeline::WaitFor(int32_t i, int stage, bool ask, Window owner) {
+EntryPipeline::Slot* EntryPipeline::WaitFor(int32_t i, int stage, Meanwhile meanwhile, Window owner) {
   MutexLock lock(mu_);
   for (;;) {
     Slot* slot = slots_[static_cast<size_t>(i)].get();
     if (slot != nullptr && slot->stage.load() >= stage) return slot;
     ready_.WaitFor(mu_, std::chrono::milliseconds(20));
-    if (ask && SaveAbortRequest.load(std::memory_order_relaxed)) {
+    if (meanwhile == Meanwhile::kAskToStop && SaveAbortRequest.load(std::memory_order_relaxed)) {
       lock.Unlock();
       const bool stops = UserStops(StatDialog::kSave, owner, kMsgStopBackup);
       lock.Lock();
@@ -236,15 +236,15 @@ int EntryPipeline::Encode(int32_t i, SelectedFile& entry, BackupRunRecord& run, 
   }
   entry.storedSize = entry.size;
   // Opening takes no time worth a question; the packing may.
-  Slot& slot = *WaitFor(i, kOpened, false, run.owner);
+  Slot& slot = *WaitFor(i, kOpened, Meanwhile::kWait, run.owner);
   if (slot.opening != SourceOpening::kOpen) {
     const SourceOpening how = slot.opening;
-    WaitFor(i, kPacked, false, run.owner);
+    WaitFor(i, kPacked, Meanwhile::kWait, run.owner);
     Release(i);
     return ReportUnopenedSource(entry, how, run);
   }
   InfoLine(entry.path.c_str());
-  if (WaitFor(i, kPacked, true, run.owner) == nullptr || !Replay(slot.reports, run.owner)) {
+  if (WaitFor(i, kPacked, Meanwhile::kAskToStop, run.owner) == nullptr || !Replay(slot.reports, run.owner)) {
     // The slot stays until the workers are joined: one may still fill it.
     Stop();
     InfoLine(msg(kMsgRunStopped));

@@ -63,9 +63,10 @@ class EntryPipeline {
   struct Slot;
   void Work() EXCLUDES(mu_);
   void Pack(int32_t i, Slot& slot, const EncoderStates& states, SourceCursor& sources) EXCLUDES(mu_);
-  // Waits until slot i has reached stage and returns it; with `ask`, the
-  // stop question is asked meanwhile: nullptr when it was answered Yes.
-  Slot* WaitFor(int32_t i, int stage, bool ask, Window owner) EXCLUDES(mu_);
+  // Waits until slot i has reached stage and returns it; kAskToStop asks
+  // the stop question meanwhile: nullptr when it was answered Yes.
+  enum class Meanwhile { kWait, kAskToStop };
+  Slot* WaitFor(int32_t i, int stage, Meanwhile meanwhile, Window owner) EXCLUDES(mu_);
   void Release(int32_t i) EXCLUDES(mu_);
   void WakeWaitingWorkers() REQUIRES(mu_);
 
