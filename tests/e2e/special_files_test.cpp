@@ -40,7 +40,9 @@ TEST_F(TlbxTest, AFifoInPlaceOfAFileOfTheRunNeverHangsIt) {
     const RunResult r = RunProgram(words);
     EXPECT_NE(r.status, 124) << "hung";
     EXPECT_EQ(r.status, c.status) << r.out << r.err;
-    if (c.says != nullptr) EXPECT_NE((r.out + r.err).find(c.says), std::string::npos) << r.out << r.err;
+    if (c.says != nullptr) {
+      EXPECT_NE((r.out + r.err).find(c.says), std::string::npos) << r.out << r.err;
+    }
     fs::remove(c.fifo);
     if (fs::exists(kept)) fs::rename(kept, c.fifo);
   }
