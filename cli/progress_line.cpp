@@ -102,7 +102,7 @@ std::string ProgressLine::Text(Clock::time_point now) const {
   if (share > 1) share = 1;
   if (share >= 0) {
     const int filled = static_cast<int>(share * kBarWidth);
-    text = "[";
+    text.assign(1, '[');
     text.append(static_cast<size_t>(filled), '#');
     text.append(static_cast<size_t>(kBarWidth - filled), '.');
     text += ']';
