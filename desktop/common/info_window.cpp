@@ -14,6 +14,7 @@
 #include "savesets/save_set.h"
 #include "desktop/common/message_box_dialog.h"
 #include "desktop/common/window_location.h"
+#include "platform/code_page.h"
 #include "platform/file.h"
 #include "settings/log_file.h"
 #include "shell/current_directory.h"
@@ -39,7 +40,7 @@ class InfoLineModel : public QAbstractListModel {
 
   QVariant data(const QModelIndex& index, int role) const override {
     if (!index.isValid() || index.row() >= rowCount()) return {};
-    if (role == Qt::DisplayRole) return FromAnsi(lines_[index.row()]);
+    if (role == Qt::DisplayRole) return Shown(index.row());
     if (role == Qt::SizeHintRole) return rowSize_;
     return {};
   }
@@ -63,7 +64,15 @@ class InfoLineModel : public QAbstractListModel {
     }
     const int first = static_cast<int>(lines_.size());
     beginInsertRows(QModelIndex(), first, first + static_cast<int>(k - skipNew) - 1);
-    lines_.insert(lines_.end(), batch.begin() + static_cast<std::ptrdiff_t>(skipNew), batch.end());
+    for (size_t i = skipNew; i < k; ++i) {
+      const std::string& line = batch[i];
+      if (!line.empty() && line[0] == '\0') {
+        const std::string utf8 = line.substr(1);
+        lines_.push_back(Row{Utf8ToAnsiEscaped(utf8), utf8});
+      } else {
+        lines_.push_back(Row{line, {}});
+      }
+    }
     endInsertRows();
   }
 
@@ -73,10 +82,19 @@ class InfoLineModel : public QAbstractListModel {
     endResetModel();
   }
 
-  const std::string& Line(int i) const { return lines_[static_cast<size_t>(i)]; }
+  const std::string& Line(int i) const { return lines_[static_cast<size_t>(i)].ansi; }
+  QString Shown(int i) const {
+    const Row& row = lines_[static_cast<size_t>(i)];
+    return row.utf8.empty() ? FromAnsi(row.ansi) : QString::fromUtf8(row.utf8.data(), static_cast<qsizetype>(row.utf8.size()));
+  }
 
  private:
-  std::deque<std::string> lines_;
+  // utf8: the line's own text when it names a host file by its host name.
+  struct Row {
+    std::string ansi;
+    std::string utf8;
+  };
+  std::deque<Row> lines_;
   QSize rowSize_;
 };
 
@@ -144,6 +162,10 @@ void InfoWindow::EnableClose(bool enabled) {
 int InfoWindow::LineCount() const { return model_->rowCount(); }
 
 const std::string& InfoWindow::Line(int index) const { return model_->Line(index); }
+
+QString InfoWindow::Shown(int index) const { return model_->Shown(index); }
+
+std::string InfoWindow::Utf8Line(const char* utf8) { return std::string(1, '\0') + (utf8 ? utf8 : ""); }
 
 void InfoWindow::ScrollToEnd() { list_->scrollToBottom(); }
 

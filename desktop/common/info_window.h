@@ -22,9 +22,14 @@ class InfoWindow : public QDialog {
   explicit InfoWindow(QWidget* owner);
   ~InfoWindow() override;
 
-  // UM_INFOLINE, one line or all lines a drain collected, in order.
+  // UM_INFOLINE, one line or all lines a drain collected, in order. A line
+  // of the batch that begins with a NUL byte (which no ANSI line holds)
+  // carries UTF-8 after it (InfoLineUtf8): it is shown as that text and
+  // kept in the code page with what that cannot hold as \uXXXX.
   void AddLine(const char* text);
   void AddLines(const std::vector<std::string>& lines);
+  // A line of UTF-8 text for the batch of AddLines.
+  static std::string Utf8Line(const char* utf8);
   void Clear();                     // the list only; back-scroll mode stays
   void EnableClose(bool enabled);   // UM_ENABLECLOSE
   // UM_SAVEBACKLOG: FILEREF, then every line and "\r\n" into the file;
@@ -34,7 +39,9 @@ class InfoWindow : public QDialog {
   void EndBackScroll();
 
   int LineCount() const;
+  // The line in the code page (as the back log is saved), and as shown.
   const std::string& Line(int index) const;
+  QString Shown(int index) const;
   bool BackScrolling() const { return backScroll_; }
   QListView* List() const { return list_; }
   // Saves the position and closes the log; the destructor does it when

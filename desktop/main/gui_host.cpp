@@ -11,6 +11,7 @@
 #include "desktop/main/end_signals.h"
 #include "desktop/main/main_window.h"
 #include "desktop/main/window_messages.h"
+#include "platform/code_page.h"
 #include "savesets/save_set.h"
 #include "settings/log_file.h"
 #include "shell/stop_question.h"
@@ -158,6 +159,23 @@ void GuiHost::InfoLine(const char* text) {
   }
   std::lock_guard<std::mutex> lock(mutex_);
   lines_.emplace_back(text);
+  QueueDrainLocked();
+}
+
+void GuiHost::InfoLineUtf8(const char* utf8) {
+  {
+    std::lock_guard<std::mutex> lock(logMutex_);
+    LogFileWrite(Utf8ToAnsiEscaped(utf8).c_str());
+  }
+  std::string line = InfoWindow::Utf8Line(utf8);
+  if (OnUiThread()) {
+    Drain();
+    std::vector<std::string> one{std::move(line)};
+    InfoWindowMessage(UM_INFOLINE, 1, reinterpret_cast<intptr_t>(&one));
+    return;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  lines_.push_back(std::move(line));
   QueueDrainLocked();
 }
 

@@ -36,6 +36,7 @@ class GuiHost : public QObject, public RunHost {
   void InfoClose() override;
   void InfoClear() override;
   void InfoLine(const char* text) override;
+  void InfoLineUtf8(const char* utf8) override;
   void InfoEnableClose(int flag) override;
   void InfoLogOpen() override;
   void InfoLogClose() override;

@@ -15,7 +15,8 @@ struct ProgressPair {
 };
 
 // UM_INFOLINE: wparam 0 and lparam a text, or wparam 1 and lparam the
-// lines to add at once (const std::vector<std::string>*); UM_LOGOPEN, UM_LOGCLOSE (the log
+// lines to add at once (const std::vector<std::string>*; one that begins
+// with a NUL byte carries UTF-8, see InfoWindow::AddLines); UM_LOGOPEN, UM_LOGCLOSE (the log
 // file, opened only while the window exists), UM_SAVEBACKLOG,
 // UM_ENABLECLOSE (a non-zero wparam enables). Result 0.
 intptr_t InfoWindowMessage(uint32_t message, uintptr_t wparam, intptr_t lparam);

@@ -14,6 +14,7 @@
 #include "desktop/common/status_dialog.h"
 #include "desktop/main/main_window.h"
 #include "desktop/main/worker_thread.h"
+#include "settings/settings.h"
 #include "tests/desktop/window_test_fixture.h"
 
 class GuiHostTest : public QObject {
@@ -86,6 +87,38 @@ class GuiHostTest : public QObject {
     QTRY_VERIFY(!main_->Worker().Running());
     QTRY_VERIFY(FindControl(CurrentInfoWindow(), 1)->isEnabled());
     QCOMPARE(CurrentInfoWindow()->LineCount(), 50);
+  }
+
+  // A line naming a host file by its host name shows that name, from a
+  // worker and on the UI thread; the log and the back log, in the code
+  // page, hold \uXXXX for what the code page lacks, never a look-alike.
+  void aUtf8LineShowsTheHostNameAndIsLoggedEscaped() {
+    char logName[kMaxPath];
+    QVERIFY(FromHostPath((env_->Root() + "/run.log").toStdString(), logName, kMaxPath));
+    LogAction = 2;
+    std::strcpy(LogName, logName);
+    InfoOpen(main_->Handle());
+    InfoLogOpen();
+    static const char kWave[] = "C:\\names\\\xE3\x80\x9C.txt";  // U+301C
+    static const char kCafe[] = "C:\\names\\caf\xC3\xA9.txt";
+    main_->StartWorker([] {
+      InfoLineUtf8(kWave);
+      InfoLine("ansi");
+    });
+    QTRY_VERIFY(!main_->Worker().Running());
+    InfoLineUtf8(kCafe);
+    InfoWindow* window = CurrentInfoWindow();
+    QTRY_COMPARE(window->LineCount(), 3);
+    QCOMPARE(window->Shown(0), QString::fromUtf8(kWave));
+    QCOMPARE(window->Shown(1), QStringLiteral("ansi"));
+    QCOMPARE(window->Shown(2), QString::fromUtf8(kCafe));
+    QCOMPARE(window->Line(0), std::string("C:\\names\\\\u301C.txt"));
+    QCOMPARE(window->Line(2), std::string("C:\\names\\caf\\u00E9.txt"));
+    InfoLogClose();
+    QFile log(env_->Root() + "/run.log");
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QCOMPARE(log.readAll(), QByteArray("C:\\names\\\\u301C.txt\r\nansi\r\nC:\\names\\caf\\u00E9.txt\r\n"));
+    LogAction = 0;
   }
 
   void servicesActDirectlyOnTheUiThread() {
