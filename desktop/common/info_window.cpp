@@ -128,15 +128,16 @@ InfoWindow::InfoWindow(QWidget* owner) : QDialog(owner), ui_(std::make_unique<Ui
 InfoWindow::~InfoWindow() {
   list_->setModel(nullptr);
   if (closing_) return;
-  SaveLocation(this, kBackLogLocation);
-  LogFileClose();
+  Closing();
 }
 
 void InfoWindow::Closing() {
   if (closing_) return;
   closing_ = true;
   SaveLocation(this, kBackLogLocation);
-  LogFileClose();
+  // While a run is going (Close disabled) the log is the run's: it gets
+  // every line up to the run's end, whatever happens to the window.
+  if (ui_->id_1->isEnabled()) LogFileClose();
 }
 
 void InfoWindow::AddLine(const char* text) { AddLines({text ? text : ""}); }
@@ -223,6 +224,9 @@ int InfoWindowOpen(QWidget* owner) {
     window = new InfoWindow(owner);
     window->show();
   }
+  // Every run opens the window as it starts: one left open by an earlier
+  // run cannot be closed until this one has ended.
+  window->EnableClose(false);
   return 0;
 }
 

@@ -44,8 +44,8 @@ class InfoWindow : public QDialog {
   QString Shown(int index) const;
   bool BackScrolling() const { return backScroll_; }
   QListView* List() const { return list_; }
-  // Saves the position and closes the log; the destructor does it when
-  // this was not called.
+  // Saves the position and, unless a run is going (Close disabled),
+  // closes the log; the destructor does it when this was not called.
   void Closing();
 
  protected:
@@ -64,9 +64,11 @@ class InfoWindow : public QDialog {
   bool scrollPending_ = false;
 };
 
-// InfoOpen: 0 when the window is open afterwards, -1 when it cannot be made.
+// InfoOpen, at the start of every run: 0 when the window is open
+// afterwards (its Close button disabled until the run's end), -1 when it
+// cannot be made.
 int InfoWindowOpen(QWidget* owner);
 // InfoClose, and the Close button: destroys the window (position saved,
-// log closed).
+// log closed unless a run holds it).
 void InfoWindowClose();
 InfoWindow* CurrentInfoWindow();

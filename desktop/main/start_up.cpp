@@ -22,6 +22,7 @@
 #include "platform/system.h"
 #include "platform/types.h"
 #include "settings/config_file.h"
+#include "settings/log_file.h"
 #include "shell/drive_table_check.h"
 #include "shell/message_ids.h"
 #include "shell/message_table.h"
@@ -156,6 +157,7 @@ int RunTallybox(int argc, char** argv) {
     if (EndSignalReceived()) status = 1;
   }
   InstallRunHost(nullptr);
+  LogFileClose();
   IndexListClear();
   FreeMessageTable();
   return status;

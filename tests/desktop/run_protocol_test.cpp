@@ -141,16 +141,43 @@ class RunProtocolTest : public QObject {
              0);
     char path[kMaxPath];
     QVERIFY(FromHostPath(prc.toStdString(), path, sizeof path));
+    // The information window is open with Close enabled, as an earlier run
+    // left it, and the runs write a log.
+    InfoWindowOpen(main_.get());
+    CurrentInfoWindow()->EnableClose(true);
+    LogAction = 2;
+    std::snprintf(LogName, kMaxPath, "B:\\RUN.LOG");
     ModalDriver driver;
     QStringList requests;
+    bool closeEnabledDuringRun = true, closedDuringRun = false;
     driver.On(QStringLiteral("mediaset"), [&](QWidget* dialog) {
       requests << qobject_cast<QLabel*>(FindControl(dialog, 730))->text();
       QCOMPARE(qobject_cast<QLineEdit*>(FindControl(dialog, 731))->text(), QStringLiteral("B:\\"));
+      auto* close = qobject_cast<QPushButton*>(FindControl(CurrentInfoWindow(), 1));
+      closeEnabledDuringRun = closeEnabledDuringRun && close->isEnabled();
+      close->click();
+      QCoreApplication::processEvents();
+      closedDuringRun = closedDuringRun || CurrentInfoWindow() == nullptr;
       qobject_cast<QPushButton*>(FindControl(dialog, 1))->click();
     });
     main_->RunProcedureFile(path);
     QTRY_VERIFY(!main_->CommandsEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(Idle(*main_), 60000);
+    QVERIFY(!closeEnabledDuringRun);
+    QVERIFY(!closedDuringRun);
+    // The log got every line of the recipe's backup, up to its last, which
+    // came after both media requests.
+    QFile log(Path(QStringLiteral("vol/RUN.LOG")));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QStringList logged = QString::fromStdString(AnsiToUtf8Lossy(log.readAll().toStdString()))
+                                   .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QStringList shown = InfoLines();
+    const int first = shown.indexOf(logged.value(0));
+    QVERIFY(first >= 0);
+    QCOMPARE(shown.mid(first, logged.size()), logged);
+    QVERIFY(shown.size() >= 2);
+    QCOMPARE(logged.back(), shown[shown.size() - 2]);
+    LogAction = 0;
     QCOMPARE(driver.Seen(), QStringList(requests.size(), QStringLiteral("mediaset")));
     QVERIFY(requests.size() >= 2);
     QVERIFY(requests[0].contains(QStringLiteral("No.2")));
@@ -231,7 +258,7 @@ class RunProtocolTest : public QObject {
     MessageBoxAnswers::Clear();
     MessageBoxAnswers::SetNextAnswer(IDYES);
     MessageBoxAnswers::SetNextAnswer(IDOK);
-    CurrentInfoWindow()->EnableClose(false);
+    QVERIFY(FindControl(CurrentInfoWindow(), 1)->isEnabled());  // as the test run left it
     main_->DropFiles(dropped);
     QTRY_VERIFY(!main_->CommandsEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(Idle(*main_), 60000);
