@@ -61,13 +61,16 @@ void IndexListCommand(MainWindow& main, uint32_t command) {
   const bool writes = id == kCmdIndexSave || id == kCmdIndexExport;
   const int answer = writes ? FileRefForOutput(&main, request, {TheIndexList.header.linkedSaveSetName})
                             : FileRef(&main, request);
-  if (inHome) RestoreCurrentDirectory();
-  if (answer != kRefConfirmed) return;
-  switch (id) {
-    case kCmdIndexExport: IndexListExportCommand(main.Handle(), result); break;
-    case kCmdIndexEditLink: IndexListEditLinkCommand(result); break;
-    case kCmdIndexSave: IndexListSaveCommand(main.Handle(), result); break;
-    case kCmdIndexLoad: IndexListLoadCommand(main.Handle(), result); break;
-    default: break;
+  // A bare name is the one the dialog showed in its folder: the file is
+  // written or read before the current directory goes back.
+  if (answer == kRefConfirmed) {
+    switch (id) {
+      case kCmdIndexExport: IndexListExportCommand(main.Handle(), result); break;
+      case kCmdIndexEditLink: IndexListEditLinkCommand(result); break;
+      case kCmdIndexSave: IndexListSaveCommand(main.Handle(), result); break;
+      case kCmdIndexLoad: IndexListLoadCommand(main.Handle(), result); break;
+      default: break;
+    }
   }
+  if (inHome) RestoreCurrentDirectory();
 }

@@ -141,6 +141,26 @@ class IndexListCommandsTest : public QObject {
                                       MsgText(kMsgDataWriteFailed)}));
   }
 
+  void aBareNameIsSavedAndLoadedInTheIndexListFolder() {
+    // The folder FILEREF showed, not the one an earlier browse left current.
+    MakeList();
+    std::strcpy(IndexListDirectory, Drive("lists").c_str());
+    SetCurrentDirectory("C:\\src");
+    RefDialogAnswers::SetNextAnswer(1, "bare.idx");
+    MessageBoxAnswers::SetNextAnswer(IDOK);
+    main_->Command(107);
+    QVERIFY(QFileInfo::exists(env_->Root() + "/c/lists/bare.idx"));
+    QVERIFY(!QFileInfo::exists(env_->Root() + "/c/src/bare.idx"));
+    QCOMPARE(Current(), std::string("C:\\src"));
+    IndexListClear();
+    RefDialogAnswers::SetNextAnswer(1, "bare.idx");
+    MessageBoxAnswers::SetNextAnswer(IDOK);
+    main_->Command(108);
+    QCOMPARE(IndexListCount(), 1u);
+    QCOMPARE(BoxTexts(), (QStringList{MsgText(kMsgRunDone), MsgText(kMsgRunDone)}));
+    QCOMPARE(Current(), std::string("C:\\src"));
+  }
+
   // A list or an export named as a volume: 2125 names it and FILEREF
   // opens again with the name typed; nothing is written.
   void aListOrExportNamedAsAVolumeIsRefusedAndAskedAgain_data() {
