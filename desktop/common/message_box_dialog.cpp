@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
+#include <QTextBoundaryFinder>
 #include <deque>
 
 #include "desktop/common/dialog_template.h"
@@ -62,6 +63,30 @@ int SystemBox(QWidget* owner, const char* text, const char* title, uint32_t styl
   return pressed == QMessageBox::Yes ? IDYES : IDNO;
 }
 
+// The text with a break allowed inside every long piece that has no line
+// break opportunity of its own (a path, a long file name): the label
+// wraps only at those, and such a piece would be cut at the box's right
+// edge. Japanese text may break between most characters already.
+QString Breakable(const QString& text) {
+  constexpr qsizetype kLongPiece = 12;
+  QString out;
+  out.reserve(text.size() * 2);
+  QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+  qsizetype start = 0;
+  while (start < text.size()) {
+    qsizetype end = breaks.toNextBoundary();
+    if (end < 0) end = text.size();
+    const QStringView piece = QStringView(text).mid(start, end - start);
+    for (qsizetype i = 0; i < piece.size(); ++i) {
+      out += piece[i];
+      // Not between the halves of a surrogate pair.
+      if (piece.size() > kLongPiece && i + 1 < piece.size() && !piece[i].isHighSurrogate()) out += QChar(0x200B);
+    }
+    start = end;
+  }
+  return out;
+}
+
 }  // namespace
 
 MessageBoxDialog::MessageBoxDialog(QWidget* owner, const char* text, const char* title,
@@ -80,8 +105,7 @@ MessageBoxDialog::MessageBoxDialog(QWidget* owner, const char* text, const char*
   setWindowTitle(FromAnsi(title));
   QLabel* textControl = ui_->id_721;
   textControl->setTextFormat(Qt::PlainText);
-  // A long path may break after any backslash.
-  textControl->setText(FromAnsi(text).replace(QLatin1Char('\\'), QStringLiteral("\\\u200B")));
+  textControl->setText(Breakable(FromAnsi(text)));
   QPushButton* first = ui_->id_722;
   QPushButton* second = ui_->id_723;
   // A text longer than the template's four lines makes the box taller

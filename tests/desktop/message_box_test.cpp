@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
@@ -87,6 +88,23 @@ class MessageBoxTest : public QObject {
     QVERIFY(text->height() >= text->heightForWidth(text->width()));
     QVERIFY(Control<QPushButton>(&tall, 722)->y() >= text->geometry().bottom());
     QCOMPARE(text->text().remove(QChar(0x200B)), AnsiAsQt(longText));
+  }
+
+  void everyCharacterOfALongNameShows() {
+    // One long run without a blank or a backslash to break at, and a long
+    // path: each line fits the label's width, every line within its height.
+    for (const std::string& name : {"C:\\" + std::string(220, 'F') + ".txt",
+                                    "C:\\" + std::string(30, 'D') + "\\" + std::string(90, 'E') + "\\x.bin"}) {
+      char text[1024];
+      std::snprintf(text, sizeof text, msg(54), name.c_str());
+      MessageBoxDialog box(nullptr, text, kBoxTitle, MB_YESNO | MB_ICONQUESTION);
+      QLabel* label = box.findChild<QLabel*>(QStringLiteral("id_721"));
+      const QRect needed = QFontMetrics(label->font())
+                               .boundingRect(QRect(0, 0, label->width(), 100000), Qt::TextWordWrap, label->text());
+      QVERIFY2(needed.width() <= label->width(), name.c_str());
+      QVERIFY2(needed.height() <= label->height(), name.c_str());
+      QCOMPARE(label->text().remove(QChar(0x200B)), AnsiAsQt(text));
+    }
   }
 
   void aBoxBelongsToTheActiveModalWindow() {
