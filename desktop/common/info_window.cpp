@@ -2,6 +2,7 @@
 
 #include <QAbstractListModel>
 #include <QCloseEvent>
+#include <QFont>
 #include <QFontMetrics>
 #include <QListView>
 #include <QPointer>
@@ -105,6 +106,12 @@ InfoWindow::InfoWindow(QWidget* owner) : QDialog(owner), ui_(std::make_unique<Ui
   // A caption without a system menu: Close is the only way to close it.
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   list_ = ui_->id_651;
+  // The view's columns are padded with blanks: a fixed pitch keeps them
+  // under each other, a double-byte character as wide as two others.
+  QFont lines(QStringLiteral("Noto Sans Mono CJK JP"), list_->font().pointSize());
+  lines.setStyleHint(QFont::Monospace);
+  lines.setFixedPitch(true);
+  list_->setFont(lines);
   const QFontMetrics fm(list_->font());
   model_ = std::make_unique<InfoLineModel>(QSize(520 * fm.averageCharWidth(), fm.height()));
   list_->setUniformItemSizes(true);

@@ -1,3 +1,5 @@
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QFile>
 #include <QListView>
 #include <QPushButton>
@@ -109,6 +111,14 @@ class InfoWindowTest : public QObject {
     QCOMPARE(w->windowTitle(), Utf8("情報表示"));
     QCOMPARE(bar->value(), bar->maximum());
     QVERIFY(!Control<QPushButton>(w, 2)->isEnabled());
+  }
+
+  void linesAreShownInAFixedPitchSoTheViewsColumnsAlign() {
+    InfoWindow* w = Open();
+    const QFontMetrics fm(w->List()->font());
+    QVERIFY(QFontInfo(w->List()->font()).family().contains(QStringLiteral("Mono")));
+    QCOMPARE(fm.horizontalAdvance(QStringLiteral("iiii")), fm.horizontalAdvance(QStringLiteral("WWWW")));
+    QCOMPARE(fm.horizontalAdvance(QStringLiteral("表")), 2 * fm.horizontalAdvance(QStringLiteral("a")));
   }
 
   void closeDestroysItAndKeepsItsPlace() {
