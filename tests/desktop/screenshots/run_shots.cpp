@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
@@ -189,6 +190,13 @@ void ShootRuns(const QString& temp) {
     Save(w, "info_window_after_test.png");
     for (int i = 0; i < w->LineCount(); ++i) std::printf("%s\n", AnsiToUtf8Lossy(w->Line(i)).c_str());
   }
+  // A view of the same set: its columns under each other.
+  worker = PrepareViewTestRun(nullptr, InspectCommand::kView, TheViewTestJob, TheViewTestRunRecord);
+  RunWorker(host, [worker] { worker(&TheViewTestRunRecord); });
+  if (InfoWindow* w = CurrentInfoWindow()) {
+    w->List()->scrollToTop();
+    Save(w, "info_window_view.png");
+  }
 
   // A question as the exit asks it, answered No.
   const auto no = [](QWidget* box) { box->findChild<QPushButton*>("id_723")->click(); };
@@ -199,6 +207,11 @@ void ShootRuns(const QString& temp) {
   char longQuestion[1024];
   std::snprintf(longQuestion, sizeof longQuestion, msg(54),
                 Utf8ToAnsiLossy("C:\\データ\\報告書\\2026年度\\第3四半期\\営業部\\月次報告_07_最終版_確認済み.txt").c_str());
+  ShowMessageBox(nullptr, longQuestion, kBoxTitle, MB_YESNO | MB_ICONQUESTION);
+  // A long name with nothing to break at: it wraps, every character shown.
+  ShootNextModal("message_box_long_name.png", {}, no);
+  std::snprintf(longQuestion, sizeof longQuestion, msg(54),
+                "C:\\backup\\customer_reports_2026_quarterly_final_reviewed_version_0042_with_annexes.txt");
   ShowMessageBox(nullptr, longQuestion, kBoxTitle, MB_YESNO | MB_ICONQUESTION);
 
   // The reference dialogs, the other status dialogs and the wait note, to
