@@ -627,7 +627,7 @@ uint32_t ChunkSizeFor(const LzssChunkedOptions& options, uint32_t size) {
   const uint32_t largest = std::clamp<uint32_t>(
       static_cast<uint32_t>(std::min<size_t>(chunk, kMaxChunk)) / 65536 * 65536, kMinChunk, kMaxChunk);
   const uint64_t threads = static_cast<uint64_t>(options.threads);
-  const uint64_t rounds = (size + threads * largest - 1) / (threads * largest);
+  const uint64_t rounds = std::max<uint64_t>(1, (size + threads * largest - 1) / (threads * largest));
   const uint64_t count = rounds * threads;
   const uint64_t even = (size + count - 1) / count;
   // Not so small that the run-on past every cut weighs on the whole.

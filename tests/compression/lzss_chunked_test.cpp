@@ -137,7 +137,8 @@ TEST(LzssChunkedTest, EqualsTheSequentialEncoder) {
     int threads;
     uint32_t chunk;
   };
-  const Setting settings[] = {{1, 0}, {2, 4096}, {2, 65536}, {7, 12288}, {16, 4096}, {4, 40000}};
+  // {3, 0}: the encoder's own chunk size, down to an empty source.
+  const Setting settings[] = {{1, 0}, {3, 0}, {2, 4096}, {2, 65536}, {7, 12288}, {16, 4096}, {4, 40000}};
   for (const Input& in : Inputs()) {
     const Bytes expected = Sequential(in.data);
     for (const Setting& setting : settings) {
