@@ -96,9 +96,9 @@ MessageId DroppedWindowsPath(const QString& hostPath, char* out) {
 }
 
 void ShowRefusal(MainWindow& main, MessageId message, const QString& hostPath) {
-  // The name cannot reach the code page itself: shown as the code page
-  // would show it, with '?' only in the text of the message.
-  const std::string name = Utf8ToAnsiLossy(hostPath.toStdString());
+  // The name cannot reach the code page itself: what the code page lacks
+  // is shown as \uXXXX, never as another character or a '?'.
+  const std::string name = Utf8ToAnsiEscaped(hostPath.toStdString());
   char text[1024];
   std::snprintf(text, sizeof text, msg(message), name.c_str());
   msgbox(main.Handle(), text, kBoxTitle, MB_ICONHAND);

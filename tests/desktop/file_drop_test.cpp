@@ -84,6 +84,16 @@ class FileDropTest : public QObject {
     QTest::newRow("only the first of several") << QStringList{QStringLiteral("notes.txt"), QStringLiteral("LIST.idx")} << QList<int>{} << QList<int>{112} << false;
   }
 
+  // The refusal names the dropped file itself: é as \u00E9, never as '?'.
+  void aNameOutsideTheCodePageIsNamedEscaped() {
+    ModalDriver driver;
+    main_->DropFiles({Path(QString::fromUtf8("caf\xc3\xa9.txt"))});
+    QCOMPARE(MessageBoxAnswers::Asked().size(), size_t{1});
+    const std::string& text = MessageBoxAnswers::Asked()[0].text;
+    QVERIFY2(text.find("caf\\u00E9.txt") != std::string::npos, text.c_str());
+    QVERIFY2(text.find("caf?") == std::string::npos, text.c_str());
+  }
+
   void eachKindOfFile() {
     QFETCH(QStringList, files);
     QFETCH(QList<int>, answers);
