@@ -25,22 +25,7 @@ class PtrefDialog : public QDialog {
     drives_ = ui_->id_501;
     directories_ = ui_->id_500;
     name_ = ui_->id_502;
-    FillDriveList(drives_);
-    Refill();
-    connect(drives_, &QComboBox::activated, this, [this](int index) {
-      RefChangeDrive(ItemAnsi(drives_, index));
-      SelectCurrentDrive(drives_);
-      Refill();
-    });
-    // A change of selection navigates (a click, an arrow key); the focus
-    // alone selects nothing. The list is refilled once its own signal has
-    // returned.
-    connect(directories_, &QListWidget::itemSelectionChanged, this, [this] {
-      const QListWidgetItem* chosen = SelectedItem(directories_);
-      if (chosen == nullptr) return;
-      RefChangeDirectory(ItemAnsi(chosen));
-      Refill();
-    }, Qt::QueuedConnection);
+    ConnectRefNavigation(this, drives_, directories_, [this] { Refill(); });
     connect(ui_->id_1, &QPushButton::clicked, this, [this] { Confirm(); });
     connect(ui_->id_2, &QPushButton::clicked, this, [this] { done(kRefCancelled); });
   }

@@ -33,6 +33,23 @@ void SelectCurrentDrive(QComboBox* drives) {
   drives->setCurrentIndex(found >= 0 ? found : 0);
 }
 
+void ConnectRefNavigation(QDialog* dialog, QComboBox* drives, QListWidget* directories,
+                          const std::function<void()>& refill) {
+  FillDriveList(drives);
+  refill();
+  QObject::connect(drives, &QComboBox::activated, dialog, [drives, refill](int index) {
+    RefChangeDrive(ItemAnsi(drives, index));
+    SelectCurrentDrive(drives);
+    refill();
+  });
+  QObject::connect(directories, &QListWidget::itemSelectionChanged, dialog, [directories, refill] {
+    const QListWidgetItem* chosen = SelectedItem(directories);
+    if (chosen == nullptr) return;
+    RefChangeDirectory(ItemAnsi(chosen));
+    refill();
+  }, Qt::QueuedConnection);
+}
+
 void FillDirectoryList(QListWidget* list) { Fill(list, RefDirectoryEntries()); }
 
 void FillFileList(QListWidget* list, const char* mask) { Fill(list, RefFileEntries(mask)); }

@@ -28,22 +28,7 @@ class SsrefDialog : public QDialog {
     directories_ = ui_->id_512;
     files_ = ui_->id_511;
     name_ = ui_->id_513;
-    FillDriveList(drives_);
-    Refill();
-    connect(drives_, &QComboBox::activated, this, [this](int index) {
-      RefChangeDrive(ItemAnsi(drives_, index));
-      SelectCurrentDrive(drives_);
-      Refill();
-    });
-    // A change of selection (a click, an arrow key) already navigates; the
-    // focus alone selects nothing. The list is refilled once its own
-    // signal has returned.
-    connect(directories_, &QListWidget::itemSelectionChanged, this, [this] {
-      const QListWidgetItem* chosen = SelectedItem(directories_);
-      if (chosen == nullptr) return;
-      RefChangeDirectory(ItemAnsi(chosen));
-      Refill();
-    }, Qt::QueuedConnection);
+    ConnectRefNavigation(this, drives_, directories_, [this] { Refill(); });
     connect(files_, &QListWidget::itemSelectionChanged, this, [this] {
       if (const QListWidgetItem* chosen = SelectedItem(files_)) name_->setText(chosen->text());
     });
