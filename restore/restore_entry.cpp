@@ -135,13 +135,7 @@ int PlaceEntry(const char* storedName, const FileInfo& info, const SaveSetSource
     refusal = kMsgRestoreOwnVolume;
   if (refusal != kMsgNone) return before() ? Refuse(refusal, storedName, info.dataSize, src) : kEntryFailed;
 
-  // What stands at the name matters to the questions, and to an entry
-  // whose data are skipped when a directory stands there. Stored data are
-  // read the same whether copied or skipped, so without those questions
-  // the new file finds out when it takes its name: a directory there
-  // makes that fail, with the same outcome.
-  const bool looks = info.method != kMethodStored || (flags & (RJ_ASK_OVERWRITE | RJ_ASK_NEW)) != 0;
-  EntryKind kind = dir.IsOpen() && looks ? dir.KindOf(name.c_str()) : EntryKind::kNothing;
+  EntryKind kind = dir.IsOpen() ? dir.KindOf(name.c_str()) : EntryKind::kNothing;
   bool asked = false;
   if (!AskBeforeRestore(src.owner, destination.c_str(), info.attributes, flags,
                         kind != EntryKind::kNothing, &asked))
@@ -162,7 +156,7 @@ int PlaceEntry(const char* storedName, const FileInfo& info, const SaveSetSource
     if (refusal == kMsgNone && dir.IsOpen() && IsVolumeOfSaveSet(dir, name.c_str(), *src.saveSet))
       refusal = kMsgRestoreOwnVolume;
     if (refusal != kMsgNone) return before() ? Refuse(refusal, storedName, info.dataSize, src) : kEntryFailed;
-    kind = dir.IsOpen() && looks ? dir.KindOf(name.c_str()) : EntryKind::kNothing;
+    kind = dir.IsOpen() ? dir.KindOf(name.c_str()) : EntryKind::kNothing;
   }
   if (!dir.IsOpen() || kind == EntryKind::kDirectory)
     return before() ? Uncreatable(destination.c_str(), flags, info.dataSize, src, false) : kEntryFailed;

@@ -1,13 +1,15 @@
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 
-#include "platform/destination_directory.h"
 #include "compression/dict.h"
 #include "compression/dict_memory.h"
 #include "compression/lzss.h"
 #include "compression/lzss_memory.h"
+#include "platform/destination_directory.h"
+#include "platform/file_faults.h"
 #include "restore/restore_run.h"
 #include "shell/message_ids.h"
 #include "shell/run_tally.h"
@@ -424,6 +426,14 @@ TEST_F(RestoreTest, UncreatableDestinationFailsOrIsSkippedWithFlag0x80) {
   EXPECT_TRUE(fs::is_empty(Out("A.TXT")));
   for (const auto& e : fs::directory_iterator(Out("")))
     EXPECT_EQ(e.path().filename().string().find(".TLBX"), std::string::npos) << e.path();
+  // The directory is found before any data are read or written: a disk
+  // that would fail the write changes nothing of what is said.
+  host_.ClearRecords();
+  TheRestoreJob.flags = 0;
+  AddFileFaultForTesting({FileOperation::kWrite, 1, ENOSPC, "/out/", true});
+  ASSERT_EQ(Full(), 2);
+  ClearFileFaultsForTesting();
+  EXPECT_EQ(Body(), (Lines{"R:\\A.TXT -> " + std::string(msg(55)), A(kStopped.c_str())}));
 }
 
 // Entries may claim sizes their data never give: the tally counts what
