@@ -56,6 +56,7 @@ constexpr NotTakenLine kNotTakenLines[] = {
     {NotTakenReason::kOwnVolume, kMsgOwnVolume, false, Shortfall::kNotStorable},
     {NotTakenReason::kDotDirectory, kMsgDotDirectory, false, Shortfall::kNotStorable},
     {NotTakenReason::kUnlistable, kMsgDirectoryUnlistable, true, Shortfall::kUnreadable},
+    {NotTakenReason::kTooDeep, kMsgDirectoryTooDeep, true, Shortfall::kNotStorable},
 };
 
 const NotTakenLine& LineFor(NotTakenReason reason) {

@@ -164,10 +164,12 @@ class Selection {
       PendingDirectory d = std::move(stack.back());
       stack.pop_back();
       bool listSubdirectories = recurse && d.depth <= kDeepestListedLevel;
+      // Below the deepest level walked, each subdirectory is named.
+      const bool tooDeep = recurse && !listSubdirectories;
       subdirectories.clear();
       failure_ = -1;
       AddDirectoryEntry(d.path);
-      ScanDirectory(d, listSubdirectories ? &subdirectories : nullptr);
+      ScanDirectory(d, listSubdirectories ? &subdirectories : nullptr, tooDeep);
       failure_ = 0;
       for (size_t i = subdirectories.size(); i-- > 0;) stack.push_back(std::move(subdirectories[i]));
     }
@@ -198,7 +200,7 @@ class Selection {
     return AnsiToUtf8Lossy(dir) + hostName;
   }
 
-  void ScanDirectory(const PendingDirectory& d, std::vector<PendingDirectory>* subdirectories) {
+  void ScanDirectory(const PendingDirectory& d, std::vector<PendingDirectory>* subdirectories, bool tooDeep) {
     const std::string& dir = d.path;
     DirectoryExclusions exclusions = ExclusionsFor(dir.c_str(), windowsDirectory_);
     DirectoryListing listing;
@@ -209,13 +211,14 @@ class Selection {
     }
     do {
       if (fd.attributes & FILE_ATTRIBUTE_DIRECTORY) {
-        if (subdirectories) NoteSubdirectory(d, listing, fd, subdirectories);
+        if (subdirectories || tooDeep) NoteSubdirectory(d, listing, fd, subdirectories);
       } else if (!mask_.empty() && WildcardMatch(mask_.c_str(), fd.name)) {
         ConsiderFile(dir, exclusions, fd, listing.HostName());
       }
     } while (listing.Next(&fd));
   }
 
+  // subdirectories null: the directory lies below the deepest level walked.
   void NoteSubdirectory(const PendingDirectory& d, const DirectoryListing& listing, const FindData& fd,
                         std::vector<PendingDirectory>* subdirectories) {
     const std::string& dir = d.path;
@@ -229,6 +232,8 @@ class Selection {
       RecordNotTaken(std::move(path), ReasonFor(fd.notTaken), 1, HostPathIfLossy(dir, fd, listing.HostName()));
     } else if (path.size() + 1 > kMaxPathBytes) {
       RecordNotTaken(std::move(path), NotTakenReason::kPathTooLong, 1);
+    } else if (subdirectories == nullptr) {
+      RecordNotTaken(std::move(path), NotTakenReason::kTooDeep, 1);
     } else {
       path += '\\';
       subdirectories->push_back({std::move(path), d.depth + 1, listing.Directory(), listing.HostName()});

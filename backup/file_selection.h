@@ -27,6 +27,7 @@ enum class NotTakenReason : uint8_t {
   kOwnVolume,         // a volume file of the save set being written
   kDotDirectory,      // a subdirectory whose name begins with "."
   kUnlistable,        // a directory that could not be listed (it is stored, empty)
+  kTooDeep,           // a directory below the deepest level the walk enters
 };
 
 struct NotTakenName {

@@ -234,7 +234,12 @@ bool DirectoryListing::FirstIn(const std::shared_ptr<OpenDirectory>& parent, con
     if (!WildcardMatch(mask.c_str(), ansi.c_str())) continue;
     CopyName(ansi, fd.name);
     HostStat link, target;
-    if (!HostStatAt(dirFd, hostName, false, &link)) continue;  // gone meanwhile
+    if (!HostStatAt(dirFd, hostName, false, &link)) {
+      // Gone meanwhile, or the directory may be read but not searched
+      // (no x): then none of its contents can be had.
+      if (errno == EACCES) unreadable_ = true;
+      continue;
+    }
     bool isLink = S_ISLNK(link.mode);
     bool resolved = !isLink || HostStatAt(dirFd, hostName, true, &target);
     const HostStat& st = isLink && resolved ? target : link;

@@ -152,6 +152,8 @@ constexpr MessageId kMsgFileTooLarge{2135};
 constexpr MessageId kMsgSourceShrank{2136};
 // A source whose read failed: stored padded with zeros (%s: its name, %s: the error).
 constexpr MessageId kMsgSourceReadFailed{2128};
+// A directory below the deepest level a backup walks: not backed up.
+constexpr MessageId kMsgDirectoryTooDeep{2155};
 constexpr MessageId kMsgRestoreDotDot{2137};
 constexpr MessageId kMsgRestoreOutside{2138};
 constexpr MessageId kMsgDirectoryLink{2139};

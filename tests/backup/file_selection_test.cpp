@@ -185,6 +185,37 @@ TEST_F(FileSelectionTest, SubdirectoriesAreListedThirtyThreeLevelsDeep) {
   EXPECT_EQ(SelectedFileList.entries[65].path, deepest);
   EXPECT_EQ(SelectedFileList.entries[66].path, deepest + "\\f");
   EXPECT_EQ(directories_, 34);
+  // What lies deeper is named, once, at the first level left out.
+  ASSERT_EQ(SelectedFileList.notTaken.size(), 1u);
+  EXPECT_EQ(SelectedFileList.notTaken[0].path, deepest + "\\d");
+  EXPECT_EQ(SelectedFileList.notTaken[0].reason, NotTakenReason::kTooDeep);
+  EXPECT_EQ(SelectedFileList.notTaken[0].isDirectory, 1u);
+}
+
+// A directory that may be read but not entered (r without x) lists its
+// names but none of them can be had: it is named like a directory that
+// cannot be listed, not passed off as empty. Run as a user the permission
+// applies to (root reads through it).
+TEST_F(FileSelectionTest, ADirectoryThatCannotBeEnteredIsNamed) {
+  MakeFile("c/NX/OK.TXT");
+  MakeFile("c/NX/IN/SECRET.TXT");
+  MakeFile("c/NX/IN/SUB/DEEP.TXT");
+  for (const char* dir : {"", "c", "c/NX"}) ASSERT_EQ(chmod(Host(dir).c_str(), 0755), 0);
+  ASSERT_EQ(chmod(Host("c/NX/IN").c_str(), 0644), 0);
+  SetSource("C:\\NX");
+  const auto selectAsAnotherUser = [this] {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) std::_Exit(9);
+    Select();
+    const bool entries = Paths() == Names{"C:\\NX", "C:\\NX\\OK.TXT", "C:\\NX\\IN"};
+    const bool named = SelectedFileList.notTaken.size() == 1 && SelectedFileList.notTaken[0].path == "C:\\NX\\IN" &&
+                       SelectedFileList.notTaken[0].reason == NotTakenReason::kUnlistable;
+    for (const std::string& p : Paths()) std::fprintf(stderr, "entry %s\n", p.c_str());
+    for (const NotTakenName& n : SelectedFileList.notTaken)
+      std::fprintf(stderr, "not taken %s %d\n", n.path.c_str(), static_cast<int>(n.reason));
+    std::_Exit(entries && named ? 0 : 1);
+  };
+  EXPECT_EXIT(selectAsAnotherUser(), ::testing::ExitedWithCode(0), "");
+  chmod(Host("c/NX/IN").c_str(), 0755);
 }
 
 // The walk keeps open only the directories on the way down to the one it

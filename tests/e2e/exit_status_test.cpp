@@ -52,6 +52,14 @@ TEST_F(TlbxTest, StatusFourForWhatWasLeftUndone) {
   RunResult notTaken = Run({"backup", C("set/N").string(), C("names").string()});
   EXPECT_EQ(notTaken.status, 4) << notTaken.out;
 
+  // A directory below the deepest level the walk enters is named.
+  std::string deep = "deep";
+  for (int level = 0; level < 34; ++level) deep += "/d";
+  WriteAll(C(deep + "/f"), "below the walk");
+  RunResult tooDeep = Run({"backup", C("set/D").string(), C("deep").string()});
+  EXPECT_EQ(tooDeep.status, 4) << tooDeep.out;
+  EXPECT_EQ(tooDeep.Count("ディレクトリの階層が深すぎるためバックアップされません"), 1) << tooDeep.out;
+
   // A restore whose destination cannot be created, with --skip-uncreatable.
   ASSERT_EQ(Run({"backup", C("set/S").string(), C("src").string()}).status, 0);
   fs::create_directories(C("dest/src/a.txt/inside"));  // a directory where the file goes
