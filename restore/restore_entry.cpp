@@ -148,6 +148,10 @@ int PlaceEntry(const char* storedName, const FileInfo& info, const SaveSetSource
     InfoLine(msg(kMsgRestorePathTooLong));
     return kEntryFailed;
   }
+  // What this entry makes waits until the entries queued before it are
+  // done: a run that ends at one of them leaves no directory of the
+  // entries behind it, as on one thread.
+  if (!dir.IsOpen() && !before()) return kEntryFailed;
   // Walked again, making what is missing, when something was missing or a
   // question waited (then anything may have changed meanwhile); the
   // directory of the last walk is the one written to.

@@ -275,6 +275,32 @@ TEST_F(RestoreThreadsTest, AFailingEntryInTheMiddleEndsTheRunWithNothingOfTheEnt
   EXPECT_EQ(o.tree.count("A/4.TXT"), 0u);
 }
 
+// An entry that cannot be expanded ends the run before the next
+// directory is made, on any number of threads: the directory of an entry
+// the run does not reach is not left behind.
+TEST_F(RestoreThreadsTest, AFailingEntryLeavesNoDirectoryOfTheEntriesBehindIt) {
+  SaveSetBytes set;
+  set.Header().Dir("C:\\A");
+  FileEntry bad = Encoded("C:\\A\\X", Text(40000, 3), 2, 0);
+  bad.data[0] = 0xFF;
+  bad.data[1] = 0xFF;
+  set.File(bad);
+  set.Dir("C:\\B");
+  set.File(Encoded("C:\\B\\Y", Text(40000, 4), 2, 1));
+  set.End();
+  WriteSet(set);
+  for (uint32_t flags : {0u, static_cast<uint32_t>(RJ_MAKE_DIRECTORIES)}) {
+    SCOPED_TRACE(flags ? "every directory made" : "directories made for their files");
+    TheRestoreJob.flags = RJ_NO_WAIT_FIRST_MEDIUM | flags;
+    ExpectSameOnEveryCount(nullptr, 2);
+    const Outcome o = Run(15, nullptr);
+    EXPECT_EQ(o.result, 2);
+    EXPECT_EQ(o.tree.count("A"), 1u);
+    EXPECT_EQ(o.tree.count("B"), 0u);
+    EXPECT_EQ(o.tree.count("B/Y"), 0u);
+  }
+}
+
 // Where the stop falls depends on how far the threads got; whatever the
 // entry, the run ends as one thread stopped at that entry ends: the lines
 // of the entries before it, the stopped line, their files and nothing else.
