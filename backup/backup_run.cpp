@@ -23,6 +23,7 @@
 #include "settings/settings.h"
 #include "shell/format_thousands.h"
 #include "shell/message_ids.h"
+#include "shell/out_of_memory.h"
 #include "shell/run_result.h"
 #include "shell/run_services.h"
 #include "shell/run_tally.h"
@@ -271,9 +272,9 @@ int RunBackup(BackupRunRecord& r, BackupFor whose) {
   // name is refused at once with its own box, not the advice to delete.
   SaveSetLock lock;
   const bool held = HoldSaveSetForRun(lock, owner, s, job.saveSetName, SaveSetUse::kAlone);
-  int result = held ? OpenOrAppend(r, s) : kRunFailed;
+  int result = held ? UnlessMemoryRunsOut([&] { return OpenOrAppend(r, s); }) : kRunFailed;
   if (result == kRunOk)
-    result = WriteEntries(r, s);
+    result = UnlessMemoryRunsOut([&] { return WriteEntries(r, s); });
   else if (!recipe)
     PostMessageToMain(owner, UM_CLOSEINFO);
   if (!CloseLastVolume(owner, s) && result == kRunOk) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <new>
+#include <system_error>
 
 #include "backup/entry_encoding.h"
 #include "backup/file_selection.h"
@@ -112,7 +114,15 @@ EntryPipeline::EntryPipeline(const BackupJob& job, int32_t count, int workers, s
       budget_(budget),
       slots_(static_cast<size_t>(count > 0 ? count : 0)) {
   MapLargeBlocksApart();
-  for (int k = 0; k < workers; ++k) threads_.emplace_back([this] { Work(); });
+  // A thread the system will not start means fewer workers; with none the
+  // run thread encodes every entry itself.
+  for (int k = 0; k < workers; ++k) {
+    try {
+      threads_.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
 }
 
 EntryPipeline::~EntryPipeline() {
@@ -128,6 +138,18 @@ void EntryPipeline::Stop() {
 }
 
 void EntryPipeline::Work() {
+  // Memory that runs out on a worker ends the run: the run thread learns
+  // it at its next wait and ends the run there.
+  try {
+    Serve();
+  } catch (const std::bad_alloc&) {
+    MutexLock lock(mu_);
+    outOfMemory_ = true;
+    ready_.SignalAll();
+  }
+}
+
+void EntryPipeline::Serve() {
   auto lzss = std::make_unique<LzssEncoderState>();
   auto dict = std::make_unique<DictState>();
   const EncoderStates states{lzss.get(), dict.get()};
@@ -201,6 +223,7 @@ EntryPipeline::Slot* EntryPipeline::WaitFor(int32_t i, int stage, Meanwhile mean
   for (;;) {
     Slot* slot = slots_[static_cast<size_t>(i)].get();
     if (slot != nullptr && slot->stage.load() >= stage) return slot;
+    if (outOfMemory_) throw std::bad_alloc();
     ready_.WaitFor(mu_, std::chrono::milliseconds(20));
     if (meanwhile == Meanwhile::kAskToStop && SaveAbortRequest.load(std::memory_order_relaxed)) {
       lock.Unlock();
@@ -230,7 +253,7 @@ void EntryPipeline::WakeWaitingWorkers() {
 }
 
 int EntryPipeline::Encode(int32_t i, SelectedFile& entry, BackupRunRecord& run, SaveSet& s) {
-  if (!ForWorkers(entry)) {
+  if (threads_.empty() || !ForWorkers(entry)) {
     Release(i);
     return EncodeEntry(entry, runSources_, run, s);
   }

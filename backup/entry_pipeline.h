@@ -34,9 +34,10 @@ constexpr uint64_t kPipelineLzssFactor = 8;
 
 class EntryPipeline {
  public:
-  // Starts `workers` threads over entries [0, count) of the selected-file
-  // list, for the job. With a budget, a worker packs only while it holds
-  // a share of it.
+  // Starts up to `workers` threads (fewer when the system starts no more;
+  // with none, Encode encodes every entry on the run thread) over entries
+  // [0, count) of the selected-file list, for the job. With a budget, a
+  // worker packs only while it holds a share of it.
   EntryPipeline(const BackupJob& job, int32_t count, int workers, size_t memory = kPipelineMemory,
                 ThreadBudget* budget = nullptr);
   // Ends and joins every worker (promptly: they poll the stop flag).
@@ -62,9 +63,11 @@ class EntryPipeline {
  private:
   struct Slot;
   void Work() EXCLUDES(mu_);
+  void Serve() EXCLUDES(mu_);
   void Pack(int32_t i, Slot& slot, const EncoderStates& states, SourceCursor& sources) EXCLUDES(mu_);
   // Waits until slot i has reached stage and returns it; kAskToStop asks
-  // the stop question meanwhile: nullptr when it was answered Yes.
+  // the stop question meanwhile: nullptr when it was answered Yes. Throws
+  // std::bad_alloc when a worker ran out of memory.
   enum class Meanwhile { kWait, kAskToStop };
   Slot* WaitFor(int32_t i, int stage, Meanwhile meanwhile, Window owner) EXCLUDES(mu_);
   void Release(int32_t i) EXCLUDES(mu_);
@@ -90,5 +93,8 @@ class EntryPipeline {
   size_t held_ GUARDED_BY(mu_) = 0;      // bytes charged to the window
   size_t peak_ GUARDED_BY(mu_) = 0;
   int waiting_ GUARDED_BY(mu_) = 0;      // workers waiting for room
-  std::vector<std::thread> threads_;     // the constructor and destructor only
+  bool outOfMemory_ GUARDED_BY(mu_) = false;  // a worker's allocation failed
+  // Written by the constructor; then read by the run thread (Encode) and
+  // joined by the destructor.
+  std::vector<std::thread> threads_;
 };

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <new>
+#include <system_error>
 #include <thread>
 
 #include "compression/lzss_chunk_encoder.h"
@@ -11,6 +13,13 @@
 #include "compression/lzss_encoder_core.h"
 #include "compression/mutex_core.h"
 #include "compression/thread_budget_core.h"
+
+namespace {
+
+// Run's answer when no worker thread could be started.
+constexpr int64_t kNoWorkerStarted = -3;
+
+}  // namespace
 
 namespace {
 
@@ -267,6 +276,7 @@ class Coordinator {
   size_t held_ GUARDED_BY(mu_) = 0;
   uint32_t inFlight_ GUARDED_BY(mu_) = 0;
   uint32_t fallbacks_ GUARDED_BY(mu_) = 0;
+  bool outOfMemory_ GUARDED_BY(mu_) = false;  // a worker's allocation failed
   uint32_t parks_ GUARDED_BY(mu_) = 0;
   size_t peakHeld_ GUARDED_BY(mu_) = 0;
   ItemPlace entry_ GUARDED_BY(mu_);  // where the output enters the head's items
@@ -353,9 +363,17 @@ void Coordinator::Worker() {
     c->ready = false;
     lk.Unlock();
     Outcome o;
-    {
+    try {
       const ThreadShare share(options_.budget);
       o = RunChunk(*c);
+    } catch (const std::bad_alloc&) {
+      // The encoding fails as a whole; the run thread ends it.
+      lk.Lock();
+      outOfMemory_ = true;
+      stop_.store(true);
+      stitch_.SignalAll();
+      work_.SignalAll();
+      return;
     }
     lk.Lock();
     // A parked chunk was handed back under the lock, and may already run
@@ -554,16 +572,31 @@ int64_t Coordinator::Run(uint32_t* padded) {
       std::min<size_t>({static_cast<size_t>(options_.threads), plan_.count, std::max<size_t>(fit, 2)}));
   std::vector<std::thread> threads;
   threads.reserve(workers);
-  for (uint32_t i = 0; i < workers; ++i) threads.emplace_back([this] { Worker(); });
+  // A thread the system will not start means fewer; with none the caller
+  // encodes on its own thread.
+  for (uint32_t i = 0; i < workers; ++i) {
+    try {
+      threads.emplace_back([this] { Worker(); });
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  if (threads.empty()) return kNoWorkerStarted;
 
   int64_t result = 0;
   uint64_t paddedBytes = 0;
   uint64_t entryPos = 0;
   uint32_t joins = 0;
   uint64_t runOn = 0;
-  {
+  // The workers are joined however the loop ends, memory that runs out on
+  // this thread included.
+  try {
     MutexLock lk(mu_);
     for (;;) {
+      if (outOfMemory_) {
+        result = -1;
+        break;
+      }
       if (Stopped()) {
         result = -2;
         break;
@@ -596,6 +629,12 @@ int64_t Coordinator::Run(uint32_t* padded) {
     shutdown_ = true;
     stop_.store(true);
     work_.SignalAll();
+  } catch (const std::bad_alloc&) {
+    MutexLock lk(mu_);
+    shutdown_ = true;
+    stop_.store(true);
+    work_.SignalAll();
+    result = -1;
   }
   for (auto& th : threads) th.join();
   if (result == 0) {
@@ -653,5 +692,8 @@ int64_t LzssEncodeChunked(LzssChunkedSource& src, uint32_t size, const LzssChunk
     return EncodeSequential(src, size, options, put, padded);
   }
   Coordinator coordinator(src, size, options, chunk, put);
-  return coordinator.Run(padded);
+  const int64_t r = coordinator.Run(padded);
+  if (r != kNoWorkerStarted) return r;
+  if (options.stats) options.stats->chunks = size ? 1 : 0;
+  return EncodeSequential(src, size, options, put, padded);
 }

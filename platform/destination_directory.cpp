@@ -150,6 +150,8 @@ DestinationDirectory DestinationDirectory::SharedCopy() const {
 }
 
 void DestinationDirectory::Close() {
+  // A named replacement never committed (the run ended on the way) goes too.
+  DiscardReplacement();
   dir_.reset();
   fd_ = -1;
   temporary_.clear();

@@ -132,6 +132,8 @@ int RestoreEntries(const SaveSetSource& src, RestoreRunRecord& run) {
   // others (kRestoreWorkers at most) expand.
   std::unique_ptr<RestorePipeline> pipeline;
   if (run.threads > 1) pipeline = std::make_unique<RestorePipeline>(std::min(run.threads - 1, kRestoreWorkers));
+  // No worker could be started: the one-thread way.
+  if (pipeline && pipeline->Workers() == 0) pipeline.reset();
   // Before the run thread shows anything itself, the queued entries'
   // lines are out.
   auto drained = [&] { return pipeline == nullptr || pipeline->Drain(src.owner); };

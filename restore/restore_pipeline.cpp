@@ -1,6 +1,8 @@
 #include "restore/restore_pipeline.h"
 
 #include <chrono>
+#include <new>
+#include <system_error>
 
 #include "restore/restore_entry.h"
 #include "shell/message_ids.h"
@@ -28,7 +30,14 @@ bool RestorePipeline::ForWorkers(const FileInfo& info) {
 
 RestorePipeline::RestorePipeline(int workers) {
   if (workers < 1) workers = 1;
-  for (int k = 0; k < workers; ++k) threads_.emplace_back([this] { Work(); });
+  // A thread the system will not start means fewer workers (see Workers()).
+  for (int k = 0; k < workers; ++k) {
+    try {
+      threads_.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
 }
 
 RestorePipeline::~RestorePipeline() {
@@ -41,6 +50,20 @@ RestorePipeline::~RestorePipeline() {
 }
 
 void RestorePipeline::Work() {
+  // Memory that runs out on a worker ends the run at the run thread's next
+  // wait.
+  try {
+    Serve();
+  } catch (const std::bad_alloc&) {
+    {
+      MutexLock lock(mu_);
+      outOfMemory_ = true;
+    }
+    done_.SignalAll();
+  }
+}
+
+void RestorePipeline::Serve() {
   auto lzss = std::make_unique<LzssDecoderState>();
   auto dict = std::make_unique<DictState>();
   for (;;) {
@@ -75,6 +98,7 @@ bool RestorePipeline::FinishHead() {
 
 bool RestorePipeline::HeadExpanded() {
   MutexLock lock(mu_);
+  if (outOfMemory_) throw std::bad_alloc();
   return queue_.front()->expanded;
 }
 
@@ -89,6 +113,7 @@ bool RestorePipeline::Reap() {
 bool RestorePipeline::WaitForHead(Window owner) {
   MutexLock lock(mu_);
   while (!queue_.front()->expanded) {
+    if (outOfMemory_) throw std::bad_alloc();
     done_.WaitFor(mu_, std::chrono::milliseconds(20));
     if (LoadAbortRequest.load(std::memory_order_relaxed) && !queue_.front()->expanded) {
       // The head entry is the one being restored, as far as the user can

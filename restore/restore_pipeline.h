@@ -68,7 +68,10 @@ struct QueuedEntry {
 
 class RestorePipeline {
  public:
+  // Starts up to `workers` threads: fewer when the system starts no more.
   explicit RestorePipeline(int workers);
+  // The workers that started (none: the run goes the one-thread way).
+  int Workers() const { return static_cast<int>(threads_.size()); }
   // Ends and joins the workers; entries not finished are dropped, nothing
   // of them written.
   ~RestorePipeline();
@@ -98,6 +101,7 @@ class RestorePipeline {
  private:
   struct Item;
   void Work() EXCLUDES(mu_);
+  void Serve() EXCLUDES(mu_);
   // Writes and finishes the head entry, which is expanded; false: the run
   // ends.
   bool FinishHead() EXCLUDES(mu_);
@@ -112,6 +116,9 @@ class RestorePipeline {
   std::unordered_map<std::string, int> destinations_;  // of the queued entries; run thread only
   size_t held_ = 0;                                    // run thread only
   bool stop_ GUARDED_BY(mu_) = false;
+  // A worker's allocation failed: the run thread's next wait throws
+  // std::bad_alloc, which ends the run.
+  bool outOfMemory_ GUARDED_BY(mu_) = false;
   bool ended_ = false;  // the run ends: nothing more is finished; run thread only
   std::vector<std::thread> threads_;
 };

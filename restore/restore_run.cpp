@@ -8,6 +8,7 @@
 #include "savesets/media_volume.h"
 #include "savesets/save_set_reader.h"
 #include "savesets/save_set_in_use.h"
+#include "shell/out_of_memory.h"
 #include "shell/message_ids.h"
 #include "shell/run_result.h"
 #include "shell/run_services.h"
@@ -53,7 +54,8 @@ int FullRestoreWorker(RestoreRunRecord* runRecord) {
     } else {
       LoadStatText(kLoadStatRestorePath, job.restorePath);
       LoadStatText(kLoadStatSaveSet, job.saveSetName);
-      result = RestoreEntries(src, run);
+      // The run's end says that it stopped.
+      result = UnlessMemoryRunsOut([&] { return RestoreEntries(src, run); }, kMsgNone);
     }
     if (IsOpenFile(s.file)) FileClose(s.file);
     s.file = kInvalidFile;

@@ -154,6 +154,8 @@ constexpr MessageId kMsgSourceShrank{2136};
 constexpr MessageId kMsgSourceReadFailed{2128};
 // A directory below the deepest level a backup walks: not backed up.
 constexpr MessageId kMsgDirectoryTooDeep{2155};
+// Memory ran out: the run ends (line 2036 follows).
+constexpr MessageId kMsgOutOfMemory{2156};
 constexpr MessageId kMsgRestoreDotDot{2137};
 constexpr MessageId kMsgRestoreOutside{2138};
 constexpr MessageId kMsgDirectoryLink{2139};
