@@ -76,11 +76,11 @@ class BackupDialog : public QDialog {
     connect(ui_->id_566, &QPushButton::clicked, this,
             [this] { Reference(source_, 0, nullptr); });
     connect(ui_->id_1, &QPushButton::clicked, this, [this] { Confirm(); });
-    connect(ui_->id_2, &QPushButton::clicked, this, [this] { done(2); });
+    connect(ui_->id_2, &QPushButton::clicked, this, [this] { done(IDCANCEL); });
     CenterWindow(this);
   }
 
-  void reject() override { done(2); }
+  void reject() override { done(IDCANCEL); }
 
  private:
   void Fill() {
@@ -161,7 +161,7 @@ class BackupDialog : public QDialog {
     for (const CheckBit& c : kCheckBits)
       SetFlagFromCheck(job_.flags, c.mask, (ui_.get()->*c.box)->isChecked() ? 1 : 0, 0);
     if (job_.flags & BJ_DATE_RANGE) StoreBackupJobDates(job_, startText.c_str(), endText.c_str());
-    done(1);
+    done(IDOK);
   }
 
   BackupJob& job_;

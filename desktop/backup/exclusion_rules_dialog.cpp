@@ -57,10 +57,10 @@ class ExclusionRulesDialog : public QDialog {
     connect(ui_->id_746, &QPushButton::clicked, this, [this] { Reference(); });
     connect(ui_->id_741, &QPushButton::clicked, this, [this] { Add(); });
     connect(ui_->id_742, &QPushButton::clicked, this, [this] { Delete(); });
-    connect(ui_->id_1, &QPushButton::clicked, this, [this] { done(1); });
+    connect(ui_->id_1, &QPushButton::clicked, this, [this] { done(IDOK); });
   }
 
-  void reject() override { done(2); }
+  void reject() override { done(IDCANCEL); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -124,10 +124,10 @@ class CompressSizeDialog : public QDialog {
     upper_->setFocus();
     upper_->selectAll();
     connect(ui_->id_1, &QPushButton::clicked, this, [this] { Set(); });
-    connect(ui_->id_2, &QPushButton::clicked, this, [this] { done(2); });
+    connect(ui_->id_2, &QPushButton::clicked, this, [this] { done(IDCANCEL); });
   }
 
-  void reject() override { done(2); }
+  void reject() override { done(IDCANCEL); }
 
  private:
   void Set() {
@@ -139,7 +139,7 @@ class CompressSizeDialog : public QDialog {
       }
     }
     StoreCompressSizeTexts(upper.c_str(), lower.c_str());
-    done(1);
+    done(IDOK);
   }
 
   const std::unique_ptr<Ui::xsize> ui_ = std::make_unique<Ui::xsize>();

@@ -39,11 +39,11 @@ class ViewTestDialog : public QDialog {
       if (SsRef(this, request) == kRefConfirmed) name_->setText(FromAnsi(result));
     });
     connect(ui_->id_1, &QPushButton::clicked, this, [this] { Run(); });
-    connect(ui_->id_2, &QPushButton::clicked, this, [this] { done(2); });
+    connect(ui_->id_2, &QPushButton::clicked, this, [this] { done(IDCANCEL); });
     CenterWindow(this);
   }
 
-  void reject() override { done(2); }
+  void reject() override { done(IDCANCEL); }
 
  private:
   void Run() {
@@ -56,7 +56,7 @@ class ViewTestDialog : public QDialog {
     if (!TakeTypedPath(this, name_->text(), &name)) return name_->setFocus();
     std::snprintf(job_.saveSetName, kMaxPath, "%s", name.c_str());
     SetFlagFromCheck(job_.flags, VT_NO_WAIT_FIRST_MEDIUM, ui_->id_580->isChecked() ? 1 : 0, 0);
-    done(1);
+    done(IDOK);
   }
 
   ViewTestJob& job_;

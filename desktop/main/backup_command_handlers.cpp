@@ -10,7 +10,7 @@
 #include "desktop/main/run_record.h"
 
 void BackupCommand(MainWindow& main, uint32_t) {
-  if (EditBackupJob(&main, TheBackupJob) != 1) return;
+  if (EditBackupJob(&main, TheBackupJob) != IDOK) return;
   if (PrepareBackupRun(main.Handle(), TheBackupJob, TheBackupRunRecord) <= 0) return;
   main.StartWorker([] {
     const RunClock::time_point began = RunClock::now();

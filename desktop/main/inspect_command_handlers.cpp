@@ -16,7 +16,7 @@ namespace {
 
 void InspectCommandRun(MainWindow& main, InspectCommand command) {
   SetViewTestTitle(command, TheViewTestJob);
-  if (ChooseSaveSet(&main, TheViewTestJob) != 1) return;
+  if (ChooseSaveSet(&main, TheViewTestJob) != IDOK) return;
   const ViewTestWorkerFunction worker =
       PrepareViewTestRun(main.Handle(), command, TheViewTestJob, TheViewTestRunRecord);
   const char* word = command == InspectCommand::kView ? "view" : "test";
@@ -35,7 +35,7 @@ void TestCommand(MainWindow& main, uint32_t) { InspectCommandRun(main, InspectCo
 void CreateIndexCommand(MainWindow& main, uint32_t) {
   if (ConfirmIndexListReplace(main.Handle()) != 1) return;
   TheViewTestJob.title = msg(kMsgTitleIndexCreate);
-  if (ChooseSaveSet(&main, TheViewTestJob) != 1) return;
+  if (ChooseSaveSet(&main, TheViewTestJob) != IDOK) return;
   PrepareCreateIndexRun(main.Handle(), TheViewTestJob);
   main.StartWorker([] {
     const RunClock::time_point began = RunClock::now();

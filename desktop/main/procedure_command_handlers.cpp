@@ -47,7 +47,7 @@ void SaveOrLoad(MainWindow& main, uint32_t id) {
 
 void ProcedureCommand(MainWindow& main, uint32_t id) {
   if (id == 104) {
-    if (EditProcedure(&main) == 1) {
+    if (EditProcedure(&main) == IDOK) {
       SetNextProcedureRun("", false);
       main.Post(UM_RUNPROCEDURE);
     }

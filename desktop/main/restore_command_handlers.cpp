@@ -6,7 +6,7 @@
 #include "restore/restore_command.h"
 
 void RestoreCommand(MainWindow& main, uint32_t) {
-  if (RestoreDialog(&main, TheRestoreJob) != 1) return;
+  if (RestoreDialog(&main, TheRestoreJob) != IDOK) return;
   const RestoreWorkerFunction worker = PrepareRestoreRun(main.Handle(), TheRestoreJob, TheRestoreRunRecord);
   main.StartWorker([worker] {
     const RunClock::time_point began = RunClock::now();

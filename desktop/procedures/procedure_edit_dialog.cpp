@@ -20,7 +20,7 @@
 
 namespace {
 
-// Edits a job in recipe mode: 1 confirmed, 2 cancelled.
+// Edits a job in recipe mode: IDOK confirmed, IDCANCEL cancelled.
 int EditRecipeJob(QWidget* owner, Recipe& recipe) {
   RecipeEditMode = 1;
   const int result = EditBackupJob(owner, recipe.job);
@@ -94,8 +94,8 @@ class ProcedureEditDialog : public QDialog {
 
   void New() {
     Recipe recipe = EmptyRecipe();
-    if (EditRecipeTitle(this, recipe) != 1) return;
-    if (EditRecipeJob(this, recipe) != 1) return;
+    if (EditRecipeTitle(this, recipe) != IDOK) return;
+    if (EditRecipeJob(this, recipe) != IDOK) return;
     AppendRecipe(recipe);
     FillRecipeList();
     if (list_->count() > 0) EnableRunAndDeleteAll(true);

@@ -23,16 +23,16 @@ class RecipeTitleDialog : public QDialog {
     LimitAnsiBytes(title_, static_cast<int>(kRecipeTitleMaxText));
     if (recipe_.title[0] != '\0') title_->setText(FromAnsi(recipe_.title));
     connect(ui_->id_1, &QPushButton::clicked, this, [this] { Confirm(); });
-    connect(ui_->id_2, &QPushButton::clicked, this, [this] { done(2); });
+    connect(ui_->id_2, &QPushButton::clicked, this, [this] { done(IDCANCEL); });
   }
 
-  void reject() override { done(2); }
+  void reject() override { done(IDCANCEL); }
 
  private:
   void Confirm() {
     std::string text;
     if (TakeTypedText(this, title_->text(), &text) && StoreRecipeTitle(this, recipe_, text.c_str()) == 1) {
-      done(1);
+      done(IDOK);
       return;
     }
     title_->setFocus();

@@ -45,11 +45,11 @@ class IndexListDialog : public QDialog {
       Fill();
     });
     connect(ui_->id_1, &QPushButton::clicked, this, [this] { Run(); });
-    connect(ui_->id_2, &QPushButton::clicked, this, [this] { done(2); });
+    connect(ui_->id_2, &QPushButton::clicked, this, [this] { done(IDCANCEL); });
     ShowDetails();
   }
 
-  void reject() override { done(2); }
+  void reject() override { done(IDCANCEL); }
 
  private:
   void Fill() {
@@ -123,7 +123,7 @@ class IndexListDialog : public QDialog {
       msgbox(this, msg(kMsgNothingSelected), kBoxTitle, MB_ICONEXCLAMATION);
       return;
     }
-    done(1);
+    done(IDOK);
   }
 
   const std::unique_ptr<Ui::indexlist> ui_ = std::make_unique<Ui::indexlist>();

@@ -63,11 +63,11 @@ class RestoreSettingsDialog : public QDialog {
       Browse(path_, false);
     });
     connect(ui_->id_1, &QPushButton::clicked, this, [this] { Run(); });
-    connect(ui_->id_2, &QPushButton::clicked, this, [this] { done(2); });
+    connect(ui_->id_2, &QPushButton::clicked, this, [this] { done(IDCANCEL); });
     CenterWindow(this);
   }
 
-  void reject() override { done(2); }
+  void reject() override { done(IDCANCEL); }
 
  private:
   void Browse(QLineEdit* field, bool saveSet) {
@@ -102,10 +102,10 @@ class RestoreSettingsDialog : public QDialog {
     std::snprintf(job_.restorePath, kMaxPath, "%s", path.c_str());
     for (const CheckFlag& c : kChecks)
       SetFlagFromCheck(job_.flags, c.flag, (ui_.get()->*c.box)->isChecked() ? 1 : 0, 0);
-    if (!ui_->id_531->isChecked()) return done(1);
-    if (ChooseIndexEntries(this) != 1) return;
+    if (!ui_->id_531->isChecked()) return done(IDOK);
+    if (ChooseIndexEntries(this) != IDOK) return;
     LinkIndexListToSaveSet(job_.saveSetName);
-    done(1);
+    done(IDOK);
   }
 
   RestoreJob& job_;

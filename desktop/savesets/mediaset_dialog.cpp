@@ -103,7 +103,7 @@ void MediaSetDialog::ContinuePressed() {
   busy_ = false;
   Enable(true);
   if (accepted == 1) {
-    done(1);
+    done(IDOK);
     return;
   }
   FocusDirectory();

@@ -32,10 +32,10 @@ class EnvdirSettingsDialog : public QDialog {
     connect(ui_->id_872, &QPushButton::clicked, this, [this] { Browse(procedure_); });
     connect(ui_->id_873, &QPushButton::clicked, this, [this] { Browse(indexList_); });
     connect(ui_->id_1, &QPushButton::clicked, this, [this] { Ok(); });
-    connect(ui_->id_2, &QPushButton::clicked, this, [this] { done(2); });
+    connect(ui_->id_2, &QPushButton::clicked, this, [this] { done(IDCANCEL); });
     CenterWindow(this);
   }
-  void reject() override { done(2); }
+  void reject() override { done(IDCANCEL); }
 
  private:
   void Browse(QLineEdit* field) {
@@ -54,7 +54,7 @@ class EnvdirSettingsDialog : public QDialog {
     std::snprintf(ProcedureDirectory, kMaxPath, "%s", procedure.c_str());
     std::snprintf(IndexListDirectory, kMaxPath, "%s", indexList.c_str());
     SaveSettingsReported(this);
-    done(1);
+    done(IDOK);
   }
 
   const std::unique_ptr<Ui::envdir> ui_ = std::make_unique<Ui::envdir>();

@@ -33,12 +33,12 @@ class EnvironSettingsDialog : public QDialog {
     connect(ui_->id_1, &QPushButton::clicked, this, [this] {
       for (const SwitchBox& b : kBoxes) *b.setting = (ui_.get()->*b.box)->isChecked() ? 1 : 0;
       SaveSettingsReported(this);
-      done(1);
+      done(IDOK);
     });
-    connect(ui_->id_2, &QPushButton::clicked, this, [this] { done(2); });
+    connect(ui_->id_2, &QPushButton::clicked, this, [this] { done(IDCANCEL); });
     CenterWindow(this);
   }
-  void reject() override { done(2); }
+  void reject() override { done(IDCANCEL); }
 
  private:
   const std::unique_ptr<Ui::environ> ui_ = std::make_unique<Ui::environ>();

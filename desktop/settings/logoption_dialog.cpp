@@ -56,10 +56,10 @@ class LogOptionSettingsDialog : public QDialog {
       if (SsRef(this, request) == kRefConfirmed) logName_->setText(FromAnsi(result));
     });
     connect(ui_->id_1, &QPushButton::clicked, this, [this] { Ok(); });
-    connect(ui_->id_2, &QPushButton::clicked, this, [this] { done(2); });
+    connect(ui_->id_2, &QPushButton::clicked, this, [this] { done(IDCANCEL); });
     CenterWindow(this);
   }
-  void reject() override { done(2); }
+  void reject() override { done(IDCANCEL); }
 
  private:
   // The row of the choice: which path controls are enabled, and where the
@@ -98,7 +98,7 @@ class LogOptionSettingsDialog : public QDialog {
       if (!keepRead) LogAction = automatic ? 1 : 2;
     }
     SaveSettingsReported(this);
-    done(1);
+    done(IDOK);
   }
 
   const std::unique_ptr<Ui::logoption> ui_ = std::make_unique<Ui::logoption>();
