@@ -1,6 +1,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QFile>
+#include <QFileInfo>
 #include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
@@ -14,6 +15,7 @@
 #include "desktop/main/main_window.h"
 #include "platform/drives.h"
 #include "platform/path.h"
+#include "savesets/save_set.h"
 #include "settings/config_file.h"
 #include "shell/run_services.h"
 #include "tests/desktop/window_test_fixture.h"
@@ -153,6 +155,45 @@ class InfoWindowTest : public QObject {
     QCOMPARE(saved.readAll().toStdString(), "first\r\n" + japanese + "\r\n\r\n");
     QCOMPARE(MessageBoxAnswers::Asked().back().text, std::string(msg(38)));
     QCOMPARE(MessageBoxAnswers::Asked().back().style, uint32_t(MB_ICONINFORMATION));
+  }
+
+  // Never over a volume: of a set a run uses, or any file whose header
+  // says it is one. A line naming a host file is saved in the code page
+  // with \uXXXX, as the log has it.
+  void backLogIsNeverSavedOverAVolume() {
+    InfoWindow* w = Open();
+    w->AddLines({InfoWindow::Utf8Line("caf\xC3\xA9"), "x"});
+    const QByteArray volume("\x00\x02\x01\x00\x00\x00\x00\x00\xFF\xFF\x00\x00", 12);
+    QFile v(root_->Path("c/V.001"));
+    QVERIFY(v.open(QIODevice::WriteOnly));
+    v.write(volume);
+    v.close();
+    std::snprintf(RestoreSaveSet.directory, kMaxPath, "%s", "C:\\SETS\\");
+    std::snprintf(RestoreSaveSet.baseName, kMaxPath, "%s", "DAY");
+    for (const char* name : {"C:\\V.001", "C:\\SETS\\DAY.004"}) {
+      MessageBoxAnswers::Clear();
+      RefDialogAnswers::SetNextAnswer(1, name);
+      RefDialogAnswers::SetNextAnswer(2);  // FILEREF again: cancelled
+      MessageBoxAnswers::SetNextAnswer(IDOK);
+      w->SaveBackLog();
+      char expected[kMaxPath + 512];
+      std::snprintf(expected, sizeof expected, msg(kMsgOutputIsVolume), name);
+      QCOMPARE(MessageBoxAnswers::Asked().size(), size_t{1});
+      QCOMPARE(MessageBoxAnswers::Asked()[0].text, std::string(expected));
+      QCOMPARE(RefDialogAnswers::PendingAnswers(), size_t{0});
+    }
+    RestoreSaveSet = SaveSet{};
+    QFile after(root_->Path("c/V.001"));
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), volume);
+    QVERIFY(!QFileInfo::exists(root_->Path("c/SETS/DAY.004")));
+    MessageBoxAnswers::Clear();
+    RefDialogAnswers::SetNextAnswer(1, "C:\\LOG.TXT");
+    MessageBoxAnswers::SetNextAnswer(IDOK);
+    w->SaveBackLog();
+    QFile saved(root_->Path("c/LOG.TXT"));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), QByteArray("caf\\u00E9\r\nx\r\n"));
   }
 
   void backLogFailuresAndCancel() {

@@ -2,6 +2,7 @@
 // and load, and a procedure built in the editor, saved, read by tlbx and
 // run both from the editor and by tlbx with the same result.
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -323,6 +324,31 @@ class ProcedureEditDialogTest : public QObject {
     QCOMPARE(MessageBoxAnswers::Asked()[0].text, std::string(msg(kMsgNoProcedure)));
     QCOMPARE(MessageBoxAnswers::Asked()[0].style & 0xF0u, uint32_t{MB_ICONHAND});
     QCOMPARE(RefDialogAnswers::PendingAnswers(), size_t{1});  // no FILEREF
+  }
+
+  // A procedure is never saved as a volume of its recipes' sets: 2125
+  // names the name, FILEREF opens again with it typed, nothing is written.
+  void saveRefusesAVolumeOfARecipesSet() {
+    Recipe recipe = EmptyRecipe();
+    std::snprintf(recipe.job.saveSetName, kMaxPath, "%s", "C:\\SETS\\ALL");
+    std::snprintf(recipe.job.sourcePath, kMaxPath, "%s", "C:\\DATA");
+    AppendRecipe(recipe);
+    RefDialogAnswers::SetNextAnswer(kRefConfirmed, "C:\\SETS\\ALL.002");
+    MessageBoxAnswers::SetNextAnswer(IDOK);
+    ModalDriver driver;
+    QString typed;
+    driver.On(QStringLiteral("fileref"), [&](QWidget* d) {
+      typed = Edit(d, 801)->text();
+      QMetaObject::invokeMethod(d, "reject", Qt::QueuedConnection);
+    });
+    MainWindow main;
+    main.Command(102);
+    char expected[kMaxPath + 512];
+    std::snprintf(expected, sizeof expected, msg(kMsgOutputIsVolume), "C:\\SETS\\ALL.002");
+    QCOMPARE(MessageBoxAnswers::Asked().size(), size_t{1});
+    QCOMPARE(MessageBoxAnswers::Asked()[0].text, std::string(expected));
+    QCOMPARE(typed, QStringLiteral("C:\\SETS\\ALL.002"));
+    QVERIFY(!QFileInfo::exists(Path(QStringLiteral("c/SETS/ALL.002"))));
   }
 
   // Built in the editor, quit box checked, saved, cleared, loaded again,
