@@ -85,6 +85,18 @@ class EndSignalsTest : public QObject {
     QCOMPARE(driver.Seen().size(), open.size());
   }
 
+  // Opening a status dialog lowers its flag; after the signal it stays up,
+  // so a run that starts then stops at its first check.
+  void aStatusDialogOpenedAfterTheSignalKeepsItsFlagUp() {
+    raise(SIGTERM);
+    LoadAbortRequest.store(0);
+    LoadStatOpen(main_->Handle());
+    QCOMPARE(LoadAbortRequest.load(), 1);
+    LoadStatClose();
+    QSignalSpy destroyed(main_.get(), &MainWindow::Destroyed);
+    QTRY_COMPARE_WITH_TIMEOUT(destroyed.count(), 1, 10000);
+  }
+
   void aRestoreAtAMediaRequestStopsAndTheWindowEnds() {
     WriteRandomFile(Path("c/src/a.bin"), 1000, 1);
     WriteRandomFile(Path("c/src/big.bin"), 300000, 2);
