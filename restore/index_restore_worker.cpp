@@ -80,7 +80,7 @@ int RestoreIndexEntry(const IndexEntry& e, RestoreRunRecord& run, SaveSet& s) {
   ReadBuffered = 1;
   SrcReset();
   uint16_t computed = 0;
-  int outcome = RestoreEntry(e.name, info, &computed, src, run, true);
+  int outcome = RestoreEntry(e.name, info, &computed, src, run, RestoredTimes::kLastWriteOnly);
   if (outcome == kEntryRestored) {
     uint8_t stored[2];
     if (SaveSetRead(kPurposeRestore, stored, 2, src) != 2) {

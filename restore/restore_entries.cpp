@@ -74,7 +74,7 @@ void EntryLine(const char* name, const FileInfo& info, int outcome, uint16_t sto
 // One file entry as a run on one thread restores it.
 int RestoreFileEntry(const SaveSetBlock& block, const SaveSetSource& src, RestoreRunRecord& run) {
   uint16_t computed = 0;
-  const int outcome = RestoreEntry(block.name, block.info, &computed, src, run, false);
+  const int outcome = RestoreEntry(block.name, block.info, &computed, src, run, RestoredTimes::kAll);
   if (outcome == kEntryFailed) return kRunFailed;
   uint16_t storedCode;
   if (!ReadStoredCode(kPurposeRestore, src, &storedCode)) return kRunFailed;
@@ -98,7 +98,7 @@ int QueueFileEntry(const SaveSetBlock& block, const SaveSetSource& src, RestoreR
   if (!pipeline.Reap()) return kRunFailed;
   if (block.info.method != kMethodDict && pipeline.Empty()) return RestoreFileEntry(block, src, run);
   std::unique_ptr<QueuedEntry> queued;
-  const int outcome = QueueEntry(block.name, block.info, src, run, false, pipeline, &queued);
+  const int outcome = QueueEntry(block.name, block.info, src, run, RestoredTimes::kAll, pipeline, &queued);
   if (outcome != kEntryQueued) {
     // What stops here follows the lines of the entries queued before.
     if (!pipeline.Drain(src.owner) || outcome == kEntryFailed) return kRunFailed;

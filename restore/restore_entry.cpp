@@ -212,7 +212,7 @@ bool ReadQueuedData(uint32_t dataSize, bool compressed, const SaveSetSource& src
 }  // namespace
 
 int RestoreEntry(const char* storedName, const FileInfo& info, uint16_t* checkCode,
-                 const SaveSetSource& src, RestoreRunRecord& run, bool lastWriteOnly) {
+                 const SaveSetSource& src, RestoreRunRecord& run, RestoredTimes times) {
   Place place;
   const int placed = PlaceEntry(storedName, info, src, run, nullptr, &place);
   if (placed != kEntryRestored) return placed;
@@ -249,7 +249,7 @@ int RestoreEntry(const char* storedName, const FileInfo& info, uint16_t* checkCo
   *checkCode = CheckCodeValue();
   if (OutFlush(f) != 0) return WriteFailed(dest, dir, f);
 
-  FinishNewFile(dir, name, f, info, flags, lastWriteOnly);
+  FinishNewFile(dir, name, f, info, flags, times == RestoredTimes::kLastWriteOnly);
   switch (dir.CommitReplacement(name.c_str(), f)) {
     case DestinationDirectory::Commit::kDone:
       break;
@@ -265,7 +265,7 @@ int RestoreEntry(const char* storedName, const FileInfo& info, uint16_t* checkCo
 }
 
 int QueueEntry(const char* storedName, const FileInfo& info, const SaveSetSource& src, RestoreRunRecord& run,
-               bool lastWriteOnly, RestorePipeline& pipeline, std::unique_ptr<QueuedEntry>* queued) {
+               RestoredTimes times, RestorePipeline& pipeline, std::unique_ptr<QueuedEntry>* queued) {
   auto e = std::make_unique<QueuedEntry>();
   Place place;
   const int placed = PlaceEntry(storedName, info, src, run, &pipeline, &place);
@@ -276,7 +276,7 @@ int QueueEntry(const char* storedName, const FileInfo& info, const SaveSetSource
   e->dir = std::move(place.dir);
   e->info = info;
   e->flags = run.job->flags;
-  e->lastWriteOnly = lastWriteOnly;
+  e->lastWriteOnly = times == RestoredTimes::kLastWriteOnly;
   TallyEntryBegin(info.dataSize);
   LoadStatText(kLoadStatActivity, AnsiText(info.method == kMethodStored ? "転送中..." : "展開中..."));
   if (!ReadQueuedData(info.dataSize, info.method != kMethodStored, src, pipeline, &e->data)) return kEntryFailed;

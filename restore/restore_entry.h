@@ -10,16 +10,19 @@
 #include "savesets/file_info.h"
 #include "savesets/save_set.h"
 
+// Which of the stored times a restored file gets: all of them, or only the
+// last-write time (an index restore knows no other).
+enum class RestoredTimes { kAll, kLastWriteOnly };
+
 // kEntryRestored, kEntrySkipped or kEntryFailed. The computed check code
 // goes to *checkCode. A stored name not valid in the code page, with a ".."
 // component, whose destination would lie outside the restore path or is a
 // volume of the save set read, is refused: a line names it, its data are
 // skipped and the entry is skipped. The file is written as a new file
 // beside its destination and renamed over it when complete; a failed entry
-// leaves what stood there. lastWriteOnly: only the last-write time is set
-// (an index restore knows no other).
+// leaves what stood there; the file gets the times `times` says.
 int RestoreEntry(const char* storedName, const FileInfo& info, uint16_t* checkCode,
-                 const SaveSetSource& src, RestoreRunRecord& run, bool lastWriteOnly);
+                 const SaveSetSource& src, RestoreRunRecord& run, RestoredTimes times);
 
 struct QueuedEntry;
 class RestorePipeline;
@@ -33,7 +36,7 @@ struct DictState;
 // entries queued before it.
 constexpr int kEntryQueued = 3;
 int QueueEntry(const char* storedName, const FileInfo& info, const SaveSetSource& src, RestoreRunRecord& run,
-               bool lastWriteOnly, RestorePipeline& pipeline, std::unique_ptr<QueuedEntry>* queued);
+               RestoredTimes times, RestorePipeline& pipeline, std::unique_ptr<QueuedEntry>* queued);
 
 // Both halves of a queued entry. A worker: expands compressed data with
 // its own coder states. The run thread: writes the new file, gives it its
