@@ -69,6 +69,23 @@ class StartUpTest : public QObject {
   void init() { env_ = std::make_unique<Environment>(); }
   void cleanup() { env_.reset(); }
 
+  // TERM and HUP end an idle application at once, with status 1.
+  void anEndSignalEndsTheProgramWithStatusOne_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("TERM") << SIGTERM;
+    QTest::newRow("HUP") << SIGHUP;
+  }
+  void anEndSignalEndsTheProgramWithStatusOne() {
+    QFETCH(int, signal);
+    QProcess p;
+    Start(p, ProgramEnvironment(env_->Home()));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(env_->Home() + QStringLiteral("/TLBX32.socket")), 20000);
+    ::kill(static_cast<pid_t>(p.processId()), signal);
+    QVERIFY(p.waitForFinished(20000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 1);
+  }
+
   void moreThanOneArgumentIsAUsageError() {
     QString err;
     QCOMPARE(RunToEnd(ProgramEnvironment(env_->Home()), {QStringLiteral("a.prc"), QStringLiteral("b.prc")}, &err), 2);
