@@ -24,6 +24,7 @@
 #include "savesets/media_dialog_text_view.h"
 #include "settings/log_file.h"
 #include "shell/message_ids.h"
+#include "shell/stop_question.h"
 
 namespace {
 
@@ -72,13 +73,6 @@ std::string ControlsShown(const std::string& text, bool keepLineFeeds) {
     }
   }
   return shown;
-}
-
-bool IsStopQuestion(const char* text) {
-  for (MessageId n : {kMsgStopBackup, kMsgStopRestore, kMsgStopTest, kMsgStopView}) {
-    if (strcmp(text, msg(n)) == 0) return true;
-  }
-  return false;
 }
 
 // The media dialog as a prompt: the request and the offered directory are
@@ -177,7 +171,7 @@ int TerminalHost::MessageBox(Window, const char* text, const char* title, uint32
     fprintf(stderr, "%s: %s\n", title, shown.c_str());
     return IDOK;
   }
-  bool stop = IsStopQuestion(text);
+  bool stop = IsStopQuestionText(text);
   // Once TERM or HUP came nobody is asked: the stop is answered yes.
   if (Interactive() && !EndSignalReceived() && (stop || options_.answer == Answer::kAsk)) {
     const bool yes = AskYesNo(shown);
