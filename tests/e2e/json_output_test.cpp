@@ -45,8 +45,12 @@ void ExpectWellFormed(const std::vector<Members>& objects, const std::string& co
       for (const char* k : {"size", "stored"}) EXPECT_TRUE(Is(m, k, JsonValue::kNumber)) << label << k;
       for (const char* k : {"method", "mtime", "result", "message"})
         EXPECT_TRUE(Is(m, k, JsonValue::kString)) << label << k;
-      if (Is(m, "mtime", JsonValue::kString)) EXPECT_TRUE(std::regex_match(m.at("mtime").text, iso)) << label;
-      if (Is(m, "result", JsonValue::kString)) EXPECT_EQ(results.count(m.at("result").text), 1u) << label;
+      if (Is(m, "mtime", JsonValue::kString)) {
+        EXPECT_TRUE(std::regex_match(m.at("mtime").text, iso)) << label;
+      }
+      if (Is(m, "result", JsonValue::kString)) {
+        EXPECT_EQ(results.count(m.at("result").text), 1u) << label;
+      }
     } else if (type == "line") {
       EXPECT_TRUE(Is(m, "id", JsonValue::kNumber)) << label;
       EXPECT_TRUE(Is(m, "text", JsonValue::kString)) << label;

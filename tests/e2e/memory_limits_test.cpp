@@ -46,9 +46,10 @@ TEST_F(TlbxTest, AMemoryLimitEndsARunWithAMessageNeverAnAbort) {
       EXPECT_EQ(r.Count(kStopped), 1) << r.out;
     }
     EXPECT_TRUE(fs::is_empty(temp)) << "temporary files left";
-    if (fs::exists(C("dest")))
+    if (fs::exists(C("dest"))) {
       for (const auto& e : fs::recursive_directory_iterator(C("dest")))
         EXPECT_EQ(e.path().filename().string().find(".TLBX"), std::string::npos) << e.path();
+    }
   }
   extraEnv_.clear();
 }
