@@ -15,6 +15,7 @@
 #include "savesets/media_volume.h"
 #include "savesets/save_set_reader.h"
 #include "savesets/save_set_in_use.h"
+#include "shell/out_of_memory.h"
 #include "shell/message_ids.h"
 #include "shell/run_result.h"
 #include "shell/run_services.h"
@@ -97,6 +98,30 @@ int RestoreIndexEntry(const IndexEntry& e, RestoreRunRecord& run, SaveSet& s) {
   return outcome;
 }
 
+// Every selected entry of the index list: 1, or 2 once one failed.
+int RestoreSelectedEntries(RestoreRunRecord& run, SaveSet& s) {
+  for (const IndexEntry* e = IndexListFirst(); e; e = e->next.get()) {
+    if (e->selected != 1) continue;
+    switch (RestoreIndexEntry(*e, run, s)) {
+      case kEntryRestored:
+        ++run.restored;
+        break;
+      case kEntrySkipped:
+        ++run.skipped;
+        LineWithName(AnsiText("%s → %s"), e->name, msg(kMsgRestoreSkipped));
+        break;
+      case kEntryNotMatching:
+        ++run.skipped;
+        LineWithName(msg(kMsgIndexEntryDiffers), e->name);
+        CountShortfall(Shortfall::kNotMatching);
+        break;
+      default:
+        return kRunFailed;
+    }
+  }
+  return kRunOk;
+}
+
 }  // namespace
 
 int IndexRestoreWorker(RestoreRunRecord* runRecord) {
@@ -129,26 +154,9 @@ int IndexRestoreWorker(RestoreRunRecord* runRecord) {
   int result = any ? kRunOk : kRunFailed;
   if (any && !HoldSaveSetForRun(lock, run.owner, s, run.job->saveSetName, SaveSetUse::kShared)) result = kRunFailed;
   const DestinationReuseScope reuse;
-  for (const IndexEntry* e = IndexListFirst(); e && result == kRunOk; e = e->next.get()) {
-    if (e->selected != 1) continue;
-    switch (RestoreIndexEntry(*e, run, s)) {
-      case kEntryRestored:
-        ++run.restored;
-        break;
-      case kEntrySkipped:
-        ++run.skipped;
-        LineWithName(AnsiText("%s → %s"), e->name, msg(kMsgRestoreSkipped));
-        break;
-      case kEntryNotMatching:
-        ++run.skipped;
-        LineWithName(msg(kMsgIndexEntryDiffers), e->name);
-        CountShortfall(Shortfall::kNotMatching);
-        break;
-      default:
-        result = kRunFailed;
-        break;
-    }
-  }
+  // Memory that runs out ends the run; its end says that it stopped.
+  if (result == kRunOk) result = UnlessMemoryRunsOut([&] { return RestoreSelectedEntries(run, s); }, kMsgNone);
+  CloseVolume(s);
   if (privileges) ReleaseRestorePrivileges();
   EndRestoreRun(run, result);
   return result;
