@@ -110,6 +110,11 @@ int RunTallybox(int argc, char** argv) {
     return kNoDisplayStatus;
   }
   QApplication app(qtArgc, qtArgv);
+  // TERM and HUP are caught from here on; one that comes before the window
+  // exists ends it as soon as it does.
+  EndSignals endSignals([] {
+    if (MainWindow* window = TheMainWindow()) window->EndOnSignal();
+  });
   // The engine's "%6.2f" and "%4.1f" texts go into files.
   std::setlocale(LC_NUMERIC, "C");
   PlatformStart();
@@ -134,7 +139,6 @@ int RunTallybox(int argc, char** argv) {
   int status = 0;
   {
     MainWindow window;
-    EndSignals endSignals([&window] { window.EndOnSignal(); });
     QObject::connect(&instance, &SingleInstance::Activated, &window, [&window] { BringToFront(window); });
     QObject::connect(&window, &MainWindow::Destroyed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     window.show();
@@ -151,6 +155,7 @@ int RunTallybox(int argc, char** argv) {
         msgbox(window.Handle(), msg(kMsgProcedureLoadFailed), kBoxTitle, MB_ICONHAND);
       }
     }
+    if (EndSignalReceived()) window.EndOnSignal();
     status = app.exec();
     window.Worker().WaitIdle();
     // Ended by TERM or HUP: as a stopped run.
