@@ -175,3 +175,5 @@ constexpr MessageId kMsgNotifyRunStopped{2151};
 constexpr MessageId kMsgNotifyRunIncomplete{2152};
 constexpr MessageId kMsgNotifyRunDone{2153};
 constexpr MessageId kMsgNotifyRecipe{2154};
+// Said at start-up by the desktop application.
+constexpr MessageId kMsgSettingsNotSaved{2157};

@@ -1,5 +1,6 @@
 #include "desktop/main/start_up.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -58,6 +59,14 @@ bool ExactAnsiPath(const std::string& utf8, std::string* ansi) {
   }
 }
 
+void SayWhenSettingsAreNotSaved(Window owner) {
+  const std::string folder = SettingsFolderHost();
+  if (SettingsFolderWritable(folder)) return;
+  char text[1024];
+  std::snprintf(text, sizeof text, msg(kMsgSettingsNotSaved), Utf8ToAnsiLossy(folder).c_str());
+  msgbox(owner, text, kBoxTitle, MB_ICONEXCLAMATION);
+}
+
 void BringToFront(MainWindow& window) {
   window.showNormal();
   window.raise();
@@ -92,6 +101,12 @@ bool ProcedureArgument(const std::string& word, char* out, std::string* why) {
   }
   std::memcpy(out, ansi.c_str(), ansi.size() + 1);
   return true;
+}
+
+bool SettingsFolderWritable(const std::string& folder) {
+  // As this process may, whatever its real user: a process without the
+  // right to override permissions cannot write where its user may not.
+  return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 int RunTallybox(int argc, char** argv) {
@@ -144,6 +159,7 @@ int RunTallybox(int argc, char** argv) {
     window.show();
     LoadExclusionSettings(window.Handle());
     LoadSettings();
+    SayWhenSettingsAreNotSaved(window.Handle());
     for (const std::string& text : RefusedDriveLineTexts()) msgbox(window.Handle(), text.c_str(), kBoxTitle, MB_ICONEXCLAMATION);
     if (argc == 2) {
       char path[kMaxPath];

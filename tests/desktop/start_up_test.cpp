@@ -1,7 +1,13 @@
 // The program's start: its command line, one instance per settings
-// folder (with a socket left by a crash, and a folder too long for a
-// socket name), and a procedure named on the command line.
+// folder (with a socket left by a crash, a folder too long for a socket
+// name, and a folder that cannot be written), and a procedure named on
+// the command line.
+#include <linux/capability.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <QtTest>
 
@@ -42,6 +48,47 @@ int RunToEnd(const QProcessEnvironment& e, const QStringList& args, QString* err
   if (err) *err = QString::fromUtf8(p.readAllStandardError());
   return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
+
+// The programs started by the test as a user without the right to
+// override permissions: as root, every capability leaves the bounding set
+// before exec, so the program gets none; as another user there is none to
+// drop.
+void WithoutOverride(QProcess& p) {
+  p.setChildProcessModifier([] {
+    for (int cap = 0; cap <= CAP_LAST_CAP; ++cap) ::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0);
+  });
+}
+
+int RunToEndWithoutOverride(const QProcessEnvironment& e, const QStringList& args, QString* err = nullptr) {
+  QProcess p;
+  WithoutOverride(p);
+  p.setProcessEnvironment(e);
+  p.start(QString::fromLocal8Bit(qgetenv("TALLYBOX_BINARY")), args);
+  if (!p.waitForFinished(60000)) {
+    p.kill();
+    p.waitForFinished();
+    return -1;
+  }
+  if (err) *err = QString::fromUtf8(p.readAllStandardError());
+  return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+// This thread without the right to override permissions while it lives.
+class NoOverride {
+ public:
+  NoOverride() {
+    syscall(SYS_capget, &header_, saved_);
+    __user_cap_data_struct none[2] = {saved_[0], saved_[1]};
+    none[0].effective = 0;
+    none[1].effective = 0;
+    syscall(SYS_capset, &header_, none);
+  }
+  ~NoOverride() { syscall(SYS_capset, &header_, saved_); }
+
+ private:
+  __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct saved_[2] = {};
+};
 
 }  // namespace
 
@@ -123,13 +170,17 @@ class StartUpTest : public QObject {
     QString deep = env_->Home();
     while (deep.toLocal8Bit().size() < 120) deep += QStringLiteral("/deeper_folder");
     QDir().mkpath(deep);
-    const QString name = SingleInstance::SocketName(deep, runtime);
+    const auto places = SingleInstance::Places(deep, runtime, {});
+    QCOMPARE(places.size(), size_t{1});
+    const QString name = places[0].socket;
     QVERIFY(name.startsWith(runtime + QStringLiteral("/tallybox-")));
     QVERIFY(name.toLocal8Bit().size() < 108);
-    QVERIFY(SingleInstance::SocketName(deep, QString()).isEmpty());
-    QCOMPARE(SingleInstance::SocketName(QStringLiteral("/h"), runtime), QStringLiteral("/h/TLBX32.socket"));
+    QVERIFY(SingleInstance::Places(deep, QString(), {}).empty());
+    const auto shortPlaces = SingleInstance::Places(QStringLiteral("/h"), runtime, {});
+    QCOMPARE(shortPlaces.front().socket, QStringLiteral("/h/TLBX32.socket"));
+    QCOMPARE(shortPlaces.front().lock, QStringLiteral("/h/TLBX32.lock"));
     // Another folder gets another name.
-    QVERIFY(SingleInstance::SocketName(deep + QStringLiteral("x"), runtime) != name);
+    QVERIFY(SingleInstance::Places(deep + QStringLiteral("x"), runtime, {})[0].socket != name);
 
     const QProcessEnvironment e = ProgramEnvironment(deep, runtime);
     QProcess first;
@@ -139,6 +190,82 @@ class StartUpTest : public QObject {
     QCOMPARE(first.state(), QProcess::Running);
     first.kill();
     first.waitForFinished();
+  }
+
+  void readOnlySettingsFolderStillHasOneInstance() {
+    // With the runtime folder and without it: the socket goes where it can
+    // be made, and the second start finds the first there.
+    const QString home = env_->Home();
+    const QString runtime = Path(QStringLiteral("run"));
+    QDir().mkpath(runtime);
+    QVERIFY(::chmod(runtime.toLocal8Bit().constData(), 0700) == 0);
+    QVERIFY(::chmod(home.toLocal8Bit().constData(), 0500) == 0);
+    for (const QString& runtimeDir : {runtime, QString()}) {
+      const auto places = SingleInstance::Places(home, runtimeDir, SingleInstance::UserFolderPath());
+      QCOMPARE(places.size(), size_t(runtimeDir.isEmpty() ? 2 : 3));
+      const QString socket = places[1].socket;
+      QVERIFY2(socket.startsWith(runtimeDir.isEmpty() ? SingleInstance::UserFolderPath() : runtimeDir),
+               qPrintable(socket));
+      const QProcessEnvironment e = ProgramEnvironment(home, runtimeDir);
+      QProcess first;
+      WithoutOverride(first);
+      Start(first, e);
+      QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(socket), 20000);
+      QVERIFY(!QFileInfo::exists(home + QStringLiteral("/TLBX32.socket")));
+      QCOMPARE(RunToEndWithoutOverride(e, {}), 0);
+      const QString prc = Path(QStringLiteral("none.prc"));
+      QString err;
+      QCOMPARE(RunToEndWithoutOverride(e, {prc}, &err), 1);
+      QVERIFY2(err.contains(QStringLiteral("was not run")), qPrintable(err));
+      QCOMPARE(first.state(), QProcess::Running);
+      first.kill();
+      first.waitForFinished();
+      QFile::remove(socket);
+      QFile::remove(places[1].lock);
+    }
+    ::chmod(home.toLocal8Bit().constData(), 0700);
+  }
+
+  void settingsFolderWritableAsTheProcessMay() {
+    const QString open = Path(QStringLiteral("open"));
+    const QString shut = Path(QStringLiteral("shut"));
+    QDir().mkpath(open);
+    QDir().mkpath(shut);
+    QVERIFY(::chmod(shut.toLocal8Bit().constData(), 0500) == 0);
+    NoOverride noOverride;
+    QVERIFY(SettingsFolderWritable(open.toStdString()));
+    QVERIFY(!SettingsFolderWritable(shut.toStdString()));
+    QVERIFY(!SettingsFolderWritable(Path(QStringLiteral("missing")).toStdString()));
+  }
+
+  void userFolderMustBeThisUsersAlone() {
+    const QString made = Path(QStringLiteral("made"));
+    const QString wide = Path(QStringLiteral("wide"));
+    const QString link = Path(QStringLiteral("link"));
+    const QString file = Path(QStringLiteral("file"));
+    QDir().mkpath(wide);
+    QVERIFY(::chmod(wide.toLocal8Bit().constData(), 0755) == 0);
+    const QString target = Path(QStringLiteral("target"));
+    QDir().mkpath(target);
+    QVERIFY(::chmod(target.toLocal8Bit().constData(), 0700) == 0);
+    QVERIFY(QFile::link(target, link));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    struct Case {
+      QString folder;
+      bool usable;
+    } cases[] = {{made, true}, {made, true}, {wide, false}, {link, false}, {file, false}};
+    for (const Case& c : cases) QVERIFY2(SingleInstance::MakeUserFolder(c.folder) == c.usable, qPrintable(c.folder));
+    struct stat st;
+    QVERIFY(::lstat(made.toLocal8Bit().constData(), &st) == 0);
+    QCOMPARE(st.st_mode & 07777, mode_t{0700});
+    QVERIFY(::lstat(wide.toLocal8Bit().constData(), &st) == 0);
+    QCOMPARE(st.st_mode & 07777, mode_t{0755});  // left as it was
+    if (::geteuid() == 0) {
+      QVERIFY(::chown(made.toLocal8Bit().constData(), 1, 1) == 0);
+      QVERIFY(!SingleInstance::MakeUserFolder(made));  // another user's
+    }
   }
 
   void noDisplayIsSaidBeforeQtIsAsked() {
