@@ -15,6 +15,7 @@
 #include "desktop/main/end_signals.h"
 #include "desktop/main/gui_host.h"
 #include "desktop/main/main_window.h"
+#include "desktop/main/qt_translation.h"
 #include "desktop/main/single_instance.h"
 #include "desktop/main/worker_thread.h"
 #include "inspect/index_list.h"
@@ -125,6 +126,7 @@ int RunTallybox(int argc, char** argv) {
     return kNoDisplayStatus;
   }
   QApplication app(qtArgc, qtArgv);
+  InstallQtTranslation(app);
   // TERM and HUP are caught from here on; one that comes before the window
   // exists ends it as soon as it does.
   EndSignals endSignals([] {
