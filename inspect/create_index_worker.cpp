@@ -11,6 +11,7 @@
 #include "savesets/save_set_reader.h"
 #include "savesets/save_set_in_use.h"
 #include "shell/message_ids.h"
+#include "shell/out_of_memory.h"
 #include "shell/run_result.h"
 #include "shell/run_services.h"
 #include "shell/run_tally.h"
@@ -73,7 +74,7 @@ int CreateIndexWorker(ViewTestRunRecord* runRecord) {
     if (ReadHeaderBlock(kPurposeIndex, src) != kRunOk)
       msgbox(run.owner, msg(kMsgBadHeader), kBoxTitle, MB_ICONHAND);
     else
-      result = CreateIndexEntries(src);
+      result = UnlessMemoryRunsOut([&] { return CreateIndexEntries(src); }, kMsgNone);
     if (IsOpenFile(s.file)) FileClose(s.file);
     s.file = kInvalidFile;
   }

@@ -2,6 +2,7 @@
 
 #include "inspect/inspect_run_common.h"
 #include "shell/message_ids.h"
+#include "shell/out_of_memory.h"
 #include "shell/run_result.h"
 #include "shell/scaled_progress.h"
 #include "inspect/view_test_run.h"
@@ -41,7 +42,8 @@ int InspectRun(ViewTestRunRecord& run, bool test) {
     if (test) SrcReset();
     const SaveSetSource src{run.owner, &job.flags, job.saveSetName, &s};
     if (ReadHeaderBlock(purpose, src) == kRunOk) {
-      result = test ? TestEntries(src, run) : ViewEntries(src);
+      // The run's end line follows (2036 when memory ran out).
+      result = UnlessMemoryRunsOut([&] { return test ? TestEntries(src, run) : ViewEntries(src); }, kMsgNone);
     } else {
       msgbox(run.owner, msg(kMsgBadHeader), kBoxTitle, MB_ICONHAND);
       result = kRunFailed;

@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <set>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -29,6 +31,7 @@
 #include "savesets/save_set_in_use.h"
 #include "savesets/save_set_reader.h"
 #include "shell/message_ids.h"
+#include "shell/out_of_memory.h"
 #include "shell/run_result.h"
 #include "shell/run_tally.h"
 #include "shell/stop_question.h"
@@ -158,9 +161,15 @@ void Examine(Task& t, const char* root, Coders& coders) {
 
 class ComparePool {
  public:
+  // As many workers as the system starts, up to workers (none: the run
+  // thread compares every entry itself).
   ComparePool(int workers, const char* root) : root_(root) {
-    for (int i = 0; i < workers; ++i) threads_.emplace_back([this] { Work(); });
+    try {
+      for (int i = 0; i < workers; ++i) threads_.emplace_back([this] { Work(); });
+    } catch (const std::system_error&) {
+    }
   }
+  int Workers() const { return static_cast<int>(threads_.size()); }
   ~ComparePool() {
     {
       std::lock_guard<std::mutex> lock(mu_);
@@ -197,6 +206,8 @@ class ComparePool {
       std::unique_lock<std::mutex> lock(mu_);
       if (!wait && !head.done) return false;
       done_.wait(lock, [&] { return head.done; });
+      // A worker that ran out of memory ends the run on this thread.
+      if (outOfMemory_) throw std::bad_alloc();
     }
     held_ -= head.held;
     finish(head);
@@ -215,10 +226,16 @@ class ComparePool {
         t = todo_.front();
         todo_.pop_front();
       }
-      Examine(*t, root_, coders);
+      bool memoryRanOut = false;
+      try {
+        Examine(*t, root_, coders);
+      } catch (const std::bad_alloc&) {
+        memoryRanOut = true;
+      }
       {
         std::lock_guard<std::mutex> lock(mu_);
         t->done = true;
+        outOfMemory_ = outOfMemory_ || memoryRanOut;
       }
       done_.notify_all();
     }
@@ -229,6 +246,7 @@ class ComparePool {
   std::condition_variable work_, done_;
   std::deque<Task*> todo_;                   // under mu_
   bool stop_ = false;                        // under mu_
+  bool outOfMemory_ = false;                 // under mu_
   std::deque<std::unique_ptr<Task>> queue_;  // entry order; run thread only
   size_t held_ = 0;                          // run thread only
   std::vector<std::thread> threads_;
@@ -322,6 +340,7 @@ int CompareEntries(const CompareJob& job, const SaveSetSource& src,
   const int threads = RunThreadCount();
   std::unique_ptr<ComparePool> pool;
   if (threads > 1) pool = std::make_unique<ComparePool>(std::min(threads - 1, kRestoreWorkers), job.directory);
+  if (pool && pool->Workers() == 0) pool.reset();
   Coders coders;
   const std::function<void(Task&)> finish = [&](Task& t) {
     TallyEntryBegin(t.result.info.size);
@@ -424,7 +443,7 @@ int CompareSaveSet(Window owner, CompareJob& job, const std::function<void(const
     if (ReadHeaderBlock(kPurposeRestore, src) != kRunOk) {
       msgbox(owner, msg(kMsgBadHeader), kBoxTitle, MB_ICONHAND);
     } else {
-      result = CompareEntries(job, src, report, &expected);
+      result = UnlessMemoryRunsOut([&] { return CompareEntries(job, src, report, &expected); });
     }
     if (IsOpenFile(s.file)) FileClose(s.file);
     s.file = kInvalidFile;

@@ -31,6 +31,10 @@ TEST_F(TlbxTest, AMemoryLimitEndsARunWithAMessageNeverAnAbort) {
        {"backup", "--threads", "15", "--speed", C("set/B").string(), C("src").string()}, "60000"},
       {"restore, 15 threads, 100 MB", {"restore", "--threads", "15", C("set/S").string(), C("dest").string()}, "100000"},
       {"restore, 15 threads, 40 MB", {"restore", "--threads", "15", C("set/S").string(), C("dest").string()}, "40000"},
+      {"compare, every core, 100 MB", {"compare", C("set/S").string(), C("").string()}, "100000"},
+      {"compare, every core, 40 MB", {"compare", C("set/S").string(), C("").string()}, "40000"},
+      {"test, 40 MB", {"test", C("set/S").string()}, "40000"},
+      {"view, 40 MB", {"view", C("set/S").string()}, "40000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
