@@ -63,7 +63,15 @@ void Later(QWidget* dialog, std::function<void()> act) {
 // The dialog as the active window with its first focus given.
 void Activate(QWidget* dialog) {
   dialog->activateWindow();
+  QApplication::setActiveWindow(dialog);
+  if (!QTest::qWaitForWindowActive(dialog, 3000)) qWarning("%s did not become active", qPrintable(dialog->objectName()));
   QApplication::processEvents();
+}
+
+// Where the keys go: the focused control, else the window's own focus.
+QWidget* KeyTarget(QWidget* dialog) {
+  if (QWidget* focus = QApplication::focusWidget()) return focus;
+  return dialog->focusWidget() ? dialog->focusWidget() : dialog;
 }
 
 // Moves the focus with the key until it is on target; false when a whole
@@ -71,8 +79,7 @@ void Activate(QWidget* dialog) {
 bool MoveFocusTo(QWidget* dialog, QWidget* target, Qt::Key key) {
   for (int i = 0; i < 64; ++i) {
     if (QApplication::focusWidget() == target) return true;
-    QWidget* at = QApplication::focusWidget() ? QApplication::focusWidget() : dialog;
-    QTest::keyClick(at, key);
+    QTest::keyClick(KeyTarget(dialog), key);
   }
   return QApplication::focusWidget() == target;
 }
@@ -290,11 +297,12 @@ class KeyboardTest : public QObject {
     OnNextModal([&](QWidget* w) {
       auto* box = qobject_cast<QMessageBox*>(w);
       if (!box) return static_cast<QDialog*>(w)->reject();
+      Activate(box);
       QAbstractButton* yes = box->button(QMessageBox::Yes);
       yes->setFocus();
       yesText = yes->text();
-      for (int i = 0; i < rightPresses; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+      for (int i = 0; i < rightPresses; ++i) QTest::keyClick(KeyTarget(box), Qt::Key_Right);
+      QTest::keyClick(KeyTarget(box), Qt::Key(key));
     });
     QCOMPARE(ShowMessageBox(nullptr, msg(35), kBoxTitle, MB_YESNO | MB_ICONQUESTION), answer);
   }
@@ -311,7 +319,7 @@ class KeyboardTest : public QObject {
       typed = edit->text();
       // Tab away and back: the text is selected again.
       QTest::keyClick(edit, Qt::Key_Tab);
-      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+      QTest::keyClick(KeyTarget(d), Qt::Key_Backtab);
       if (QApplication::focusWidget() == edit) QTest::keyClicks(edit, QStringLiteral("C:\\X"));
       typed += QLatin1Char('|') + edit->text();
       QMetaObject::invokeMethod(d, "reject", Qt::QueuedConnection);
@@ -342,7 +350,7 @@ class KeyboardTest : public QObject {
         dirBefore = dir;
         nameBefore = edit ? edit->text() : QString();
         for (tabs = 0; tabs < 12; ++tabs) {
-          QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d, Qt::Key_Tab);
+          QTest::keyClick(KeyTarget(d), Qt::Key_Tab);
           QApplication::processEvents();
         }
         for (QListWidget* list : d->findChildren<QListWidget*>())
@@ -388,14 +396,14 @@ class KeyboardTest : public QObject {
     driver.On(QStringLiteral("ssref"), [&](QWidget* d) {
       Later(d, [&listReached, d] {
         Activate(d);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(KeyTarget(d), Qt::Key_Tab);
+        QTest::keyClick(KeyTarget(d), Qt::Key_Tab);
         QApplication::processEvents();
         listReached = IdOf(QApplication::focusWidget()) == 511;
         MessageBoxAnswers::SetNextAnswer(IDOK);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClick(KeyTarget(d), Qt::Key_Return);
         QApplication::processEvents();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTest::keyClick(KeyTarget(d), Qt::Key_Escape);
         if (d->isVisible()) QMetaObject::invokeMethod(d, "reject", Qt::QueuedConnection);
       });
     });
