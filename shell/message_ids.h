@@ -177,3 +177,6 @@ constexpr MessageId kMsgNotifyRunDone{2153};
 constexpr MessageId kMsgNotifyRecipe{2154};
 // Said at start-up by the desktop application.
 constexpr MessageId kMsgSettingsNotSaved{2157};
+// Help that cannot be shown.
+constexpr MessageId kMsgManualMissing{2158};
+constexpr MessageId kMsgNoManualViewer{2159};

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -23,6 +22,7 @@
 #include "desktop/common/message_box_dialog.h"
 #include "desktop/common/window_location.h"
 #include "desktop/main/command_table.h"
+#include "desktop/main/help_viewer.h"
 #include "desktop/main/manual_location.h"
 #include "desktop/main/menu_resource.h"
 #include "desktop/main/run_record.h"
@@ -534,10 +534,26 @@ void MainWindow::Teardown() {
   SaveLocation(this, kMainLocation);
 }
 
+void MainWindow::SayHelpCannotOpen(MessageId message, const QString& file) {
+  char text[1024];
+  std::snprintf(text, sizeof text, msg(message), Utf8ToAnsiLossy(file.toStdString()).c_str());
+  msgbox(Handle(), text, kBoxTitle, MB_ICONEXCLAMATION);
+}
+
 bool MainWindow::OpenHelp(HelpPage page) {
   const QUrl url = HelpUrl(page);
-  if (urlOpener_) return urlOpener_(url);
-  return QDesktopServices::openUrl(url);
+  const QString file = url.toLocalFile();
+  if (!QFileInfo::exists(file)) {
+    SayHelpCannotOpen(kMsgManualMissing, file);
+    return false;
+  }
+  if (urlOpener_) {
+    if (urlOpener_(url)) return true;
+    SayHelpCannotOpen(kMsgNoManualViewer, file);
+    return false;
+  }
+  ShowInViewer(file, this, [this, file] { SayHelpCannotOpen(kMsgNoManualViewer, file); });
+  return true;
 }
 
 void MainWindow::SetUrlOpenerForTesting(std::function<bool(const QUrl&)> opener) {
@@ -545,7 +561,9 @@ void MainWindow::SetUrlOpenerForTesting(std::function<bool(const QUrl&)> opener)
 }
 
 QUrl MainWindow::HelpUrl(HelpPage page) {
-  const QString folder = ManualFolder();
+  // Without a manual anywhere, the name an installed program's would have.
+  QString folder = ManualFolder();
+  if (folder.isEmpty()) folder = InstalledManualFolder();
   const QString file = page == HelpPage::kIndex ? QStringLiteral("index.html") : QStringLiteral("help.html");
-  return QUrl::fromLocalFile(folder.isEmpty() ? file : folder + QLatin1Char('/') + file);
+  return QUrl::fromLocalFile(folder + QLatin1Char('/') + file);
 }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+#include "shell/message_ids.h"
 #include "shell/run_services.h"
 
 class QAction;
@@ -71,7 +72,9 @@ class MainWindow : public QMainWindow {
   QMenu* Popup(int position) const;
 
   // Opens a page of the manual with the desktop's viewer; tests replace
-  // the opener. Returns what the opener returned.
+  // the opener. A manual that is not there, or no viewer for it (said
+  // when xdg-open ends with a failure, or the opener returns false), is
+  // said in a message box naming the file. False when said at once.
   bool OpenHelp(HelpPage page);
   static QUrl HelpUrl(HelpPage page);
   void SetUrlOpenerForTesting(std::function<bool(const QUrl&)> opener);
@@ -101,6 +104,7 @@ class MainWindow : public QMainWindow {
   void FitSize();
   bool ConfirmExit();
   void Teardown();
+  void SayHelpCannotOpen(MessageId message, const QString& file);
   void EndRun();
   void StartProcedureRun();
   void EndProcedureRunMessage();

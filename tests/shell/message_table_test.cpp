@@ -101,7 +101,7 @@ TEST_F(MessageTableTest, ListedIdsHoldTextOthersAreEmpty) {
     int id = 2000 + n;
     bool listed = IdsWithText().count(id) > 0 || (id >= 2097 && id <= 2098) || (id >= 2100 && id <= 2105) ||
                   (id >= 2107 && id <= 2110) || (id >= 2132 && id <= 2149) || id == 2125 || id == 2127 ||
-                  id == 2128 || (id >= 2150 && id <= 2157);
+                  id == 2128 || (id >= 2150 && id <= 2159);
     if (n < 0 || n > 199) {
       EXPECT_STREQ(msg(n), "") << n;
     } else if (listed) {
