@@ -126,12 +126,12 @@ int RunTallybox(int argc, char** argv) {
     return kNoDisplayStatus;
   }
   QApplication app(qtArgc, qtArgv);
-  InstallQtTranslation(app);
   // TERM and HUP are caught from here on; one that comes before the window
   // exists ends it as soon as it does.
   EndSignals endSignals([] {
     if (MainWindow* window = TheMainWindow()) window->EndOnSignal();
   });
+  InstallQtTranslation(app);
   // The engine's "%6.2f" and "%4.1f" texts go into files.
   std::setlocale(LC_NUMERIC, "C");
   PlatformStart();
