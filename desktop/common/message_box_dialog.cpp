@@ -9,6 +9,7 @@
 #include <deque>
 
 #include "desktop/common/dialog_template.h"
+#include "desktop/common/window_location.h"
 #include "settings/settings.h"
 #include "shell/run_services.h"
 #include "ui_message_box_dialog.h"
@@ -132,9 +133,14 @@ MessageBoxDialog::MessageBoxDialog(QWidget* owner, const char* text, const char*
   }
   connect(first, &QPushButton::clicked, this, [this] { done(mode_ == 4 ? IDYES : IDOK); });
   connect(second, &QPushButton::clicked, this, [this] { done(mode_ == 4 ? IDNO : IDOK); });
-  // Where the template puts it: a little below and right of its owner's corner.
-  if (owner) move(owner->frameGeometry().topLeft() + QPoint(DialogUnitsToPixelsX(font(), 20),
-                                                             DialogUnitsToPixelsY(font(), 20)));
+  // Where the template puts it: a little below and right of its owner's
+  // corner, moved back onto the screen when its buttons would fall off it.
+  if (owner) {
+    const QPoint corner = owner->frameGeometry().topLeft() +
+                          QPoint(DialogUnitsToPixelsX(font(), 20), DialogUnitsToPixelsY(font(), 20));
+    const int titleBar = QWidget::style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    move(KeepOnScreen(QRect(corner, size() + QSize(0, titleBar))));
+  }
   QApplication::beep();
 }
 

@@ -2,6 +2,7 @@
 #include <QFontMetrics>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QtTest>
 
 #include "desktop/common/dialog_template.h"
@@ -105,6 +106,21 @@ class MessageBoxTest : public QObject {
       QVERIFY2(needed.height() <= label->height(), name.c_str());
       QCOMPARE(label->text().remove(QChar(0x200B)), AnsiAsQt(text));
     }
+  }
+
+  void aBoxBesideAnOwnerNearTheScreensEdgeStaysOnTheScreen() {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget owner;
+    owner.resize(300, 200);
+    owner.move(screen.right() - 40, screen.bottom() - 30);
+    owner.show();
+    MessageBoxDialog box(&owner, msg(54), kBoxTitle, MB_YESNO | MB_ICONQUESTION);
+    QVERIFY2(screen.contains(QRect(box.pos(), box.size())),
+             qPrintable(QStringLiteral("%1,%2 %3x%4").arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())));
+    // Beside an owner in the middle it keeps the template's place.
+    owner.move(screen.center() - QPoint(150, 100));
+    MessageBoxDialog near(&owner, msg(54), kBoxTitle, MB_YESNO | MB_ICONQUESTION);
+    QVERIFY(near.pos().x() > owner.frameGeometry().x() && near.pos().y() > owner.frameGeometry().y());
   }
 
   void aBoxBelongsToTheActiveModalWindow() {
