@@ -35,13 +35,14 @@ const char* ResultName(EntryResult r) {
 bool Matches(const char* format, const char* text) {
   const char* percent = strchr(format, '%');
   if (percent == nullptr) return strcmp(format, text) == 0;
-  const char* spec = percent + 1;
-  while (*spec != '\0' && strchr("-+ #0123456789.lhz", *spec) != nullptr) ++spec;
-  if (*spec == '\0' || strchr("sduxXc", *spec) == nullptr || strchr(spec + 1, '%') != nullptr) return false;
+  const char* conversion = percent + 1;
+  while (*conversion != '\0' && strchr("-+ #0123456789.lhz", *conversion) != nullptr) ++conversion;
+  if (*conversion == '\0' || strchr("sduxXc", *conversion) == nullptr) return false;
+  if (strchr(conversion + 1, '%') != nullptr) return false;
   const size_t head = static_cast<size_t>(percent - format);
-  const size_t tail = strlen(spec + 1);
+  const size_t tail = strlen(conversion + 1);
   const size_t n = strlen(text);
-  return n >= head + tail && strncmp(text, format, head) == 0 && strcmp(text + n - tail, spec + 1) == 0 &&
+  return n >= head + tail && strncmp(text, format, head) == 0 && strcmp(text + n - tail, conversion + 1) == 0 &&
          (head + tail > 0);
 }
 

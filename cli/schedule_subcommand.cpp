@@ -153,12 +153,12 @@ bool WriteUnit(const std::string& path, const std::string& text) {
 }
 
 int Add(const Place& place, const std::string& word, const std::string& when) {
-  ScheduleSpec spec;
-  spec.procedure = ProcedureHostPath(word, true);
-  if (spec.procedure.empty()) return kExitUsage;
-  spec.tlbx = ProgramPath();
-  spec.settingsFolder = SettingsFolderHost();
-  spec.calendar = when;
+  ScheduleRequest request;
+  request.procedure = ProcedureHostPath(word, true);
+  if (request.procedure.empty()) return kExitUsage;
+  request.tlbx = ProgramPath();
+  request.settingsFolder = SettingsFolderHost();
+  request.calendar = when;
   for (char c : when) {
     if (static_cast<unsigned char>(c) < 0x20) {
       fprintf(stderr, "tlbx: %s\n", Tr("the time holds a control character"));
@@ -179,31 +179,31 @@ int Add(const Place& place, const std::string& word, const std::string& when) {
                   .c_str());
       return kExitUsage;
     }
-    if (std::string problem = UnitTextProblem(spec); !problem.empty()) {
+    if (std::string problem = UnitTextProblem(request); !problem.empty()) {
       fprintf(stderr, "tlbx: %s\n", problem.c_str());
       return kExitUsage;
     }
     fprintf(stderr, "tlbx: %s\n", Tr("this crontab line does the same (add it with crontab -e):"));
-    printf("%s\n", CrontabLine(spec, fields).c_str());
+    printf("%s\n", CrontabLine(request, fields).c_str());
     return kExitFailed;
   }
   std::string next, error;
-  if (!AnalyzeCalendar(when, &spec.calendar, &next, &error)) {
+  if (!AnalyzeCalendar(when, &request.calendar, &next, &error)) {
     fprintf(stderr, "tlbx: %s\n", error.c_str());
     return kExitUsage;
   }
-  if (std::string problem = UnitTextProblem(spec); !problem.empty()) {
+  if (std::string problem = UnitTextProblem(request); !problem.empty()) {
     fprintf(stderr, "tlbx: %s\n", problem.c_str());
     return kExitUsage;
   }
-  const std::string name = ScheduleUnitName(spec.procedure);
+  const std::string name = ScheduleUnitName(request.procedure);
   if (!MakeHostDirectories(place.folder)) {
     fprintf(stderr, "tlbx: %s\n", TrFormat("the folder %s cannot be made", place.folder.c_str()).c_str());
     return kExitFailed;
   }
   const std::string base = place.folder + "/" + name;
-  if (!WriteUnit(base + ".service", ServiceUnitText(spec)) ||
-      !WriteUnit(base + ".timer", TimerUnitText(spec, name))) {
+  if (!WriteUnit(base + ".service", ServiceUnitText(request)) ||
+      !WriteUnit(base + ".timer", TimerUnitText(request, name))) {
     fprintf(stderr, "tlbx: %s\n", TrFormat("the units cannot be written in %s", place.folder.c_str()).c_str());
     return kExitFailed;
   }
@@ -218,7 +218,7 @@ int Add(const Place& place, const std::string& word, const std::string& when) {
       return kExitFailed;
     }
   }
-  printf("%s\n", TrFormat("%s.timer: %s, next run %s", name.c_str(), spec.calendar.c_str(), next.c_str()).c_str());
+  printf("%s\n", TrFormat("%s.timer: %s, next run %s", name.c_str(), request.calendar.c_str(), next.c_str()).c_str());
   if (!runs) printf("%s\n", TrFormat("written to %s; systemd was not told", place.folder.c_str()).c_str());
   return kExitOk;
 }

@@ -121,48 +121,48 @@ std::string UnitEnvironmentLine(std::string_view name, std::string_view value) {
   return "Environment=" + QuotedWord(assignment, false);
 }
 
-std::string UnitTextProblem(const ScheduleSpec& spec) {
+std::string UnitTextProblem(const ScheduleRequest& request) {
   const std::pair<const char*, const std::string*> fields[] = {
-      {TrNoop("the path of tlbx"), &spec.tlbx},
-      {TrNoop("the procedure's path"), &spec.procedure},
-      {TrNoop("the settings folder"), &spec.settingsFolder},
-      {TrNoop("the time"), &spec.calendar},
+      {TrNoop("the path of tlbx"), &request.tlbx},
+      {TrNoop("the procedure's path"), &request.procedure},
+      {TrNoop("the settings folder"), &request.settingsFolder},
+      {TrNoop("the time"), &request.calendar},
   };
   for (const auto& [what, text] : fields) {
     for (char c : *text) {
       if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return TrFormat("%s holds a control character", Tr(what));
     }
   }
-  if (spec.tlbx.empty() || spec.tlbx[0] != '/') return Tr("the path of tlbx is not absolute");
-  if (spec.tlbx.find_first_of("\"'\\") != std::string::npos) {
+  if (request.tlbx.empty() || request.tlbx[0] != '/') return Tr("the path of tlbx is not absolute");
+  if (request.tlbx.find_first_of("\"'\\") != std::string::npos) {
     return Tr("the path of tlbx holds a quote or a backslash, which systemd takes in no program's path");
   }
-  if (spec.procedure.empty() || spec.procedure[0] != '/') return Tr("the procedure's path is not absolute");
+  if (request.procedure.empty() || request.procedure[0] != '/') return Tr("the procedure's path is not absolute");
   return "";
 }
 
-std::string ServiceUnitText(const ScheduleSpec& spec) {
+std::string ServiceUnitText(const ScheduleRequest& request) {
   std::string t;
   t += "[Unit]\n";
-  t += "Description=Tallybox procedure " + DescriptionText(FileName(spec.procedure)) + "\n";
-  t += std::string(kProcedureKey) + "=" + spec.procedure + "\n";
+  t += "Description=Tallybox procedure " + DescriptionText(FileName(request.procedure)) + "\n";
+  t += std::string(kProcedureKey) + "=" + request.procedure + "\n";
   t += "\n[Service]\n";
   t += "Type=oneshot\n";
-  t += UnitEnvironmentLine("TALLYBOX_HOME", spec.settingsFolder) + "\n";
-  t += "ExecStart=" + UnitProgramWord(spec.tlbx) + " --batch run " + UnitCommandWord(spec.procedure) + "\n";
+  t += UnitEnvironmentLine("TALLYBOX_HOME", request.settingsFolder) + "\n";
+  t += "ExecStart=" + UnitProgramWord(request.tlbx) + " --batch run " + UnitCommandWord(request.procedure) + "\n";
   t += "Nice=" + std::to_string(kNice) + "\n";
   t += "IOSchedulingClass=best-effort\n";
   t += "IOSchedulingPriority=" + std::to_string(kIoPriority) + "\n";
   return t;
 }
 
-std::string TimerUnitText(const ScheduleSpec& spec, const std::string& unitName) {
+std::string TimerUnitText(const ScheduleRequest& request, const std::string& unitName) {
   std::string t;
   t += "[Unit]\n";
-  t += "Description=Tallybox procedure " + DescriptionText(FileName(spec.procedure)) + " on schedule\n";
-  t += std::string(kProcedureKey) + "=" + spec.procedure + "\n";
+  t += "Description=Tallybox procedure " + DescriptionText(FileName(request.procedure)) + " on schedule\n";
+  t += std::string(kProcedureKey) + "=" + request.procedure + "\n";
   t += "\n[Timer]\n";
-  t += "OnCalendar=" + spec.calendar + "\n";
+  t += "OnCalendar=" + request.calendar + "\n";
   t += "Persistent=true\n";
   t += "Unit=" + unitName + ".service\n";
   t += "\n[Install]\n";
@@ -208,8 +208,8 @@ bool CrontabTimes(std::string_view when, std::string* fields) {
   return true;
 }
 
-std::string CrontabLine(const ScheduleSpec& spec, const std::string& fields) {
+std::string CrontabLine(const ScheduleRequest& request, const std::string& fields) {
   return fields + " nice -n " + std::to_string(kNice) + " ionice -c " + std::to_string(kIoClass) + " -n " +
-         std::to_string(kIoPriority) + " env " + CronWord("TALLYBOX_HOME=" + spec.settingsFolder) + " " +
-         CronWord(spec.tlbx) + " --batch run " + CronWord(spec.procedure);
+         std::to_string(kIoPriority) + " env " + CronWord("TALLYBOX_HOME=" + request.settingsFolder) + " " +
+         CronWord(request.tlbx) + " --batch run " + CronWord(request.procedure);
 }

@@ -26,7 +26,7 @@ std::string UnitProgramWord(std::string_view path);
 // Environment="NAME=VALUE" with \\, \" escaped and '%' doubled.
 std::string UnitEnvironmentLine(std::string_view name, std::string_view value);
 
-struct ScheduleSpec {
+struct ScheduleRequest {
   std::string tlbx;            // absolute host path of the program
   std::string procedure;       // absolute host path of FILE.PRC
   std::string settingsFolder;  // TALLYBOX_HOME of the runs
@@ -36,10 +36,10 @@ struct ScheduleSpec {
 // Texts the paths may not hold: a control character (a line end would
 // cut a unit's line), a quote or backslash in the program's path, a path
 // that is not absolute. Empty when they are fine, else the fault.
-std::string UnitTextProblem(const ScheduleSpec& spec);
+std::string UnitTextProblem(const ScheduleRequest& request);
 
-std::string ServiceUnitText(const ScheduleSpec& spec);
-std::string TimerUnitText(const ScheduleSpec& spec, const std::string& unitName);
+std::string ServiceUnitText(const ScheduleRequest& request);
+std::string TimerUnitText(const ScheduleRequest& request, const std::string& unitName);
 
 // The value of `key` in a unit file written by TimerUnitText or
 // ServiceUnitText (first such line), or empty.
@@ -51,4 +51,4 @@ std::string UnitValue(std::string_view unitText, std::string_view key);
 bool CrontabTimes(std::string_view when, std::string* fields);
 // The crontab line running the procedure at those times: the command for
 // /bin/sh, each word single-quoted, '%' escaped for cron.
-std::string CrontabLine(const ScheduleSpec& spec, const std::string& fields);
+std::string CrontabLine(const ScheduleRequest& request, const std::string& fields);

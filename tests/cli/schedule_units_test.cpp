@@ -87,10 +87,10 @@ class ScheduleUnitFiles : public ::testing::Test {
     program_ = (bin / "tl bx%h").string();
     std::ofstream(program_) << "#!/bin/sh\nprintf '%s\\n' \"$TALLYBOX_HOME\" \"$@\"\n";
     chmod(program_.c_str(), 0755);
-    spec_.tlbx = program_;
-    spec_.procedure = (odd_ / "DAILY 50%.PRC").string();
-    spec_.settingsFolder = (odd_ / "home %i").string();
-    spec_.calendar = "*-*-* 03:00:00";
+    request_.tlbx = program_;
+    request_.procedure = (odd_ / "DAILY 50%.PRC").string();
+    request_.settingsFolder = (odd_ / "home %i").string();
+    request_.calendar = "*-*-* 03:00:00";
   }
   void TearDown() override { fs::remove_all(root_); }
 
@@ -98,7 +98,7 @@ class ScheduleUnitFiles : public ::testing::Test {
   ChildResult Verify(const std::string& service, const std::string& timer) {
     const fs::path units = root_ / "units";
     fs::create_directories(units);
-    const std::string name = ScheduleUnitName(spec_.procedure);
+    const std::string name = ScheduleUnitName(request_.procedure);
     std::ofstream(units / (name + ".service")) << service;
     std::ofstream(units / (name + ".timer")) << timer;
     return RunChild({"systemd-analyze", "verify", (units / (name + ".service")).string(),
@@ -108,19 +108,19 @@ class ScheduleUnitFiles : public ::testing::Test {
   fs::path root_;
   fs::path odd_;
   std::string program_;
-  ScheduleSpec spec_;
+  ScheduleRequest request_;
 };
 
 TEST_F(ScheduleUnitFiles, TheUnitsSayWhatTheScheduleIs) {
-  ASSERT_EQ(UnitTextProblem(spec_), "");
-  const std::string name = ScheduleUnitName(spec_.procedure);
-  const std::string service = ServiceUnitText(spec_);
-  const std::string timer = TimerUnitText(spec_, name);
+  ASSERT_EQ(UnitTextProblem(request_), "");
+  const std::string name = ScheduleUnitName(request_.procedure);
+  const std::string service = ServiceUnitText(request_);
+  const std::string timer = TimerUnitText(request_, name);
   EXPECT_EQ(UnitValue(timer, "OnCalendar"), "*-*-* 03:00:00");
   EXPECT_EQ(UnitValue(timer, "Persistent"), "true");
   EXPECT_EQ(UnitValue(timer, "Unit"), name + ".service");
   EXPECT_EQ(UnitValue(timer, "WantedBy"), "timers.target");
-  EXPECT_EQ(UnitValue(timer, "X-TallyboxProcedure"), spec_.procedure);
+  EXPECT_EQ(UnitValue(timer, "X-TallyboxProcedure"), request_.procedure);
   EXPECT_EQ(UnitValue(service, "Type"), "oneshot");
   EXPECT_EQ(UnitValue(service, "Nice"), "10");
   EXPECT_EQ(UnitValue(service, "IOSchedulingClass"), "best-effort");
@@ -136,18 +136,18 @@ TEST_F(ScheduleUnitFiles, TheUnitsSayWhatTheScheduleIs) {
 
 TEST_F(ScheduleUnitFiles, SystemdTakesTheUnitsAndFindsTheProgramThroughTheQuoting) {
   if (FindProgram("systemd-analyze").empty()) GTEST_SKIP() << "systemd-analyze is not installed";
-  const std::string name = ScheduleUnitName(spec_.procedure);
-  const ChildResult good = Verify(ServiceUnitText(spec_), TimerUnitText(spec_, name));
+  const std::string name = ScheduleUnitName(request_.procedure);
+  const ChildResult good = Verify(ServiceUnitText(request_), TimerUnitText(request_, name));
   EXPECT_EQ(good.status, 0) << good.out << good.err;
   // The same units with the program's path written as it is: systemd
   // reads another path from it (the check above can fail).
-  std::string naive = ServiceUnitText(spec_);
+  std::string naive = ServiceUnitText(request_);
   const size_t at = naive.find("ExecStart=");
-  naive.replace(at, naive.find('\n', at) - at, "ExecStart=" + spec_.tlbx + " --batch run x");
-  const ChildResult bad = Verify(naive, TimerUnitText(spec_, name));
+  naive.replace(at, naive.find('\n', at) - at, "ExecStart=" + request_.tlbx + " --batch run x");
+  const ChildResult bad = Verify(naive, TimerUnitText(request_, name));
   EXPECT_NE(bad.status, 0) << bad.err;
   // A calendar systemd does not take is refused by the check as well.
-  ScheduleSpec wrong = spec_;
+  ScheduleRequest wrong = request_;
   wrong.calendar = "every day";
   EXPECT_NE(Verify(ServiceUnitText(wrong), TimerUnitText(wrong, name)).status, 0);
 }
@@ -155,7 +155,7 @@ TEST_F(ScheduleUnitFiles, SystemdTakesTheUnitsAndFindsTheProgramThroughTheQuotin
 TEST_F(ScheduleUnitFiles, TheCrontabLineGivesTheProgramItsWordsThroughCronAndTheShell) {
   std::string fields;
   ASSERT_TRUE(CrontabTimes("Mon 03:30", &fields));
-  const std::string line = CrontabLine(spec_, fields);
+  const std::string line = CrontabLine(request_, fields);
   ASSERT_EQ(line.rfind("30 3 * * 1 ", 0), 0u) << line;
   std::string command = line.substr(std::string("30 3 * * 1 ").size());
   // What cron does with the command: an unescaped '%' would end it, "\%"
@@ -169,20 +169,20 @@ TEST_F(ScheduleUnitFiles, TheCrontabLineGivesTheProgramItsWordsThroughCronAndThe
   if (FindProgram("ionice").empty() || FindProgram("nice").empty()) GTEST_SKIP() << "nice or ionice missing";
   const ChildResult r = RunChild({"/bin/sh", "-c", cron});
   ASSERT_EQ(r.status, 0) << r.err << "\n" << cron;
-  EXPECT_EQ(r.out, spec_.settingsFolder + "\n--batch\nrun\n" + spec_.procedure + "\n");
+  EXPECT_EQ(r.out, request_.settingsFolder + "\n--batch\nrun\n" + request_.procedure + "\n");
 }
 
 TEST_F(ScheduleUnitFiles, ALineEndInAPathIsRefused) {
-  ScheduleSpec s = spec_;
+  ScheduleRequest s = request_;
   s.procedure = "/home/me/a\nExecStartPre=/bin/rm -rf ~/x.prc";
   EXPECT_NE(UnitTextProblem(s), "");
-  s = spec_;
+  s = request_;
   s.settingsFolder = "/home/me/\t";
   EXPECT_NE(UnitTextProblem(s), "");
-  s = spec_;
+  s = request_;
   s.procedure = "DAILY.PRC";
   EXPECT_NE(UnitTextProblem(s), "");
-  s = spec_;
+  s = request_;
   s.tlbx = "/opt/it's/tlbx";
   EXPECT_NE(UnitTextProblem(s), "");
 }
