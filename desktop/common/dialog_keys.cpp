@@ -19,13 +19,8 @@ class FirstFocusSelection : public QObject {
     dialog->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
       if (!armed_ || now == nullptr || now->window() != dialog_) return;
+      if (QGuiApplication::mouseButtons() == Qt::NoButton) FirstFocus(now);
       armed_ = false;
-      auto* edit = qobject_cast<QLineEdit*>(now);
-      if (edit == nullptr || QGuiApplication::mouseButtons() != Qt::NoButton) return;
-      QPointer<QLineEdit> target = edit;
-      QTimer::singleShot(0, this, [target] {
-        if (target && target->hasFocus()) target->selectAll();
-      });
     });
   }
 
@@ -35,18 +30,23 @@ class FirstFocusSelection : public QObject {
       // The focus may be there already when the window was active before.
       if (QWidget* focus = dialog_->focusWidget(); focus && focus->hasFocus()) {
         armed_ = false;
-        if (auto* edit = qobject_cast<QLineEdit*>(focus)) {
-          QPointer<QLineEdit> target = edit;
-          QTimer::singleShot(0, this, [target] {
-            if (target && target->hasFocus()) target->selectAll();
-          });
-        }
+        FirstFocus(focus);
       }
     }
     return false;
   }
 
  private:
+  // Once the focus change has been handled, as the edit's own focus-in
+  // may place the caret.
+  void FirstFocus(QWidget* widget) {
+    QPointer<QLineEdit> edit = qobject_cast<QLineEdit*>(widget);
+    if (!edit) return;
+    QTimer::singleShot(0, this, [edit] {
+      if (edit && edit->hasFocus()) edit->selectAll();
+    });
+  }
+
   QWidget* dialog_;
   bool armed_ = false;
 };
