@@ -19,6 +19,7 @@
 #include "platform/archive_state.h"
 #include "platform/file_faults.h"
 #include "savesets/media_dialog.h"
+#include "shell/stat_fields.h"
 #include "tests/support/test_host.h"
 
 namespace backup_test {
@@ -195,7 +196,12 @@ class BackupPipelineTest : public BackupTest {
     }
     r.lines = host.InfoLines();
     r.boxes = host.BoxTexts();
-    for (const auto& t : host.StatTexts()) r.fields.push_back(std::to_string(t.field) + "=" + t.text);
+    for (const auto& t : host.StatTexts()) {
+      // Without a volume size the remaining capacity is the file system's
+      // free space, which other processes change between two runs.
+      const bool freeSpace = t.field == kSaveStatRemaining && sc.volumeSize == 0;
+      r.fields.push_back(std::to_string(t.field) + "=" + (freeSpace ? std::string("(free space)") : t.text));
+    }
     for (const auto& p : host.Progress()) r.progress.push_back(std::to_string(p.done) + "/" + std::to_string(p.total));
     for (const auto& m : host.MediaCalls()) r.media.push_back(std::to_string(m.volumeNumber) + " " + m.fileName);
     ArchiveStateForget();
