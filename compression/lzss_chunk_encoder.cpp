@@ -39,7 +39,6 @@ ChunkEncoder::ChunkEncoder(LzssChunkedSource& src, std::atomic<uint64_t>& knownE
                            uint64_t size, Pools& pools)
     : pools_(pools), reader_(src, knownEnd, from, size, pools.reads), pos_(from),
       block_(new Block(pools.blocks)) {
-  using lzss_internal::InsertNode;
   std::memset(e_.ring, 0, sizeof e_.ring);
   for (auto& c : e_.child) c = kLzssNil;
   for (auto& u : e_.parentSlot) u = kLzssNoSlot;
@@ -54,8 +53,7 @@ ChunkEncoder::ChunkEncoder(LzssChunkedSource& src, std::atomic<uint64_t>& knownE
     len_ += static_cast<int>(k);
   }
   if (len_ == 0) return;
-  for (uint32_t i = 1; i <= kLzssLongest; ++i) InsertNode(e_, r_ - i);
-  InsertNode(e_, r_);
+  lzss_internal::InsertFirst(e_, r_);
 }
 
 std::unique_ptr<Block> ChunkEncoder::TakeLastBlock(uint32_t* lastGroupItems, uint32_t* lastGroupAt) {

@@ -1,7 +1,8 @@
 // The LZSS encoder over any byte source, group sink and run policy; lzss.cpp
 // instantiates it for files and for memory. The trees are those of the
 // format's definition, word-wide comparisons find the same first
-// difference as a byte loop.
+// difference as a byte loop, and a string that repeats the last full-length
+// match one position on skips the walk that would end at its twin.
 #pragma once
 #include <cstdint>
 #include <cstring>
@@ -24,6 +25,21 @@ inline uint32_t ChildrenOf(const uint16_t* child, uint32_t p) {
   return v;
 }
 
+// A full-length match: r takes p's place and p leaves the tree. The next
+// string may repeat the one after p's.
+inline void ReplaceNode(LzssEncoderState& e, uint32_t p, uint32_t r) {
+  uint16_t* child = e.child;
+  uint16_t* up = e.parentSlot;
+  const uint32_t pc = ChildrenOf(child, p);
+  std::memcpy(child + 2 * static_cast<size_t>(r), &pc, 4);
+  up[pc & 0xFFFF] = static_cast<uint16_t>(2 * r);
+  up[pc >> 16] = static_cast<uint16_t>(2 * r + 1);
+  up[r] = up[p];
+  child[up[p]] = static_cast<uint16_t>(r);
+  up[p] = kLzssNoSlot;
+  e.repeatAt = (p + 1) & (kLzssRingSize - 1);
+}
+
 // Node indices are unsigned 32-bit values so that they serve as addresses
 // without a sign extension on the walk's critical path.
 __attribute__((noinline)) inline void InsertNode(LzssEncoderState& e, uint32_t r) {
@@ -32,7 +48,20 @@ __attribute__((noinline)) inline void InsertNode(LzssEncoderState& e, uint32_t r
   const uint8_t* key = ring + r;
   uint16_t* child = e.child;
   uint16_t* up = e.parentSlot;
-  uint32_t p = kLzssRingSize + 1 + key[0];
+  // The string after a full-length match's string: the last insertion's
+  // 18 bytes equal those at repeatAt - 1, so this string and repeatAt's
+  // agree in bytes 0..16. Where byte 17 agrees too and repeatAt is in the
+  // tree, that node is the one node of the tree that holds this string,
+  // where any walk would end: take its place without the walk.
+  uint32_t p = e.repeatAt;
+  if (up[p] != kLzssNoSlot && ring[p + 17] == key[17]) {
+    e.matchLength = kLzssLongest;
+    e.matchPosition = static_cast<int32_t>(p);
+    ReplaceNode(e, p, r);
+    return;
+  }
+  e.repeatAt = kLzssNoRepeat;
+  p = kLzssRingSize + 1 + key[0];
   child[2 * r] = child[2 * r + 1] = kLzssNil;
   // Bytes 1..16 as two big-endian words: comparing the words as numbers
   // compares the strings, and the leading zero bits of their XOR give the
@@ -123,16 +152,21 @@ __attribute__((noinline)) inline void InsertNode(LzssEncoderState& e, uint32_t r
     cp = cNext;
     bp = bNext;
   }
-  // A full-length match: r takes p's place and p leaves the tree.
-  const uint32_t pc = ChildrenOf(child, p);
-  std::memcpy(child + 2 * static_cast<size_t>(r), &pc, 4);
-  up[pc & 0xFFFF] = static_cast<uint16_t>(2 * r);
-  up[pc >> 16] = static_cast<uint16_t>(2 * r + 1);
-  up[r] = up[p];
-  child[up[p]] = static_cast<uint16_t>(r);
-  up[p] = kLzssNoSlot;
   e.matchLength = static_cast<int32_t>(matchLength);
   e.matchPosition = static_cast<int32_t>(matchPosition);
+  ReplaceNode(e, p, r);
+}
+
+// The strings of the F positions before r, nearest first, then r's: the
+// trees at the start. Inserted backwards, a string is no repeat of the last
+// one's successor, so no insertion here tries repeatAt.
+inline void InsertFirst(LzssEncoderState& e, uint32_t r) {
+  for (uint32_t i = 1; i <= kLzssLongest; ++i) {
+    e.repeatAt = kLzssNoRepeat;
+    InsertNode(e, r - i);
+  }
+  e.repeatAt = kLzssNoRepeat;
+  InsertNode(e, r);
 }
 
 inline void DeleteNode(LzssEncoderState& e, uint32_t p) {
@@ -200,8 +234,7 @@ int64_t EncodeStream(LzssEncoderState& e, Source& src, Sink& out, Run& run, uint
   int len = static_cast<int>(src.ReadFirst(e.ring + r, F));
   uint64_t readTotal = static_cast<uint64_t>(len);
   if (len == 0) return 0;
-  for (uint32_t i = 1; i <= F; ++i) InsertNode(e, r - i);
-  InsertNode(e, r);
+  InsertFirst(e, r);
 
   uint8_t* ring = e.ring;
   do {

@@ -20,6 +20,9 @@ constexpr uint16_t kLzssNil = kLzssRingSize;             // 4096
 // that holds it, so relinking never asks which side it hangs on.
 constexpr int kLzssNodes = kLzssRingSize + 257;
 constexpr uint16_t kLzssNoSlot = 0xFFFF;  // the position is in no tree
+// No position to try for a repeat; its parent slot is never written and
+// stays kLzssNoSlot.
+constexpr uint32_t kLzssNoRepeat = kLzssRingSize + 1;
 
 struct LzssEncoderState {
   // Positions 0..4095 and a copy of 0..16 at 4096..4112; the rest pads
@@ -27,7 +30,12 @@ struct LzssEncoderState {
   alignas(64) uint8_t ring[kLzssRingSize + kLzssLongest - 1 + 15];
   // Children apart from parents: a tree walk touches only these and the ring.
   alignas(64) uint16_t child[2 * kLzssNodes];
-  uint16_t parentSlot[kLzssRingSize + 1];
+  // Positions, the NIL node and kLzssNoRepeat.
+  uint16_t parentSlot[kLzssRingSize + 2];
+  // The position after the last full-length match's node when the last
+  // insertion ended in one, else kLzssNoRepeat: where the next string is
+  // tried first.
+  uint32_t repeatAt;
   int32_t matchLength;
   int32_t matchPosition;
   uint8_t group[17];

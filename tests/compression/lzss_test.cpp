@@ -184,8 +184,12 @@ TEST_F(LzssTest, MatchesTheReferenceOnLargeInputs) {
 // Inputs that drive the trees into their corner cases: strings equal in
 // their first 8 or 16 bytes after the first (the comparison past the first
 // word), full-length matches replacing nodes at every period below 18,
-// sorted insertions that build long one-sided paths, and the bytes on both
-// sides of 0x80 (an ordering of signed bytes would differ).
+// sorted insertions that build long one-sided paths, the bytes on both
+// sides of 0x80 (an ordering of signed bytes would differ), and copies of
+// pieces of one passage, whose full-length matches are followed by strings
+// that repeat, that break off at byte 17, or whose twin has been replaced
+// or has left the window (the passage of 5000 bytes is longer than the
+// ring), and starts that repeat the zero bytes before them.
 TEST_F(LzssTest, MatchesTheReferenceWhereTheTreesAreAwkward) {
   lzss_reference::Encoder reference;
   uint64_t seed = 77;
@@ -226,6 +230,24 @@ TEST_F(LzssTest, MatchesTheReferenceWhereTheTreesAreAwkward) {
     inputs.emplace_back("bytes around 0x80", v);
   }
   inputs.emplace_back("two-letter alphabet", noise(300000, 0x01));
+  for (size_t zeros : {1, 17}) {
+    // The strings before the start are zero bytes, inserted backwards.
+    const Bytes unit = noise(16, 0xFF);
+    Bytes v(zeros, 0);
+    while (v.size() < 20000) v.insert(v.end(), unit.begin(), unit.end());
+    inputs.emplace_back(std::to_string(zeros) + " zero bytes, then a period of 16", v);
+  }
+  for (size_t passage : {300, 5000}) {
+    const Bytes from = noise(passage, 0xFF);
+    Bytes v;
+    while (v.size() < 300000) {
+      const size_t at = lzss_samples::NextRandom(seed) % (passage - 60);
+      const size_t n = 18 + lzss_samples::NextRandom(seed) % 43;
+      v.insert(v.end(), from.begin() + static_cast<long>(at), from.begin() + static_cast<long>(at + n));
+      if (lzss_samples::NextRandom(seed) % 4 == 0) v.push_back(static_cast<uint8_t>(lzss_samples::NextRandom(seed) >> 24));
+    }
+    inputs.emplace_back("pieces of a passage of " + std::to_string(passage), v);
+  }
   for (const auto& [what, data] : inputs) {
     const Bytes expected = reference.Encode(data);
     Bytes got;
