@@ -9,6 +9,7 @@
 #include "backup/file_selection.h"
 #include "compression/check_code.h"
 #include "compression/dict.h"
+#include "compression/dict_file_encoder.h"
 #include "compression/lzss.h"
 #include "compression/lzss_chunked.h"
 #include "inspect/index_list.h"
@@ -61,17 +62,6 @@ uint32_t ReadPiece(FileHandle f, uint32_t n, bool* failed) {
   if (delivered < n) std::memset(CopyBuffer + delivered, 0, n - delivered);
   return n - delivered;
 }
-
-// What decides an entry's archive bit and its lines once its data are
-// read: the source's status then, and whether it still had its listed
-// size and last-write time.
-struct SourceVerdict {
-  bool unchanged = false;
-  bool grew = false;
-  int readError = 0;
-  FileStatus status{};
-  std::string hostPath;
-};
 
 // The line of an entry stored with zeros in place of data: those its
 // source could not deliver because a read failed, or because it shrank.
@@ -183,64 +173,78 @@ class PositionalSource : public LzssChunkedSource {
   FileHandle f_;
 };
 
-// LZSS of a large source into the temporary file, on the run's threads.
+// LZSS of a large source into the temporary file, on the threads given.
 // The packed output arrives here in order; with it the progress the
-// encoder has reached is shown and the stop question asked. Bytes output,
-// -1 on a failed write, -2 when the user stopped.
-int64_t EncodeLargeLzss(const BackupRunRecord& run, FileHandle source, uint32_t size, FileHandle output,
-                        uint32_t* padded) {
+// encoder has reached goes to the watch and its stop question is asked.
+// Bytes output, -1 on a failed write, -2 when stopped.
+int64_t EncodeLargeLzss(const SpoolThreads& how, FileHandle source, uint32_t size, FileHandle output,
+                        PackWatch& watch, uint32_t* padded) {
   PositionalSource src(source);
-  std::atomic<bool> stop{false};
+  std::atomic<bool> never{false};
   std::vector<uint32_t> progress;
   LzssChunkedOptions options;
-  // The run thread stitches; the others encode, sharing the run's
-  // helpers with the entry pipeline's workers.
-  options.threads = run.threads - 1;
-  options.budget = run.helpers;
+  options.threads = how.threads;
+  options.budget = how.budget;
   options.memoryLimit = LzssChunkedMemoryFor(options.threads, PhysicalMemoryBytes());
-  options.stop = &stop;
+  options.stop = how.stop != nullptr ? how.stop : &never;
   options.progressStep = kEncodeProgressStep;
   options.progress = &progress;
   size_t shown = 0;
   bool stopped = false;
   auto showProgress = [&] {
-    for (; shown < progress.size(); ++shown) ScaledProgress(SaveStatProgress, progress[shown], size);
+    for (; shown < progress.size(); ++shown) watch.Progress(progress[shown], size);
   };
   const auto put = [&](const uint8_t* data, size_t n) {
     showProgress();
-    if (UserStops(StatDialog::kSave, run.owner, kMsgStopBackup)) {
+    if (watch.Stop()) {
       stopped = true;
       return false;
     }
     return FileWriteAll(output, data, static_cast<uint32_t>(n));
   };
   const int64_t r = LzssEncodeChunked(src, size, options, put, padded);
-  if (stopped) return -2;
+  if (stopped || r == -2) return -2;
   showProgress();
-  if (r >= 0 && UserStops(StatDialog::kSave, run.owner, kMsgStopBackup)) return -2;
+  if (r >= 0 && watch.Stop()) return -2;
   return r < 0 ? -1 : r;
 }
 
+// The dictionary codec on a large source: DictEncode with the run
+// thread's own state and dialogs, or the caller's state reporting to the
+// watch. Bytes output, -1 on a failed write, -2 when stopped.
+int64_t EncodeLargeDict(const SpoolThreads& how, FileHandle source, uint32_t size, FileHandle output,
+                        PackWatch& watch, bool* padded) {
+  if (how.dict == nullptr) {
+    const int64_t r = DictEncode(how.owner, source, size, output, kEncodeProgressStep);
+    *padded = DictSource.zeroFilled > 0;
+    return r;
+  }
+  int64_t zeros = 0;
+  const int64_t r = DictEncodeFile(*how.dict, source, size, output, kEncodeProgressStep, watch, &zeros);
+  *padded = zeros > 0;
+  return r;
+}
+
 // A large entry's data compressed into the temporary file, when that is
-// allowed and makes them smaller. On 1 the data are in `packed`, rewound,
-// and method and entry.storedSize say how they are stored; on 0 nothing was
-// gained and the source is rewound; -2: the user stopped the backup.
-int TryCompression(SelectedFile& entry, const BackupRunRecord& run, FileHandle source, OwnedFile& packed,
-                   uint16_t* method) {
-  const BackupJob& job = *run.job;
+// allowed and makes them smaller: 1, 0 (nothing gained: the source is
+// rewound) or -2 (stopped), as SpooledEntry::compressed.
+int TryCompression(const SelectedFile& entry, const BackupJob& job, FileHandle source, const SpoolThreads& how,
+                   PackWatch& watch, SpooledEntry* out) {
   if (!CompressionAllowed(entry, job)) return 0;
   // A file whose size changed since it was listed is stored, so that its
   // data always match the size its FileInfo announces.
   FileStatus status;
   if (!FileStatusOf(source, &status) || status.size != entry.size) return 0;
+  OwnedFile& packed = out->packed;
   packed.Reset(OpenNamelessTempFile());
   if (!packed.IsOpen()) return 0;
   const bool speed = (job.flags & BJ_SPEED_PRIORITY) != 0;
-  SaveStatText(kSaveStatActivity, msg(kMsgCompressing));
+  watch.Compressing(true);
   uint32_t lzssPadded = 0;
-  const int64_t r = speed ? DictEncode(run.owner, source, entry.size, packed.get(), kEncodeProgressStep)
-                          : EncodeLargeLzss(run, source, entry.size, packed.get(), &lzssPadded);
-  SaveStatText(kSaveStatActivity, "");
+  bool dictPadded = false;
+  const int64_t r = speed ? EncodeLargeDict(how, source, entry.size, packed.get(), watch, &dictPadded)
+                          : EncodeLargeLzss(how, source, entry.size, packed.get(), watch, &lzssPadded);
+  watch.Compressing(false);
   if (r == -2) return -2;
   if (r < 0 || static_cast<uint32_t>(r) >= entry.size) {
     FileSeek(source, 0, FILE_BEGIN);
@@ -248,44 +252,32 @@ int TryCompression(SelectedFile& entry, const BackupRunRecord& run, FileHandle s
     return 0;
   }
   FileSeek(packed.get(), 0, FILE_BEGIN);
-  *method = speed ? kMethodDict : kMethodLzss;
-  entry.storedSize = static_cast<uint32_t>(r);
-  const bool padded = speed ? DictSource.zeroFilled > 0 : lzssPadded > 0;
-  SayPadding(entry, padded, FileReadError(source));
+  out->method = speed ? kMethodDict : kMethodLzss;
+  out->storedSize = static_cast<uint32_t>(r);
+  out->padded = speed ? dictPadded : lzssPadded > 0;
+  out->readError = FileReadError(source);
   return 1;
+}
+
+// The run thread's own spooling: the run's threads beside it, its codec
+// states and dialogs.
+SpoolThreads RunThreadSpool(const BackupRunRecord& run) {
+  SpoolThreads how;
+  // The run thread stitches; the others encode, sharing the run's helpers
+  // with the entry pipeline's workers.
+  how.threads = run.threads - 1;
+  how.budget = run.helpers;
+  how.owner = run.owner;
+  return how;
 }
 
 // A source above the in-memory limit: compressed into a temporary file,
 // or copied from the source itself.
 int EncodeLargeEntry(SelectedFile& entry, BackupRunRecord& run, SaveSet& s, OwnedFile& source) {
-  OwnedFile packed;
-  uint16_t method = kMethodStored;
-  const int compressed = TryCompression(entry, run, source.get(), packed, &method);
-  if (compressed == -2) {
-    InfoLine(msg(kMsgRunStopped));
-    return kRunFailed;
-  }
-  // A file that changed while it was read keeps its archive bit, so the
-  // next differential backup takes it again. A compressed source is judged
-  // and closed once it has been read; a stored one once its data are copied.
-  SourceVerdict verdict;
-  if (compressed == 1) {
-    verdict = JudgeSource(source.get(), entry, true);
-    source.Close();
-  }
-  const uint32_t dataSize = method == kMethodStored ? entry.size : entry.storedSize;
-  int result = WriteEntryHead(entry, method, dataSize, run, s);
-  if (result == kRunOk) {
-    uint32_t missing = 0;
-    result = CopyEntryData(compressed == 1 ? packed.get() : source.get(), dataSize, run, s, &missing);
-    // A compressed source's padding was said when it was compressed.
-    SayPadding(entry, missing != 0, compressed == 1 ? 0 : FileReadError(source.get()));
-    if (result == kRunOk) result = WriteCheckCode(CheckCodeValue(), run, s);
-    if (compressed != 1) verdict = JudgeSource(source.get(), entry, missing == 0);
-  }
-  const uint32_t stored = compressed == 1 ? entry.storedSize : entry.size;
-  return FinishEntry(entry, result, verdict.grew, verdict.unchanged, verdict.status, verdict.hostPath,
-                     stored);
+  SpooledEntry spooled;
+  LivePackWatch watch(run.owner);
+  SpoolEntry(entry, *run.job, source, RunThreadSpool(run), watch, &spooled);
+  return WriteSpooledEntry(entry, spooled, source, run, s);
 }
 
 }  // namespace
@@ -299,6 +291,45 @@ void MakeFileInfo(FileInfo* info, uint16_t method, uint32_t dataSize, const Sele
   info->lastWriteTime = entry.lastWriteTime;
   info->method = method;
   info->dataSize = dataSize;
+}
+
+void SpoolEntry(const SelectedFile& entry, const BackupJob& job, OwnedFile& source, const SpoolThreads& how,
+                PackWatch& watch, SpooledEntry* out) {
+  out->compressed = TryCompression(entry, job, source.get(), how, watch, out);
+  // A file that changed while it was read keeps its archive bit, so the
+  // next differential backup takes it again. A compressed source is judged
+  // and closed once it has been read; a stored one once its data are copied.
+  if (out->compressed == 1) {
+    out->verdict = JudgeSource(source.get(), entry, true);
+    source.Close();
+  }
+}
+
+int WriteSpooledEntry(SelectedFile& entry, SpooledEntry& spooled, OwnedFile& source, BackupRunRecord& run,
+                      SaveSet& s) {
+  if (spooled.compressed == -2) {
+    InfoLine(msg(kMsgRunStopped));
+    return kRunFailed;
+  }
+  const bool compressed = spooled.compressed == 1;
+  if (compressed) {
+    entry.storedSize = spooled.storedSize;
+    SayPadding(entry, spooled.padded, spooled.readError);
+  }
+  SourceVerdict& verdict = spooled.verdict;
+  const uint16_t method = compressed ? spooled.method : kMethodStored;
+  const uint32_t dataSize = compressed ? entry.storedSize : entry.size;
+  int result = WriteEntryHead(entry, method, dataSize, run, s);
+  if (result == kRunOk) {
+    uint32_t missing = 0;
+    result = CopyEntryData(compressed ? spooled.packed.get() : source.get(), dataSize, run, s, &missing);
+    // A compressed source's padding was said before its head.
+    SayPadding(entry, missing != 0, compressed ? 0 : FileReadError(source.get()));
+    if (result == kRunOk) result = WriteCheckCode(CheckCodeValue(), run, s);
+    if (!compressed) verdict = JudgeSource(source.get(), entry, missing == 0);
+  }
+  const uint32_t stored = compressed ? entry.storedSize : entry.size;
+  return FinishEntry(entry, result, verdict.grew, verdict.unchanged, verdict.status, verdict.hostPath, stored);
 }
 
 int CopyEntryData(FileHandle f, uint32_t n, BackupRunRecord& run, SaveSet& s, uint32_t* missing) {

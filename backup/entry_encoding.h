@@ -6,12 +6,16 @@
 // (backup/packed_entry.h); larger ones are compressed into a temporary
 // file.
 #pragma once
+#include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "backup/backup_job.h"
 #include "backup/packed_entry.h"
 #include "backup/selected_file.h"
+#include "compression/dict_state.h"
 #include "compression/stat_dialog_run.h"
+#include "compression/thread_budget_core.h"
 #include "platform/file.h"
 #include "savesets/file_info.h"
 #include "savesets/save_set.h"
@@ -60,6 +64,61 @@ int ReportUnopenedSource(const SelectedFile& entry, SourceOpening how, BackupRun
 // archive bit (cleared for the identity the packing recorded) and its
 // tally. 1, or 2 with line 2036 (also for a packing the user stopped).
 int WritePackedEntry(SelectedFile& entry, const PackedEntry& packed, BackupRunRecord& run, SaveSet& s);
+
+// What decides an entry's archive bit and its lines once its data are
+// read: the source's status then, and whether it still had its listed
+// size and last-write time.
+struct SourceVerdict {
+  bool unchanged = false;
+  bool grew = false;
+  int readError = 0;
+  FileStatus status{};
+  std::string hostPath;
+};
+
+// A file above the in-memory limit compressed into a temporary file of its
+// own, away from the save set: by the run thread, or by a worker of the
+// entry pipeline (nothing here calls a run service; what the encoder
+// reports goes to the watch).
+struct SpooledEntry {
+  // 1: the data are in `packed`, rewound, and method and storedSize say
+  // how; 0: compression is not allowed or gained nothing, the source is
+  // stored from its start; -2: the encoding was stopped.
+  int compressed = 0;
+  uint16_t method = 0;
+  uint32_t storedSize = 0;
+  OwnedFile packed;
+  bool padded = false;  // zero bytes stood in for source bytes
+  int readError = 0;    // the error a read of the source met, or 0
+  // A compressed source is judged, and closed, once it has been read.
+  SourceVerdict verdict;
+};
+
+// What a spooled encoding runs on. LZSS cuts the source into chunks for
+// `threads` encoder threads that share `budget` (1: the calling thread
+// alone); the dictionary codec runs on the calling thread, with `dict`
+// (nullptr: the run thread's own state and dialogs, for `owner`). `stop`
+// set ends the encoding early, as the watch's Stop does.
+struct SpoolThreads {
+  int threads = 1;
+  ThreadBudget* budget = nullptr;
+  const std::atomic<bool>* stop = nullptr;
+  DictState* dict = nullptr;
+  Window owner = nullptr;
+};
+
+// Compresses the open source's data into a temporary file when the job
+// allows it and it makes them smaller (a source whose size changed since
+// it was listed is stored); the source stays open for a stored entry.
+void SpoolEntry(const SelectedFile& entry, const BackupJob& job, OwnedFile& source, const SpoolThreads& how,
+                PackWatch& watch, SpooledEntry* out);
+
+// Writes a spooled entry after its path line: the line of its padding,
+// block head, index entry, data (from the temporary file or the source),
+// check code; then the lines about its source, its archive bit and its
+// tally. 1, or 2 with line 2036 (also for an encoding that was stopped).
+int WriteSpooledEntry(SelectedFile& entry, SpooledEntry& spooled, OwnedFile& source, BackupRunRecord& run,
+                      SaveSet& s);
 
 // Copies n bytes from the file's current position into the save set in
 // pieces of 65,536 bytes, with the check code over them: 1 or 2. Bytes the

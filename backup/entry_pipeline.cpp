@@ -24,26 +24,34 @@ struct Report {
   int64_t total;
 };
 
+// With a lock, the reports are added under it: the run thread replays
+// those of a spooled entry while they come.
 class RecordingWatch : public PackWatch {
  public:
-  RecordingWatch(std::vector<Report>* reports, const std::atomic<bool>& stop)
-      : reports_(reports), stop_(stop) {}
-  void Compressing(bool on) override {
-    reports_->push_back({on ? Report::kCompressing : Report::kCompressed, 0, 0});
-  }
-  void Progress(int64_t done, int64_t total) override { reports_->push_back({Report::kProgress, done, total}); }
+  RecordingWatch(std::vector<Report>* reports, const std::atomic<bool>& stop, Mutex* lock = nullptr)
+      : reports_(reports), stop_(stop), lock_(lock) {}
+  void Compressing(bool on) override { Add({on ? Report::kCompressing : Report::kCompressed, 0, 0}); }
+  void Progress(int64_t done, int64_t total) override { Add({Report::kProgress, done, total}); }
   bool Stop() override { return stop_.load(std::memory_order_relaxed); }
 
  private:
+  void Add(const Report& r) {
+    if (lock_ == nullptr) {
+      reports_->push_back(r);
+      return;
+    }
+    MutexLock lock(*lock_);
+    reports_->push_back(r);
+  }
   std::vector<Report>* reports_;
   const std::atomic<bool>& stop_;
+  Mutex* lock_;
 };
 
 // The reports as the run thread's own packing would have made them, the
 // stop question after each progress report as the encoder asks it after
 // each item: false when it was answered Yes.
-bool Replay(const std::vector<Report>& reports, Window owner) {
-  LivePackWatch live(owner);
+bool Replay(const std::vector<Report>& reports, LivePackWatch& live) {
   for (const Report& r : reports) {
     switch (r.kind) {
       case Report::kCompressing: live.Compressing(true); break;
@@ -57,6 +65,11 @@ bool Replay(const std::vector<Report>& reports, Window owner) {
   return true;
 }
 
+bool Replay(const std::vector<Report>& reports, Window owner) {
+  LivePackWatch live(owner);
+  return Replay(reports, live);
+}
+
 // What an entry costs the window beside its data: its slot and the
 // allocations' bookkeeping.
 constexpr size_t kSlotCharge = 256;
@@ -68,6 +81,12 @@ size_t ChargeBefore(const SelectedFile& entry) {
   return kSlotCharge + n + 1 + PackedWorstCase(n);
 }
 
+// A spooled entry's data go to its temporary file: the window holds only
+// its slot and the reports of its encoding.
+size_t SpoolCharge(const SelectedFile& entry) {
+  return kSlotCharge + (entry.size / kEncodeProgressStep + 8) * sizeof(Report);
+}
+
 constexpr int kOpened = 1;
 constexpr int kPacked = 2;
 
@@ -77,12 +96,18 @@ constexpr int kPacked = 2;
 // it; the run thread reads a field only once `stage` says it is final (the
 // stage is set under the lock, after the fields, and read under it).
 struct EntryPipeline::Slot {
+  // Set by the taker, before any worker sees the slot.
+  bool spooled = false;
   // Set by the worker (kOpened, then kPacked); read by the run thread.
   std::atomic<int> stage{0};
   // Written by the worker before kOpened; read by the run thread after.
   SourceOpening opening = SourceOpening::kFailed;
   // Written by the worker before kPacked; read by the run thread after.
   PackedEntry packed;
+  SpooledEntry spool;
+  OwnedFile source;  // a spooled entry's, while it is stored from it
+  // For a spooled entry added under the pipeline's lock, and read under
+  // it while they come; else as `packed`.
   std::vector<Report> reports;
   // Under the pipeline's lock: set by the worker that takes the entry and
   // lowered once it is packed; the run thread gives it back on release.
@@ -92,17 +117,26 @@ struct EntryPipeline::Slot {
 bool EntryPipeline::ForWorkers(const SelectedFile& entry) const {
   // An entry that is stored gains nothing from a worker: the run thread
   // copies it straight into the save set for less than the hand-over costs.
-  if (entry.isDirectory || !CompressionAllowed(entry, job_)) return false;
-  const uint64_t limit = InMemoryLimit();
-  if (entry.size <= limit) return true;
-  // The dictionary codec runs on one thread per file: larger files are
-  // spread only by packing several at once, within a share of the window.
-  // The LZSS encoder cuts a large file into chunks for every core on the
-  // run thread, which pays from a few chunks on.
-  const bool dictionary = (job_.flags & BJ_SPEED_PRIORITY) != 0;
-  const uint64_t whole = dictionary ? std::min<uint64_t>(memory_ / 4, kPipelineDictFactor * limit)
-                                    : kPipelineLzssFactor * limit;
-  return entry.size <= whole;
+  return !entry.isDirectory && CompressionAllowed(entry, job_);
+}
+
+bool EntryPipeline::Spooled(const SelectedFile& entry) const {
+  // The dictionary codec runs on one thread per file, so large files are
+  // spread only by encoding several at once; LZSS cuts each into chunks
+  // for the threads the others leave free.
+  return entry.size > kPipelineWholeFactor * InMemoryLimit();
+}
+
+bool EntryPipeline::Admits(const SelectedFile& e, size_t charge) const {
+  // The entry the run thread waits for is always let in, so the window
+  // never holds the run back.
+  if (next_ == written_) return true;
+  const bool room = held_ == 0 || (held_ + charge <= memory_ &&
+                                   static_cast<size_t>(next_ - written_) < kPipelineEntries);
+  if (!room) return false;
+  if (!Spooled(e) || spools_ == 0) return true;
+  const bool lzss = (job_.flags & BJ_SPEED_PRIORITY) == 0;
+  return spoolBytes_ + e.size <= kPipelineSpoolBytes && !(lzss && lzssSpools_ >= kPipelineLzssSpools);
 }
 
 EntryPipeline::EntryPipeline(const BackupJob& job, int32_t count, int workers, size_t memory, ThreadBudget* budget)
@@ -112,6 +146,7 @@ EntryPipeline::EntryPipeline(const BackupJob& job, int32_t count, int workers, s
       runSources_(sources_),
       memory_(memory),
       budget_(budget),
+      encoderThreads_(workers),
       slots_(static_cast<size_t>(count > 0 ? count : 0)) {
   MapLargeBlocksApart();
   // A thread the system will not start means fewer workers; with none the
@@ -168,18 +203,22 @@ void EntryPipeline::Serve() {
         }
         if (next_ >= count_) return;
         const SelectedFile& e = *SelectedFileAt(next_);
-        const size_t charge = ChargeBefore(e);
-        // The entry the run thread waits for is always let in, so the
-        // window never holds the run back.
-        const bool first = next_ == written_ || held_ == 0;
-        if (first || (held_ + charge <= memory_ &&
-                      static_cast<size_t>(next_ - written_) < kPipelineEntries)) {
+        const bool spooled = Spooled(e);
+        const size_t charge = spooled ? SpoolCharge(e) : ChargeBefore(e);
+        if (Admits(e, charge)) {
           i = next_++;
           slots_[static_cast<size_t>(i)] = std::make_unique<Slot>();
           slot = slots_[static_cast<size_t>(i)].get();
+          slot->spooled = spooled;
           slot->charged = charge;
           held_ += charge;
           if (held_ > peak_) peak_ = held_;
+          if (spooled) {
+            spoolBytes_ += e.size;
+            ++spools_;
+            if (!(job_.flags & BJ_SPEED_PRIORITY)) ++lzssSpools_;
+            peakSpools_ = std::max(peakSpools_, spools_);
+          }
           break;
         }
         ++waiting_;
@@ -188,22 +227,32 @@ void EntryPipeline::Serve() {
       }
     }
     // Outside the lock; only this worker touches the slot until its stage
-    // says it is done.
-    const ThreadShare share(budget_);
+    // says it is done. A spooled LZSS entry's chunk encoders take their
+    // shares themselves; this thread only stitches their output.
+    const bool stitches = slot->spooled && !(job_.flags & BJ_SPEED_PRIORITY) && encoderThreads_ > 1;
+    const ThreadShare share(stitches ? nullptr : budget_);
     Pack(i, *slot, states, sources);
   }
 }
 
 void EntryPipeline::Pack(int32_t i, Slot& slot, const EncoderStates& states, SourceCursor& sources) {
   const SelectedFile& entry = *SelectedFileAt(i);
-  OwnedFile source;
+  OwnedFile& source = slot.source;
   slot.opening = OpenEntrySource(entry, sources, &source);
   {
     MutexLock lock(mu_);
     slot.stage.store(kOpened);
     ready_.SignalAll();
   }
-  if (slot.opening == SourceOpening::kOpen) {
+  if (slot.opening == SourceOpening::kOpen && slot.spooled) {
+    RecordingWatch watch(&slot.reports, stop_, &mu_);
+    SpoolThreads how;
+    how.threads = encoderThreads_;
+    how.budget = budget_;
+    how.stop = &stop_;
+    how.dict = states.dict;
+    SpoolEntry(entry, job_, source, how, watch, &slot.spool);
+  } else if (slot.opening == SourceOpening::kOpen) {
     RecordingWatch watch(&slot.reports, stop_);
     PackEntry(entry, job_, source, states, watch, &slot.packed);
   }
@@ -240,6 +289,12 @@ void EntryPipeline::Release(int32_t i) {
   slot.swap(slots_[static_cast<size_t>(i)]);
   if (slot) held_ -= slot->charged;
   written_ = i + 1;
+  if (slot && slot->spooled) {
+    spoolBytes_ -= SelectedFileAt(i)->size;
+    --spools_;
+    if (!(job_.flags & BJ_SPEED_PRIORITY)) --lzssSpools_;
+    if (waiting_ > 0) admitted_.SignalAll();
+  }
   WakeWaitingWorkers();
 }
 
@@ -267,6 +322,7 @@ int EntryPipeline::Encode(int32_t i, SelectedFile& entry, BackupRunRecord& run, 
     return ReportUnopenedSource(entry, how, run);
   }
   InfoLine(entry.path.c_str());
+  if (slot.spooled) return WriteSpooled(i, slot, entry, run, s);
   if (WaitFor(i, kPacked, Meanwhile::kAskToStop, run.owner) == nullptr || !Replay(slot.reports, run.owner)) {
     // The slot stays until the workers are joined: one may still fill it.
     Stop();
@@ -274,6 +330,38 @@ int EntryPipeline::Encode(int32_t i, SelectedFile& entry, BackupRunRecord& run, 
     return kRunFailed;
   }
   const int result = WritePackedEntry(entry, slot.packed, run, s);
+  Release(i);
+  return result;
+}
+
+int EntryPipeline::WriteSpooled(int32_t i, Slot& slot, SelectedFile& entry, BackupRunRecord& run, SaveSet& s) {
+  // The encoder's reports are replayed while they come, so that the run's
+  // progress moves with the encoding of the entry it is at.
+  LivePackWatch live(run.owner);
+  std::vector<Report> batch;
+  size_t shown = 0;
+  for (;;) {
+    bool done;
+    {
+      MutexLock lock(mu_);
+      if (outOfMemory_) throw std::bad_alloc();
+      if (slot.reports.size() == shown && slot.stage.load() < kPacked) ready_.WaitFor(mu_, std::chrono::milliseconds(20));
+      done = slot.stage.load() >= kPacked;
+      batch.assign(slot.reports.begin() + static_cast<std::ptrdiff_t>(shown), slot.reports.end());
+      shown = slot.reports.size();
+    }
+    bool stops = !Replay(batch, live);
+    if (!stops && !done && batch.empty() && SaveAbortRequest.load(std::memory_order_relaxed))
+      stops = UserStops(StatDialog::kSave, run.owner, kMsgStopBackup);
+    if (stops) {
+      // The slot stays until the workers are joined: one still fills it.
+      Stop();
+      InfoLine(msg(kMsgRunStopped));
+      return kRunFailed;
+    }
+    if (done) break;
+  }
+  const int result = WriteSpooledEntry(entry, slot.spool, slot.source, run, s);
   Release(i);
   return result;
 }

@@ -4,9 +4,12 @@
 // encoder reported is recorded and replayed by the run thread, which
 // writes every entry exactly as a run on one thread does (same bytes,
 // lines, fields, progress, questions and volume changes, in the same
-// order). Directories and files above the in-memory limit are left to the
-// run thread, except larger files that are compressed, which the workers
-// pack in memory too (see ForWorkers).
+// order). Directories and stored files are left to the run thread.
+// Compressed files up to a few times the in-memory limit are packed in
+// memory; larger ones are spooled: compressed by a worker straight from
+// the open source into a temporary file of their own (LZSS on chunk
+// encoders that share the run's threads), so that several share the cores
+// while the run thread copies the one before into the save set.
 #pragma once
 #include <atomic>
 #include <cstddef>
@@ -26,11 +29,16 @@
 constexpr size_t kPipelineMemory = 256u << 20;
 // At most this many entries between the run thread and the furthest worker.
 constexpr size_t kPipelineEntries = 8192;
-// Files above the in-memory limit that are compressed are packed by the
-// workers too, up to these multiples of the limit: the dictionary codec's
-// (within a quarter of the window) and LZSS's.
-constexpr uint64_t kPipelineDictFactor = 64;
-constexpr uint64_t kPipelineLzssFactor = 8;
+// Compressed files up to this multiple of the in-memory limit are packed
+// in memory by the workers (the window is charged for them whole); larger
+// ones are spooled.
+constexpr uint64_t kPipelineWholeFactor = 8;
+// Spooled entries taken and not yet written: at most this many source
+// bytes (their temporary files), and at most this many LZSS encodings
+// (each holds up to LzssChunkedMemoryFor(threads) of memory); the entry
+// the run thread waits for is always let in.
+constexpr uint64_t kPipelineSpoolBytes = uint64_t{1} << 30;
+constexpr int kPipelineLzssSpools = 2;
 
 class EntryPipeline {
  public:
@@ -45,8 +53,10 @@ class EntryPipeline {
   EntryPipeline(const EntryPipeline&) = delete;
   EntryPipeline& operator=(const EntryPipeline&) = delete;
 
-  // Whether the entry goes to the workers (else the run thread encodes it).
+  // Whether the entry goes to the workers (else the run thread encodes it),
+  // and whether they spool it.
   bool ForWorkers(const SelectedFile& entry) const;
+  bool Spooled(const SelectedFile& entry) const;
 
   // EncodeEntry for entry i, a file, on the run thread: 1 or 2.
   int Encode(int32_t i, SelectedFile& entry, BackupRunRecord& run, SaveSet& s);
@@ -54,10 +64,15 @@ class EntryPipeline {
   // Tells every worker to end.
   void Stop();
 
-  // The most bytes the window held at once (tests).
+  // The most bytes the window held at once, and the most spooled entries
+  // taken and not yet written at once (tests).
   size_t PeakMemory() const EXCLUDES(mu_) {
     MutexLock lock(mu_);
     return peak_;
+  }
+  int PeakSpools() const EXCLUDES(mu_) {
+    MutexLock lock(mu_);
+    return peakSpools_;
   }
 
  private:
@@ -65,6 +80,11 @@ class EntryPipeline {
   void Work() EXCLUDES(mu_);
   void Serve() EXCLUDES(mu_);
   void Pack(int32_t i, Slot& slot, const EncoderStates& states, SourceCursor& sources) EXCLUDES(mu_);
+  // Whether entry next_ may be taken now, and what it is charged.
+  bool Admits(const SelectedFile& e, size_t charge) const REQUIRES(mu_);
+  // The spooled entry i written, its reports replayed as they come: 1 or 2.
+  int WriteSpooled(int32_t i, Slot& slot, SelectedFile& entry, BackupRunRecord& run, SaveSet& s)
+      EXCLUDES(mu_);
   // Waits until slot i has reached stage and returns it; kAskToStop asks
   // the stop question meanwhile: nullptr when it was answered Yes. Throws
   // std::bad_alloc when a worker ran out of memory.
@@ -81,6 +101,8 @@ class EntryPipeline {
   SourceCursor runSources_;
   const size_t memory_;
   ThreadBudget* const budget_;
+  // The encoder threads of a spooled LZSS entry: the run's helpers.
+  const int encoderThreads_;
   std::atomic<bool> stop_{false};
   mutable Mutex mu_;
   // Entry i's slot, from the worker's taking it to the run thread's
@@ -92,6 +114,10 @@ class EntryPipeline {
   int32_t written_ GUARDED_BY(mu_) = 0;  // entries before this one are done with
   size_t held_ GUARDED_BY(mu_) = 0;      // bytes charged to the window
   size_t peak_ GUARDED_BY(mu_) = 0;
+  uint64_t spoolBytes_ GUARDED_BY(mu_) = 0;  // sources of spooled entries taken, not yet written
+  int spools_ GUARDED_BY(mu_) = 0;
+  int lzssSpools_ GUARDED_BY(mu_) = 0;
+  int peakSpools_ GUARDED_BY(mu_) = 0;
   int waiting_ GUARDED_BY(mu_) = 0;      // workers waiting for room
   bool outOfMemory_ GUARDED_BY(mu_) = false;  // a worker's allocation failed
   // Written by the constructor; then read by the run thread (Encode) and

@@ -85,6 +85,8 @@ struct Scenario {
   uint64_t volumeSize = 0;        // 0: one volume
   int continues = 400;            // media requests answered with Continue
   std::string openFails;          // files whose opens fail
+  std::string readFails;          // files whose reads fail, from the readFailsFrom-th on
+  int readFailsFrom = 1;
   bool changeAfterListing = false;
   bool append = false;
   int stopAtLine = 0;             // Cancel after this information line, answered Yes
@@ -133,6 +135,19 @@ class BackupPipelineTest : public BackupTest {
     put("sub/deeper/bigger-shrinks.txt", Text(9 * kLimit));
     put("sub/deeper/huge.txt", Text(70 * kLimit + 3));
     put("sub/deeper/z", Text(100));
+    // Spooled by the workers: compressed, not worth compressing, compressed.
+    put("large/l0.txt", Text(12 * kLimit));
+    put("large/l1.bin", Noise(10 * kLimit, 5));
+    put("large/l2.txt", Text(20 * kLimit + 9) + Noise(300, 2));
+    // Large enough for the chunked LZSS encoder on every core (above its
+    // smallest chunk), so that two of them share the threads at once.
+    if (chunked_) {
+      put("large/c0.txt", Text((4u << 20) + 4099) + Noise(70000, 4));
+      put("large/c1.txt", Noise(5000, 6) + Text((5u << 20) + 1));
+    } else {
+      fs::remove(Src("large/c0.txt"));
+      fs::remove(Src("large/c1.txt"));
+    }
     for (int i = 0; i < 40; ++i) put("many/f" + std::to_string(i), Text(40 + i * 53) + Noise(i * 7, i));
     const auto write = fs::file_time_type(std::chrono::hours(450000));
     for (const std::string& f : files_) fs::last_write_time(Src(f), write);
@@ -181,6 +196,14 @@ class BackupPipelineTest : public BackupTest {
       fault.andLater = true;
       AddFileFaultForTesting(fault);
     }
+    if (!sc.readFails.empty()) {
+      FileFault fault;
+      fault.operation = FileOperation::kRead;
+      fault.pathContains = sc.readFails;
+      fault.nth = sc.readFailsFrom;
+      fault.andLater = true;
+      AddFileFaultForTesting(fault);
+    }
     if (PrepareBackupRun(nullptr, job_, TheBackupRunRecord) < 1) return r;
     if (sc.changeAfterListing) ChangeAfterListing();
     r.result += BackupWorker(&TheBackupRunRecord);
@@ -226,10 +249,24 @@ class BackupPipelineTest : public BackupTest {
     }
   }
 
+  // The number of the information line that names the file (from 1), 0
+  // when none does.
+  static int LineNaming(const RunRecord& r, const std::string& name) {
+    for (size_t k = 0; k < r.lines.size(); ++k) {
+      if (r.lines[k] == name) return static_cast<int>(k + 1);
+    }
+    return 0;
+  }
+
   std::vector<std::string> files_;
   const time_t readTime_ = time(nullptr) - 600;
   bool filler_ = false;
+  bool chunked_ = false;
 };
+
+size_t OpenDescriptors() {
+  return static_cast<size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
 
 TEST_F(BackupPipelineTest, EveryCodecGivesTheSameSetAndLines) {
   const struct {
@@ -270,7 +307,8 @@ TEST_F(BackupPipelineTest, VolumeCutsAtEveryKindOfPlaceAndAnAppend) {
   const RunRecord whole = Run(Scenario{}, 1);
   ASSERT_EQ(whole.volumes.size(), 1u);
   std::vector<uint64_t> cuts;
-  for (const char* name : {"C:\\a.txt", "C:\\empty", "C:\\sub\\past-limit.txt"}) {
+  for (const char* name : {"C:\\a.txt", "C:\\empty", "C:\\sub\\past-limit.txt", "C:\\large\\l1.bin",
+                           "C:\\large\\l2.txt"}) {
     const IndexEntry* e = IndexListFirst();
     while (e != nullptr && std::strcmp(e->name, name) != 0) e = e->next.get();
     ASSERT_NE(e, nullptr) << name;
@@ -356,6 +394,73 @@ TEST_F(BackupPipelineTest, TheWorkersPackWithinTheThreadBudget) {
     EXPECT_GT(budget.TakenInAll(), 2);
   }
   EXPECT_EQ(budget.Peak(), 2);
+}
+
+// Several large files encoded at once by the workers (two on the chunked
+// LZSS encoder, sharing the threads): a stop while they are in flight, and
+// a source whose reads fail, end the run or go on with the lines and bytes
+// of the run on one thread; nothing is left open and no temporary file
+// stays behind.
+TEST_F(BackupPipelineTest, LargeFilesInFlightStopAndFailAsOnOneThread) {
+  chunked_ = true;
+  for (uint32_t flags : {0u, BJ_SPEED_PRIORITY}) {
+    SCOPED_TRACE(flags ? "dictionary" : "LZSS");
+    Scenario plain;
+    plain.flags = flags;
+    const RunRecord whole = Run(plain, 1);
+    for (const char* name : {"C:\\large\\c0.txt", "C:\\large\\l0.txt", "C:\\large\\c1.txt"}) {
+      SCOPED_TRACE(std::string("stopped at ") + name);
+      Scenario sc = plain;
+      sc.stopAtLine = LineNaming(whole, name);
+      ASSERT_GT(sc.stopAtLine, 0);
+      const size_t open = OpenDescriptors();
+      ExpectTheSameOnEveryThreadCount(sc, false, {0});
+      EXPECT_EQ(OpenDescriptors(), open);
+      EXPECT_TRUE(TempFolderEmpty());
+    }
+  }
+  const struct {
+    uint32_t flags;
+    const char* file;
+    int from;
+  } failures[] = {
+      {0, "c1.txt", 1}, {BJ_SPEED_PRIORITY, "c1.txt", 1}, {BJ_SPEED_PRIORITY, "c1.txt", 3},
+      {0, "l2.txt", 1}, {BJ_SPEED_PRIORITY, "l2.txt", 1},
+  };
+  for (const auto& f : failures) {
+    SCOPED_TRACE(std::string(f.flags ? "dictionary" : "LZSS") + ", reads of " + f.file + " fail from the " +
+                 std::to_string(f.from) + "th");
+    Scenario sc;
+    sc.flags = f.flags;
+    sc.readFails = f.file;
+    sc.readFailsFrom = f.from;
+    const size_t open = OpenDescriptors();
+    ExpectTheSameOnEveryThreadCount(sc, true, {2, 0});
+    EXPECT_EQ(OpenDescriptors(), open);
+    EXPECT_TRUE(TempFolderEmpty());
+  }
+}
+
+// Spooled entries taken ahead of a run thread that writes nothing: every
+// one of the dictionary codec's (their temporary files are all that grows),
+// two of LZSS's at once (each holds its chunk encoders' memory).
+TEST_F(BackupPipelineTest, SpooledEntriesAheadAreBounded) {
+  TestHost host;
+  for (uint32_t flags : {0u, BJ_SPEED_PRIORITY}) {
+    SCOPED_TRACE(flags ? "dictionary" : "LZSS");
+    job_.flags = (job_.flags & ~BJ_SPEED_PRIORITY) | flags;
+    const int32_t n = PrepareBackupRun(nullptr, job_, TheBackupRunRecord);
+    ASSERT_GT(n, 50);
+    int spooled = 0;
+    for (int32_t i = 0; i < n; ++i) {
+      const SelectedFile* e = SelectedFileAt(i);
+      if (e != nullptr && !e->isDirectory && e->size > kPipelineWholeFactor * kLimit) ++spooled;
+    }
+    ASSERT_GE(spooled, 4);
+    EntryPipeline pipeline(job_, n, 4, kPipelineMemory);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_EQ(pipeline.PeakSpools(), flags ? spooled : kPipelineLzssSpools);
+  }
 }
 
 }  // namespace
