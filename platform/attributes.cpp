@@ -104,9 +104,15 @@ bool SetXattrBits(const Target& t, uint32_t wanted, bool knownNone) {
   return false;
 }
 
-// hostPath: the name the file was reached through, for the archive state.
-bool Apply(const Target& t, const std::string& hostPath, const HostStat& st, uint32_t attributes,
-           bool knownNone = false) {
+// The archive state's record of a regular file whose attributes were set.
+bool RecordArchive(const std::string& hostPath, const HostStat& st, uint32_t attributes) {
+  if (!S_ISREG(st.mode)) return true;
+  if (attributes & FILE_ATTRIBUTE_ARCHIVE) return ArchiveSet(st.device, st.inode);
+  return ArchiveClear(st.device, st.inode, st.mtimeNanoseconds, st.size, hostPath);
+}
+
+// The mode and the extended attribute of the file; nothing recorded.
+bool ApplyBits(const Target& t, const HostStat& st, uint32_t attributes, bool knownNone) {
   bool directory = S_ISDIR(st.mode);
   // A directory keeps its write bits: read-only means little there on
   // Windows, and much here.
@@ -123,10 +129,13 @@ bool Apply(const Target& t, const std::string& hostPath, const HostStat& st, uin
   // after a file becomes writable and before it becomes read-only.
   if (makingWritable && t.Chmod(wanted) != 0) return false;
   if (!SetXattrBits(t, attributes & kXattrBits, knownNone)) return false;
-  if (!makingWritable && wanted != mode && t.Chmod(wanted) != 0) return false;
-  if (directory || !S_ISREG(st.mode)) return true;
-  if (attributes & FILE_ATTRIBUTE_ARCHIVE) return ArchiveSet(st.device, st.inode);
-  return ArchiveClear(st.device, st.inode, st.mtimeNanoseconds, st.size, hostPath);
+  return makingWritable || wanted == mode || t.Chmod(wanted) == 0;
+}
+
+// hostPath: the name the file was reached through, for the archive state.
+bool Apply(const Target& t, const std::string& hostPath, const HostStat& st, uint32_t attributes,
+           bool knownNone = false) {
+  return ApplyBits(t, st, attributes, knownNone) && RecordArchive(hostPath, st, attributes);
 }
 
 }  // namespace
@@ -165,6 +174,14 @@ bool SetDescriptorAttributes(int fd, const std::string& hostPath, uint32_t attri
   HostStat st;
   if (!HostStatAt(fd, "", true, &st)) return false;
   return Apply(Target{nullptr, fd}, hostPath, st, attributes, withoutExtendedAttribute);
+}
+
+bool SetDescriptorBits(int fd, uint32_t attributes, bool withoutExtendedAttribute, HostStat* st) {
+  return HostStatAt(fd, "", true, st) && ApplyBits(Target{nullptr, fd}, *st, attributes, withoutExtendedAttribute);
+}
+
+bool RecordDescriptorAttributes(const std::string& hostPath, const HostStat& st, uint32_t attributes) {
+  return RecordArchive(hostPath, st, attributes);
 }
 
 uint32_t GetFileAttributes(const char* name) {

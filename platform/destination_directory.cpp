@@ -314,7 +314,7 @@ std::string FdLink(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 void SetUnnamedFilesForTesting(bool enabled) { g_unnamed.store(enabled, std::memory_order_relaxed); }
 
-FileHandle DestinationDirectory::CreateReplacement(const char* name) {
+FileHandle DestinationDirectory::CreateReplacement(const char* name, bool unnamedOnly) {
   std::string host;
   if (fd_ < 0 || !HostName(name, &host)) {
     errno = ENOENT;
@@ -338,6 +338,10 @@ FileHandle DestinationDirectory::CreateReplacement(const char* name) {
     // vfat and other file systems without unnamed files say so.
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return kInvalidFile;
     dir_->namedOnly.store(true, std::memory_order_relaxed);
+  }
+  if (unnamedOnly) {
+    errno = EOPNOTSUPP;
+    return kInvalidFile;
   }
   for (uint32_t i = 0; i < 0x10000; ++i) {
     const std::string temporary = TemporaryName(i);
@@ -370,6 +374,18 @@ bool DestinationDirectory::SetReplacementAttributes(FileHandle replacement, cons
   if (fd < 0 || fd_ < 0 || !HostName(name, &host)) return false;
   // Made exclusively by CreateReplacement: it has no extended attribute yet.
   return SetDescriptorAttributes(fd, dir_->host + "/" + host, attributes, true);
+}
+
+bool DestinationDirectory::SetReplacementBits(FileHandle replacement, uint32_t attributes, HostStat* st) const {
+  const int fd = DescriptorOfFile(replacement);
+  return fd >= 0 && SetDescriptorBits(fd, attributes, true, st);
+}
+
+bool DestinationDirectory::RecordReplacementAttributes(const char* name, const HostStat& st,
+                                                       uint32_t attributes) const {
+  std::string host;
+  if (fd_ < 0 || !HostName(name, &host)) return false;
+  return RecordDescriptorAttributes(dir_->host + "/" + host, st, attributes);
 }
 
 bool DestinationDirectory::LinkTemporary(int fd) {

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "platform/file.h"
+#include "platform/stat_times.h"
 
 // Tests: false makes every walk go one component at a time, as where the
 // kernel cannot walk a path without following links (the default: true).
@@ -93,14 +94,19 @@ class DestinationDirectory {
   // A new file for name in this directory, open for writing: unnamed, or
   // where the file system cannot make one, created exclusively with mode
   // 0600 under a temporary name; kInvalidFile on failure. One replacement
-  // at a time.
-  FileHandle CreateReplacement(const char* name);
+  // at a time. unnamedOnly: never a named one (kInvalidFile with
+  // EOPNOTSUPP where the file could only be made under a name).
+  FileHandle CreateReplacement(const char* name, bool unnamedOnly = false);
   // Mode 0666 less the umask, as a file created by name would get; the
   // attributes (read-only clears the write bits) are set after it.
   bool SetOrdinaryMode(FileHandle replacement) const;
   // The replacement's attributes through its descriptor, recorded (for the
   // archive state) under the name it is to take, not its temporary one.
   bool SetReplacementAttributes(FileHandle replacement, const char* name, uint32_t attributes) const;
+  // The same in two steps: the mode and extended attribute, on any thread,
+  // with the file's status in *st; then, in entry order, the record.
+  bool SetReplacementBits(FileHandle replacement, uint32_t attributes, HostStat* st) const;
+  bool RecordReplacementAttributes(const char* name, const HostStat& st, uint32_t attributes) const;
   // Gives the complete replacement the name, over what stands there, and
   // closes it. kCloseFailed: its close failed (a write error reported
   // late); kNameFailed: it could not take the name. On failure the

@@ -24,3 +24,10 @@ uint32_t KeptAttributesOfDescriptor(int fd, uint32_t mode);
 // need not be read first.
 bool SetDescriptorAttributes(int fd, const std::string& hostPath, uint32_t attributes,
                              bool withoutExtendedAttribute = false);
+// SetDescriptorAttributes in two steps, for a file written on one thread
+// and recorded on another: the mode and the extended attribute, with the
+// file's status (taken before them) in *st; then the archive state's
+// record under hostPath. false when a step failed (*st is then unusable
+// when the first failed).
+bool SetDescriptorBits(int fd, uint32_t attributes, bool withoutExtendedAttribute, HostStat* st);
+bool RecordDescriptorAttributes(const std::string& hostPath, const HostStat& st, uint32_t attributes);

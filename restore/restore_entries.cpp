@@ -83,20 +83,15 @@ int RestoreFileEntry(const SaveSetBlock& block, const SaveSetSource& src, Restor
 }
 
 // One file entry queued for the pipeline, or restored here when it is too
-// large for the workers, or stored or LZSS-coded with nothing queued
-// before it.
+// large for the workers. Every method is queued: the workers write the
+// files ahead, unnamed, and this thread only names them.
 int QueueFileEntry(const SaveSetBlock& block, const SaveSetSource& src, RestoreRunRecord& run,
                    RestorePipeline& pipeline) {
   if (!RestorePipeline::ForWorkers(block.info)) {
     if (!pipeline.Drain(src.owner)) return kRunFailed;
     return RestoreFileEntry(block, src, run);
   }
-  // Stored and LZSS data with nothing queued before them are restored
-  // straight from the save set, as on one thread: their expansion costs
-  // less than handing them over (measured: LZSS with every thread slower
-  // than with one), so only dictionary data go to the workers.
   if (!pipeline.Reap()) return kRunFailed;
-  if (block.info.method != kMethodDict && pipeline.Empty()) return RestoreFileEntry(block, src, run);
   std::unique_ptr<QueuedEntry> queued;
   const int outcome = QueueEntry(block.name, block.info, src, run, RestoredTimes::kAll, pipeline, &queued);
   if (outcome != kEntryQueued) {

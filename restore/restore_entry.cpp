@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -167,10 +168,12 @@ int PlaceEntry(const char* storedName, const FileInfo& info, const SaveSetSource
   return kEntryRestored;
 }
 
-// The times and attributes of the new file, through its descriptor, after
-// the times, so the file's state is final before it takes its name.
-void FinishNewFile(const DestinationDirectory& dir, const std::string& name, FileHandle f, const FileInfo& info,
-                   uint32_t flags, bool lastWriteOnly) {
+uint32_t RestoredAttributes(const FileInfo& info, uint32_t flags) {
+  return (flags & RJ_SET_ARCHIVE) ? info.attributes | FILE_ATTRIBUTE_ARCHIVE : info.attributes;
+}
+
+// The times of the new file and its mode.
+void SetNewFileTimes(const DestinationDirectory& dir, FileHandle f, const FileInfo& info, bool lastWriteOnly) {
   const FileTime creation = info.creationTime;
   const FileTime lastAccess = info.lastAccessTime;
   const FileTime lastWrite = info.lastWriteTime;
@@ -178,10 +181,15 @@ void FinishNewFile(const DestinationDirectory& dir, const std::string& name, Fil
     FileSetTimes(f, nullptr, nullptr, &lastWrite);
   else
     FileSetTimes(f, &creation, &lastAccess, &lastWrite);
-  uint32_t attributes = info.attributes;
-  if (flags & RJ_SET_ARCHIVE) attributes |= FILE_ATTRIBUTE_ARCHIVE;
   dir.SetOrdinaryMode(f);
-  dir.SetReplacementAttributes(f, name.c_str(), attributes);
+}
+
+// The times and attributes of the new file, through its descriptor, after
+// the times, so the file's state is final before it takes its name.
+void FinishNewFile(const DestinationDirectory& dir, const std::string& name, FileHandle f, const FileInfo& info,
+                   uint32_t flags, bool lastWriteOnly) {
+  SetNewFileTimes(dir, f, info, lastWriteOnly);
+  dir.SetReplacementAttributes(f, name.c_str(), RestoredAttributes(info, flags));
 }
 
 constexpr uint32_t kPiece = 65536;
@@ -312,8 +320,61 @@ QueuedEntry::Written WriteNewFile(QueuedEntry& e, const std::vector<uint8_t>& by
 
 }  // namespace
 
-void ExpandQueuedEntry(QueuedEntry& e, LzssDecoderState& lzss, DictState& dict) {
+namespace {
+
+// A failure of a file written ahead that the run thread had better try
+// again at the entry's turn: the room the files written ahead of it take
+// (given back first), or a file system without unnamed files.
+bool TryAgainAtTurn(int error) { return error == ENOSPC || error == EDQUOT || error == EOPNOTSUPP; }
+
+// The new file written unnamed by a worker: nothing at its name changes,
+// and nothing is recorded, before the run thread names it. Any other
+// failure is the entry's own, said at its turn as one thread says it.
+void WriteAhead(QueuedEntry& e, const std::vector<uint8_t>& bytes) {
+  using Written = QueuedEntry::Written;
+  FileHandle f = e.dir.CreateReplacement(e.name.c_str(), true);
+  if (!IsOpenFile(f)) {
+    e.written = TryAgainAtTurn(errno) ? Written::kAheadFailed : Written::kUncreatable;
+    return;
+  }
+  if (!FileWriteAll(f, bytes.data(), static_cast<uint32_t>(bytes.size()))) {
+    const int error = LastError();
+    FileClose(f);
+    e.written = TryAgainAtTurn(error) ? Written::kAheadFailed : Written::kWriteFailed;
+    return;
+  }
+  SetNewFileTimes(e.dir, f, e.info, e.lastWriteOnly);
+  e.aheadBits = e.dir.SetReplacementBits(f, RestoredAttributes(e.info, e.flags), &e.aheadStatus);
+  e.ahead = f;
+  e.written = Written::kAhead;
+}
+
+// The file a worker wrote: recorded as a file restored here, then named.
+QueuedEntry::Written NameAhead(QueuedEntry& e) {
+  using Written = QueuedEntry::Written;
+  if (e.aheadBits) e.dir.RecordReplacementAttributes(e.name.c_str(), e.aheadStatus, RestoredAttributes(e.info, e.flags));
+  const FileHandle f = e.ahead;
+  e.ahead = kInvalidFile;
+  switch (e.dir.CommitReplacement(e.name.c_str(), f)) {
+    case DestinationDirectory::Commit::kDone:
+      return Written::kDone;
+    case DestinationDirectory::Commit::kCloseFailed:
+      return Written::kWriteFailed;
+    case DestinationDirectory::Commit::kNameFailed:
+      break;
+  }
+  return Written::kUnnamed;
+}
+
+}  // namespace
+
+void ExpandQueuedEntry(QueuedEntry& e, LzssDecoderState& lzss, DictState& dict, bool writeAhead) {
   const FileInfo& info = e.info;
+  if (info.method == kMethodStored) {
+    e.computed = static_cast<uint16_t>(CheckCodeAdvance(0xFFFF, e.data.data(), e.data.size()) ^ 0xFFFF);
+    if (writeAhead) WriteAhead(e, e.data);
+    return;
+  }
   const uint32_t stored = static_cast<uint32_t>(e.data.size());
   std::vector<uint8_t> decoded;
   const int64_t r = info.method == kMethodLzss
@@ -325,18 +386,19 @@ void ExpandQueuedEntry(QueuedEntry& e, LzssDecoderState& lzss, DictState& dict) 
   }
   std::vector<uint8_t>().swap(e.data);
   e.decoded.swap(decoded);
+  if (writeAhead) WriteAhead(e, e.decoded);
 }
 
 int CommitQueuedEntry(QueuedEntry& e) {
   using Written = QueuedEntry::Written;
   const FileInfo& info = e.info;
   const char* dest = e.destination.c_str();
-  const int64_t written = static_cast<int64_t>(info.method == kMethodStored ? e.data.size() : e.decoded.size());
-  if (info.method == kMethodStored) {
-    e.computed = static_cast<uint16_t>(CheckCodeAdvance(0xFFFF, e.data.data(), e.data.size()) ^ 0xFFFF);
-    e.written = WriteNewFile(e, e.data);
-  } else if (e.written == Written::kNotYet) {
-    e.written = WriteNewFile(e, e.decoded);
+  const std::vector<uint8_t>& bytes = info.method == kMethodStored ? e.data : e.decoded;
+  const int64_t written = static_cast<int64_t>(bytes.size());
+  if (e.written == Written::kAhead) {
+    e.written = NameAhead(e);
+  } else if (e.written == Written::kNotYet || e.written == Written::kAheadFailed) {
+    e.written = WriteNewFile(e, bytes);
   }
   switch (e.written) {
     case Written::kDone:
@@ -350,6 +412,8 @@ int CommitQueuedEntry(QueuedEntry& e) {
       return kEntryFailed;
     case Written::kWriteFailed:
     case Written::kNotYet:
+    case Written::kAhead:
+    case Written::kAheadFailed:
       DestinationLine(dest, kMsgDataWriteFailed);
       CountShortfall(Shortfall::kUnwritten);
       return kEntryFailed;

@@ -39,8 +39,11 @@ int QueueEntry(const char* storedName, const FileInfo& info, const SaveSetSource
                RestoredTimes times, RestorePipeline& pipeline, std::unique_ptr<QueuedEntry>* queued);
 
 // Both halves of a queued entry. A worker: expands compressed data with
-// its own coder states. The run thread: writes the new file, gives it its
-// name (or writes the line of what failed) and returns the entry's
-// outcome.
-void ExpandQueuedEntry(QueuedEntry& e, LzssDecoderState& lzss, DictState& dict);
+// its own coder states and computes the check code; with writeAhead, it
+// then writes the new file unnamed (times, mode and extended attribute
+// set), which nobody sees before the run thread names it. The run thread:
+// writes the new file unless it was written ahead, records it in the
+// archive state, gives it its name (or writes the line of what failed)
+// and returns the entry's outcome.
+void ExpandQueuedEntry(QueuedEntry& e, LzssDecoderState& lzss, DictState& dict, bool writeAhead);
 int CommitQueuedEntry(QueuedEntry& e);

@@ -16,12 +16,15 @@ namespace {
 // bytes: its record, its names and the allocations' bookkeeping.
 constexpr size_t kQueuedEntryCharge = 256;
 
+// Entries waiting per awake worker before another one is woken.
+constexpr size_t kEntriesPerAwakeWorker = 4;
+
 }  // namespace
 
 struct RestorePipeline::Item {
   std::unique_ptr<QueuedEntry> entry;
   size_t charge = 0;
-  bool expanded = false;  // or nothing to expand; under mu_
+  bool expanded = false;  // by a worker (and written ahead, where it was); under mu_
 };
 
 bool RestorePipeline::ForWorkers(const FileInfo& info) {
@@ -66,25 +69,63 @@ void RestorePipeline::Work() {
 void RestorePipeline::Serve() {
   auto lzss = std::make_unique<LzssDecoderState>();
   auto dict = std::make_unique<DictState>();
+  Item* finished = nullptr;
   for (;;) {
     Item* item = nullptr;
+    bool ahead = false;
+    bool wake = false;
     {
       MutexLock lock(mu_);
+      if (finished != nullptr) {
+        finished->expanded = true;
+        wake = runWaiting_;
+      }
+      if (wake) done_.SignalAll();
+      ++idle_;
       while (!stop_ && todo_.empty()) work_.Wait(mu_);
+      --idle_;
       if (stop_) return;
       item = todo_.front();
       todo_.pop_front();
+      ahead = !aheadOff_;
     }
-    ExpandQueuedEntry(*item->entry, *lzss, *dict);
-    {
-      MutexLock lock(mu_);
-      item->expanded = true;
+    ExpandQueuedEntry(*item->entry, *lzss, *dict, ahead);
+    finished = item;
+  }
+}
+
+void RestorePipeline::StopWritingAhead() {
+  {
+    MutexLock lock(mu_);
+    aheadOff_ = true;
+    // The workers finish what they took; the files they wrote ahead are
+    // then dropped, to be written at their turn.
+    runWaiting_ = true;
+    for (;;) {
+      if (outOfMemory_) {
+        runWaiting_ = false;
+        throw std::bad_alloc();
+      }
+      bool all = true;
+      for (const auto& item : queue_) all = all && item->expanded;
+      if (all) break;
+      done_.Wait(mu_);
     }
-    done_.SignalAll();
+    runWaiting_ = false;
+  }
+  for (const auto& item : queue_) {
+    QueuedEntry& e = *item->entry;
+    if (e.written != QueuedEntry::Written::kAhead) continue;
+    e.DropAhead();
+    e.written = QueuedEntry::Written::kNotYet;
   }
 }
 
 bool RestorePipeline::FinishHead() {
+  // A file a worker could not write is written by this thread, with the
+  // room that the files written ahead of it took given back first: a disk
+  // that fills fails at the entry where it fails on one thread.
+  if (queue_.front()->entry->written == QueuedEntry::Written::kAheadFailed) StopWritingAhead();
   std::unique_ptr<Item> item = std::move(queue_.front());
   queue_.pop_front();
   QueuedEntry& e = *item->entry;
@@ -114,7 +155,9 @@ bool RestorePipeline::WaitForHead(Window owner) {
   MutexLock lock(mu_);
   while (!queue_.front()->expanded) {
     if (outOfMemory_) throw std::bad_alloc();
+    runWaiting_ = true;
     done_.WaitFor(mu_, std::chrono::milliseconds(20));
+    runWaiting_ = false;
     if (LoadAbortRequest.load(std::memory_order_relaxed) && !queue_.front()->expanded) {
       // The head entry is the one being restored, as far as the user can
       // tell: its line is not out yet, those before it are.
@@ -142,15 +185,19 @@ bool RestorePipeline::Add(std::unique_ptr<QueuedEntry> entry, Window owner) {
   auto item = std::make_unique<Item>();
   item->entry = std::move(entry);
   item->charge = charge;
-  // Stored data need no worker.
-  const bool expand = item->entry->info.method != kMethodStored;
+  bool wake;
   {
     MutexLock lock(mu_);
-    item->expanded = !expand;
-    if (expand) todo_.push_back(item.get());
+    todo_.push_back(item.get());
     queue_.push_back(std::move(item));
+    // A worker that is awake takes the next entries as they come: another
+    // is woken only when none is awake or the entries waiting outnumber
+    // what the awake ones keep up with, so small entries cost no wake-up
+    // each.
+    const size_t awake = threads_.size() - static_cast<size_t>(idle_);
+    wake = idle_ > 0 && (awake == 0 || todo_.size() > kEntriesPerAwakeWorker * awake);
   }
-  if (expand) work_.Signal();
+  if (wake) work_.Signal();
   return true;
 }
 

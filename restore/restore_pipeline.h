@@ -1,14 +1,16 @@
-// File entries of a restore expanded on a pool of threads. The run thread
-// reads the save set in order (volumes, media requests, questions and
-// damaged blocks as on one thread), reads an entry's stored bytes into
-// memory and queues it; a worker expands compressed data and computes the
-// check code. The run thread then writes the entries in entry order, each
-// as a new file beside its destination with its times and attributes that
-// takes its name when complete, and writes their lines, so the lines, the
-// files and the result are those of a run on one thread: nothing of an
-// entry behind a failed one is written. The files are written by the run
-// thread alone: creating files in one directory from several threads was
-// measured slower than from one. Workers call no run service.
+// File entries of a restore expanded and written on a pool of threads.
+// The run thread reads the save set in order (volumes, media requests,
+// questions and damaged blocks as on one thread), walks to the entry's
+// directory, reads its stored bytes into memory and queues it; a worker
+// expands compressed data, computes the check code and writes the new
+// file unnamed (O_TMPFILE) in that directory with its times, mode and
+// extended attribute. The run thread then, in entry order, records each
+// file in the archive state, links it to its name (or writes it itself
+// where no unnamed file could be made, or the disk was full) and writes
+// the entry's lines, so the lines, the files and the result are those of
+// a run on one thread: a file written ahead has no name, so nothing of an
+// entry behind a failed or stopped one is seen, and it goes when its
+// entry is dropped. Workers call no run service.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +26,8 @@
 #include "compression/lzss_state.h"
 #include "compression/mutex_core.h"
 #include "platform/destination_directory.h"
+#include "platform/file.h"
+#include "platform/stat_times.h"
 #include "platform/types.h"
 #include "savesets/file_info.h"
 #include "shell/run_services.h"
@@ -32,7 +36,7 @@
 // backup's window), and this many entries (each holds its directory open).
 constexpr size_t kRestoreWindow = 256u << 20;
 constexpr size_t kRestoreQueuedEntries = 256;
-// At most this many workers: the run thread reads and writes every file,
+// At most this many workers: the run thread reads and names every file,
 // and more expanding threads than this were measured to wait for it (or,
 // on a busy machine, to take its processor).
 constexpr int kRestoreWorkers = 6;
@@ -58,12 +62,28 @@ struct QueuedEntry {
 
   std::vector<uint8_t> decoded;  // compressed data, once expanded
 
-  // How writing the new file went: set by the run thread, or to
-  // kExpandFailed by the worker whose expansion failed (nothing is
-  // written then); kUnnamed when the file could not take its name.
-  enum class Written { kNotYet, kDone, kUncreatable, kWriteFailed, kExpandFailed, kUnnamed };
+  // How writing the new file went: set by the run thread, or by the
+  // worker to kExpandFailed when the expansion failed (nothing is written
+  // then), to kAhead when it wrote the file unnamed (ahead, with its
+  // times, mode and status: the run thread records and names it) or to
+  // kAheadFailed when that failed (the run thread writes it itself);
+  // kUnnamed when the file could not take its name.
+  enum class Written { kNotYet, kDone, kUncreatable, kWriteFailed, kExpandFailed, kUnnamed, kAhead, kAheadFailed };
   Written written = Written::kNotYet;
   uint16_t computed = 0;
+  FileHandle ahead = kInvalidFile;  // the file written ahead, unnamed
+  HostStat aheadStatus{};           // its status for the archive state
+  bool aheadBits = false;           // its mode and extended attribute were set
+
+  QueuedEntry() = default;
+  QueuedEntry(const QueuedEntry&) = delete;
+  QueuedEntry& operator=(const QueuedEntry&) = delete;
+  // A file written ahead and never named goes with its entry.
+  ~QueuedEntry() { DropAhead(); }
+  void DropAhead() {
+    if (IsOpenFile(ahead)) FileClose(ahead);
+    ahead = kInvalidFile;
+  }
 };
 
 class RestorePipeline {
@@ -105,6 +125,9 @@ class RestorePipeline {
   // Writes and finishes the head entry, which is expanded; false: the run
   // ends.
   bool FinishHead() EXCLUDES(mu_);
+  // No more files written ahead; those written are dropped (their entries
+  // are written at their turn by the run thread).
+  void StopWritingAhead() EXCLUDES(mu_);
   bool WaitForHead(Window owner) EXCLUDES(mu_);
   bool HeadExpanded() EXCLUDES(mu_);
 
@@ -120,5 +143,8 @@ class RestorePipeline {
   // std::bad_alloc, which ends the run.
   bool outOfMemory_ GUARDED_BY(mu_) = false;
   bool ended_ = false;  // the run ends: nothing more is finished; run thread only
+  int idle_ GUARDED_BY(mu_) = 0;             // workers waiting for an entry
+  bool runWaiting_ GUARDED_BY(mu_) = false;  // the run thread waits for a worker
+  bool aheadOff_ GUARDED_BY(mu_) = false;    // workers write no file ahead
   std::vector<std::thread> threads_;
 };

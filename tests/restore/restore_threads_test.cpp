@@ -19,6 +19,7 @@
 #include "inspect/index_list_commands.h"
 #include "inspect/index_list_run.h"
 #include "platform/destination_directory.h"
+#include "platform/file_faults.h"
 #include "restore/index_restore_worker.h"
 #include "restore/restore_run.h"
 #include "shell/message_ids.h"
@@ -298,6 +299,47 @@ TEST_F(RestoreThreadsTest, AFailingEntryLeavesNoDirectoryOfTheEntriesBehindIt) {
     EXPECT_EQ(o.tree.count("A"), 1u);
     EXPECT_EQ(o.tree.count("B"), 0u);
     EXPECT_EQ(o.tree.count("B/Y"), 0u);
+  }
+}
+
+// The workers write the files ahead; a file that cannot be created or
+// written fails the run at that entry, with the lines and files of one
+// thread: its own failure said at its turn, a full disk tried again by the
+// run thread once the files written ahead of it are given back, nothing
+// of the entries behind it left, on disk or open.
+TEST_F(RestoreThreadsTest, AFileThatCannotBeWrittenEndsTheRunAtItsEntryOnEveryCount) {
+  SaveSetBytes set;
+  set.Header();
+  for (int k = 0; k < 30; ++k)
+    set.File(Encoded("C:\\W\\" + std::to_string(k) + ".TXT", k % 2 ? Text(3000 + k, k) : Noise(2000, k), k % 3, k));
+  set.End();
+  WriteSet(set);
+  const struct {
+    const char* what;
+    FileFault fault;
+    size_t restored;  // the entries before the failing one
+  } cases[] = {
+      {"a write error", {FileOperation::kWrite, 1, EIO, "/W/17.TXT", false}, 17},
+      {"a full disk", {FileOperation::kWrite, 1, ENOSPC, "/W/17.TXT", true}, 17},
+      {"a file that cannot be created", {FileOperation::kOpen, 1, EACCES, "/W/11.TXT", false}, 11},
+      {"no room for a new file", {FileOperation::kOpen, 1, ENOSPC, "/W/12.TXT", true}, 12},
+  };
+  TheRestoreJob.flags = RJ_NO_WAIT_FIRST_MEDIUM;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const size_t descriptors = OpenDescriptors();
+    ExpectSameOnEveryCount(
+        [&](TestHost&) {
+          ClearFileFaultsForTesting();
+          AddFileFaultForTesting(c.fault);
+        },
+        2);
+    ClearFileFaultsForTesting();
+    EXPECT_EQ(OpenDescriptors(), descriptors);
+    const Outcome one = Run(1, [&](TestHost&) { AddFileFaultForTesting(c.fault); });
+    ClearFileFaultsForTesting();
+    EXPECT_EQ(one.tree.size(), 1u + c.restored);  // the directory and the files before it
+    EXPECT_EQ(one.lines.size(), 1u + c.restored + 2u);  // the start, their lines, the failure, the end
   }
 }
 
