@@ -7,6 +7,7 @@
 
 #include "platform/file.h"
 #include "platform/find_file.h"
+#include "savesets/input_buffer.h"
 #include "savesets/media_volume.h"
 #include "savesets/save_set_reader.h"
 #include "shell/message_ids.h"
@@ -58,13 +59,22 @@ BlockKind ReadNextBlock(uint32_t purpose, SaveSetBlock* block, const SaveSetSour
     return BlockKind::kReadFailed;
   }
   const FileHandle f = src.saveSet->file;
-  block->position = IsOpenFile(f) ? FileTell(f) : -1;
+  // Reading a name that the input buffer holds whole leaves the file where
+  // it is: the position is then taken only for the blocks that show it.
+  const InputBufferState& b = InputBuffer;
+  const int32_t nameLength = static_cast<int32_t>(block->head.nameLength & 0xFFFF);
+  const bool later = ReadBuffered && b.filled && b.count - b.pos >= nameLength;
+  auto taken = [&](BlockKind kind) {
+    if (later) block->position = IsOpenFile(f) ? FileTell(f) : -1;
+    return kind;
+  };
+  if (!later) block->position = IsOpenFile(f) ? FileTell(f) : -1;
   const uint16_t id = block->head.id;
-  if (id == kEndBlockId) return BlockKind::kEnd;
-  if (id != kFileBlockId && id != kDirBlockId) return BlockKind::kDamaged;
+  if (id == kEndBlockId) return taken(BlockKind::kEnd);
+  if (id != kFileBlockId && id != kDirBlockId) return taken(BlockKind::kDamaged);
   bool damaged = false;
   if (ReadBlockName(purpose, block->name, block->head.nameLength, src, &damaged) != kRunOk)
-    return damaged ? BlockKind::kDamaged : BlockKind::kReadFailed;
+    return damaged ? taken(BlockKind::kDamaged) : BlockKind::kReadFailed;
   if (id == kDirBlockId) return BlockKind::kDirectory;
   uint8_t raw[kFileInfoSize];
   if (SaveSetRead(purpose, raw, kFileInfoSize, src) != kFileInfoSize) return BlockKind::kReadFailed;

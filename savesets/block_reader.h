@@ -26,7 +26,9 @@ struct SaveSetBlock {
   BlockHead head;  // {0, 0} when the head itself could not be read
   // The volume file's position once the head was read: just behind the
   // head for direct reads; with ReadBuffered the file's own position,
-  // which runs ahead of the read position. -1 when unknown.
+  // which runs ahead of the read position. -1 when unknown. Always there
+  // for kEnd and kDamaged; with ReadBuffered, -1 for the other kinds when
+  // their name was still in the input buffer (nothing shows it then).
   int64_t position;
   char name[kMaxPath];  // always NUL-terminated; empty unless a name was read
   FileInfo info;        // file blocks only

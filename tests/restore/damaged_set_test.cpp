@@ -133,5 +133,31 @@ TEST_F(DamagedSetTest, EveryReaderRefusesADamagedBlockNameWith2042) {
   }
 }
 
+// The buffered readers name the position the volume file stood at once
+// the head was read, also where the damaged name behind it runs into the
+// next fill of the input buffer (which moves the file on).
+TEST_F(DamagedSetTest, ADamagedNameAcrossAFillNamesThePositionBeforeTheFill) {
+  constexpr long kFill = 524288;
+  for (long before : {2L, 4L}) {
+    SCOPED_TRACE(before == 2 ? "the name crosses the fill" : "the head ends at the fill");
+    // Header (8), the stored entry (4 + 5 + 40 + data + 2), the damaged head (4).
+    SaveSetBytes set;
+    set.Header().Stored("C:\\A", std::string(static_cast<size_t>(kFill - before - 8 - 51 - 4), 's'));
+    set.Head(0x1000, 4);
+    set.bytes.insert(set.bytes.end(), {'C', ':', '\\', 'X'});
+    set.bytes.resize(set.bytes.size() + 40, 0);
+    set.End();
+    WriteSet(set);
+    for (bool restore : {false, true}) {
+      SCOPED_TRACE(restore ? "restore" : "test");
+      host_.ClearRecords();
+      EXPECT_EQ(restore ? FullRestoreWorker(&restoreRun_) : TestWorker(&viewRun_), 2);
+      char expected[512];
+      std::snprintf(expected, sizeof expected, msg(42), kFill, 0x1000u);
+      EXPECT_EQ(host_.BoxTexts(), std::vector<std::string>{expected});
+    }
+  }
+}
+
 }  // namespace
 }  // namespace reader_test
