@@ -16,8 +16,9 @@ namespace {
 // bytes: its record, its names and the allocations' bookkeeping.
 constexpr size_t kQueuedEntryCharge = 256;
 
-// Entries waiting per awake worker before another one is woken.
-constexpr size_t kEntriesPerAwakeWorker = 4;
+// Entries waiting per awake worker before another one is woken; when the
+// run thread waits for a worker, one is woken for whatever waits.
+constexpr size_t kEntriesPerWake = 16;
 
 }  // namespace
 
@@ -94,6 +95,10 @@ void RestorePipeline::Serve() {
   }
 }
 
+void RestorePipeline::WakeForWaiting() {
+  if (!todo_.empty() && static_cast<size_t>(idle_) == threads_.size()) work_.Signal();
+}
+
 void RestorePipeline::StopWritingAhead() {
   {
     MutexLock lock(mu_);
@@ -109,6 +114,7 @@ void RestorePipeline::StopWritingAhead() {
       bool all = true;
       for (const auto& item : queue_) all = all && item->expanded;
       if (all) break;
+      WakeForWaiting();
       done_.Wait(mu_);
     }
     runWaiting_ = false;
@@ -155,6 +161,7 @@ bool RestorePipeline::WaitForHead(Window owner) {
   MutexLock lock(mu_);
   while (!queue_.front()->expanded) {
     if (outOfMemory_) throw std::bad_alloc();
+    WakeForWaiting();
     runWaiting_ = true;
     done_.WaitFor(mu_, std::chrono::milliseconds(20));
     runWaiting_ = false;
@@ -190,12 +197,11 @@ bool RestorePipeline::Add(std::unique_ptr<QueuedEntry> entry, Window owner) {
     MutexLock lock(mu_);
     todo_.push_back(item.get());
     queue_.push_back(std::move(item));
-    // A worker that is awake takes the next entries as they come: another
-    // is woken only when none is awake or the entries waiting outnumber
-    // what the awake ones keep up with, so small entries cost no wake-up
-    // each.
+    // A worker that is awake takes the next entries as they come; one more
+    // is woken for every kEntriesPerWake entries waiting, so that small
+    // entries cost no wake-up each.
     const size_t awake = threads_.size() - static_cast<size_t>(idle_);
-    wake = idle_ > 0 && (awake == 0 || todo_.size() > kEntriesPerAwakeWorker * awake);
+    wake = idle_ > 0 && todo_.size() >= kEntriesPerWake * (awake + 1);
   }
   if (wake) work_.Signal();
   return true;

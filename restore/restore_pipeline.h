@@ -128,6 +128,9 @@ class RestorePipeline {
   // No more files written ahead; those written are dropped (their entries
   // are written at their turn by the run thread).
   void StopWritingAhead() EXCLUDES(mu_);
+  // Before the run thread waits: a worker for the entries not yet taken,
+  // when none is awake.
+  void WakeForWaiting() REQUIRES(mu_);
   bool WaitForHead(Window owner) EXCLUDES(mu_);
   bool HeadExpanded() EXCLUDES(mu_);
 
