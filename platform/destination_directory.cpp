@@ -310,6 +310,24 @@ bool UnnamedFilesPossible() {
 
 std::string FdLink(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
+// The open file under name in dirfd: by its descriptor where the kernel
+// lets the file's opener do that, else through /proc/self/fd (a walk
+// through /proc for every file). An older kernel refuses the first way
+// without CAP_DAC_READ_SEARCH (ENOENT): the second is then used from the
+// first time it served.
+std::atomic<bool> g_linkByDescriptor{true};
+
+int LinkOpenFile(int fd, int dirfd, const char* name) {
+  if (g_linkByDescriptor.load(std::memory_order_relaxed)) {
+    if (linkat(fd, "", dirfd, name, AT_EMPTY_PATH) == 0) return 0;
+    if (errno != ENOENT) return -1;
+    if (linkat(AT_FDCWD, FdLink(fd).c_str(), dirfd, name, AT_SYMLINK_FOLLOW) != 0) return -1;
+    g_linkByDescriptor.store(false, std::memory_order_relaxed);
+    return 0;
+  }
+  return linkat(AT_FDCWD, FdLink(fd).c_str(), dirfd, name, AT_SYMLINK_FOLLOW);
+}
+
 }  // namespace
 
 void SetUnnamedFilesForTesting(bool enabled) { g_unnamed.store(enabled, std::memory_order_relaxed); }
@@ -389,10 +407,9 @@ bool DestinationDirectory::RecordReplacementAttributes(const char* name, const H
 }
 
 bool DestinationDirectory::LinkTemporary(int fd) {
-  const std::string link = FdLink(fd);
   for (uint32_t i = 0; i < 0x10000; ++i) {
     const std::string temporary = TemporaryName(i);
-    if (linkat(AT_FDCWD, link.c_str(), fd_, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    if (LinkOpenFile(fd, fd_, temporary.c_str()) == 0) {
       temporary_ = temporary;
       unnamed_ = false;
       return true;
@@ -417,7 +434,7 @@ DestinationDirectory::Commit DestinationDirectory::CommitReplacement(const char*
   if (error == 0 && unnamed_) {
     // Where nothing stands at the name, the file takes it at once; its
     // close then decides, and a failed one takes the name back.
-    if (linkat(AT_FDCWD, FdLink(fd).c_str(), fd_, host.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    if (LinkOpenFile(fd, fd_, host.c_str()) == 0) {
       unnamed_ = false;
       if (FileClose(replacement) != 0) {
         error = LastError();
