@@ -25,6 +25,10 @@ int64_t Encode(DictState& d, Input& in, Writer& out, Run& run, int64_t size, int
   if (!in.Next(pos, end)) return 0;
   DictWalk w;
   bool more = true;
+  // Whether the next learning must search prev's children for the first
+  // byte of the code after it (below); after the first code's match
+  // nothing was learnt.
+  bool searchFirst = false;
   while (more) {
     DictWalkStart(d, w, *pos++);
     for (;;) {
@@ -47,7 +51,15 @@ int64_t Encode(DictState& d, Input& in, Writer& out, Run& run, int64_t size, int
       written = out.Put(1 + d.width, (1u << d.width) | (w.code - kDictFirstString));
     }
     if (!written) return -1;
-    if (prev != kDictNil) DictLearn(d, prev, w.bytes, w.length);
+    // The next learning comes after w.code, for the next code's first
+    // byte, on which w.code's match has just ended for want of a child.
+    // The only strings learnt in between are this learning's: they hang
+    // from the code it returns and from codes it takes from the old end
+    // (never w.code, just used), so w.code can have that child only when
+    // they hang from it, as in a run.
+    if (prev != kDictNil) {
+      searchFirst = DictLearn(d, prev, w.bytes, w.length, searchFirst) == w.code;
+    }
     prev = w.code;
     consumed += w.length;
     if (mark < consumed) {

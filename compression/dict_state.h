@@ -218,21 +218,29 @@ inline uint32_t DictExpand(DictState& d, uint16_t code, uint8_t* out) {
 }
 
 // Learns after a code: prev followed by every prefix of s (sLength bytes).
-inline void DictLearn(DictState& d, uint16_t prev, const uint8_t* s, uint32_t sLength) {
+// The strings already known are passed through; returns the code the first
+// new string hangs from (prev or one of them; where nothing is learnt, the
+// last one reached). searchFirst false: the caller knows that prev has no
+// child for s[0], and the search for one is left out.
+inline uint16_t DictLearn(DictState& d, uint16_t prev, const uint8_t* s, uint32_t sLength,
+                          bool searchFirst = true) {
   using namespace dict_detail;
   uint16_t x = prev;
   uint32_t length = d.node[x].length;  // of x's string
   uint32_t i = 0;
-  for (; i < sLength; ++i) {
-    if (length >= kDictLongest) return;
-    const uint16_t y = DictFindChild(d, x, s[i]);
-    if (y == kDictNil) break;
-    x = y;
-    ++length;
+  if (searchFirst) {
+    for (; i < sLength; ++i) {
+      if (length >= kDictLongest) return x;
+      const uint16_t y = DictFindChild(d, x, s[i]);
+      if (y == kDictNil) break;
+      x = y;
+      ++length;
+    }
   }
+  const uint16_t from = x;
   // From here on x is always a code just made: it has no children, so
   // nothing needs to be looked up. The strings end at 100 bytes.
-  if (length >= kDictLongest) return;
+  if (length >= kDictLongest) return from;
   const uint32_t end = sLength - i > kDictLongest - length ? i + (kDictLongest - length) : sLength;
   if (d.nextCode < kDictCodes) {
     for (; i < end && d.nextCode < kDictCodes; ++i) {
@@ -252,10 +260,10 @@ inline void DictLearn(DictState& d, uint16_t prev, const uint8_t* s, uint32_t sL
   // in the recency list between `before` (x, or the newest end when x is a
   // single byte) and `after`. The chain's links to `after` and the oldest
   // code's older link are written once at the end; the loop reads neither.
-  if (i >= end) return;
+  if (i >= end) return from;
   DictNode* const node = d.node;
   uint16_t oldest = node[kDictNil].newer;
-  if (x == oldest) return;
+  if (x == oldest) return from;
   const uint8_t* const sEnd = s + end;
   s += i;
   uint16_t after;
@@ -326,4 +334,5 @@ inline void DictLearn(DictState& d, uint16_t prev, const uint8_t* s, uint32_t sL
     node[oldest].older = kDictNil;
   }
   node[kDictNil].newer = oldest;
+  return from;
 }

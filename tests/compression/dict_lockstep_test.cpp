@@ -79,6 +79,8 @@ TEST(DictLockstepTest, EncoderAndDecoderDictionariesStayIdenticalAfterEveryCode)
   DictStart(*dec);
   size_t next = 0;
   uint16_t encPrev = kDictNil, decPrev = kDictNil;
+  bool searchFirst = false;  // as the encoder keeps it
+  long searched = 0, found = 0;  // learnings that searched prev's children; a child found
   long codes = 0;
   while (!ref->Done()) {
     const uint16_t code = ref->Step();
@@ -87,7 +89,14 @@ TEST(DictLockstepTest, EncoderAndDecoderDictionariesStayIdenticalAfterEveryCode)
     DictWalkStart(*enc, w, in[next++]);
     while (next < in.size() && DictWalkStep(*enc, w, in[next])) ++next;
     ASSERT_EQ(w.code, code) << "code number " << codes;
-    if (encPrev != kDictNil) DictLearn(*enc, encPrev, w.bytes, w.length);
+    if (encPrev != kDictNil) {
+      // The search the encoder leaves out would have found nothing.
+      const bool child = DictFindChild(*enc, encPrev, w.bytes[0]) != kDictNil;
+      if (!searchFirst) { ASSERT_FALSE(child) << "code number " << codes; }
+      searched += searchFirst;
+      found += child;
+      searchFirst = DictLearn(*enc, encPrev, w.bytes, w.length, searchFirst) == w.code;
+    }
     encPrev = w.code;
 
     ASSERT_LT(code, dec->nextCode);
@@ -110,6 +119,10 @@ TEST(DictLockstepTest, EncoderAndDecoderDictionariesStayIdenticalAfterEveryCode)
   // Far more strings learnt than codes exist: replacement ran throughout.
   EXPECT_GT(ref->d.learnt, 25 * (kDictCodes - kDictFirstString));
   EXPECT_GT(ref->d.replaced, 25 * (kDictCodes - kDictFirstString));
+  // The runs make strings that hang from the code just matched, and the
+  // search after such a code finds a child.
+  EXPECT_GT(searched, 100);
+  EXPECT_GT(found, 100);
 }
 
 // A code that begins with byte b, or b itself when none is found.

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
+#include <utility>
 
 #include "compression/bit_stream.h"
 #include "compression/dict_state.h"
@@ -141,12 +143,41 @@ TEST_F(DictTest, StoredBytesTheCodesDoNotNeedAreCheckedAndPassedOver) {
   EXPECT_EQ(after, B({0xEE, 0xFF}));
 }
 
+// Strings that repeat themselves at short distances: the learning after a
+// code then makes strings that hang from the code after it.
+Bytes TwoLetters(size_t n, uint64_t seed) {
+  Bytes out(n);
+  for (auto& b : out) b = static_cast<uint8_t>('a' + (lzss_samples::NextRandom(seed) >> 40) % 2);
+  return out;
+}
+Bytes Repeated(const char* unit, size_t n) {
+  Bytes out;
+  while (out.size() < n) out.insert(out.end(), unit, unit + std::strlen(unit));
+  out.resize(n);
+  return out;
+}
+Bytes FibonacciWord(size_t n) {
+  Bytes a = S("a"), b = S("ab");
+  while (b.size() < n) {
+    Bytes next = b;
+    next.insert(next.end(), a.begin(), a.end());
+    a = std::move(b);
+    b = std::move(next);
+  }
+  b.resize(n);
+  return b;
+}
+
 TEST_F(DictTest, MatchesTheReferenceOnLargeInputs) {
   struct Sample {
     const char* what;
     Bytes data;
   };
   const std::vector<Sample> samples = {
+      {"two letters at random", TwoLetters(1 << 18, 16)},
+      {"period two", Repeated("ab", 1 << 18)},
+      {"period three", Repeated("aab", 1 << 18)},
+      {"fibonacci word", FibonacciWord(1 << 18)},
       {"text", lzss_samples::Text(1 << 20, 11)},
       {"binary", lzss_samples::Binary(1 << 20, 12)},
       {"runs", lzss_samples::Runs(1 << 20, 13)},
