@@ -136,7 +136,7 @@ bool EntryPipeline::Admits(const SelectedFile& e, size_t charge) const {
   if (!room) return false;
   if (!Spooled(e) || spools_ == 0) return true;
   const bool lzss = (job_.flags & BJ_SPEED_PRIORITY) == 0;
-  return spoolBytes_ + e.size <= kPipelineSpoolBytes && !(lzss && lzssSpools_ >= kPipelineLzssSpools);
+  return spoolBytes_ + e.size <= kPipelineSpoolBytes && !(lzss && lzssEncodings_ >= kPipelineLzssEncodings);
 }
 
 EntryPipeline::EntryPipeline(const BackupJob& job, int32_t count, int workers, size_t memory, ThreadBudget* budget)
@@ -216,8 +216,9 @@ void EntryPipeline::Serve() {
           if (spooled) {
             spoolBytes_ += e.size;
             ++spools_;
-            if (!(job_.flags & BJ_SPEED_PRIORITY)) ++lzssSpools_;
+            if (!(job_.flags & BJ_SPEED_PRIORITY)) ++lzssEncodings_;
             peakSpools_ = std::max(peakSpools_, spools_);
+            peakLzssEncodings_ = std::max(peakLzssEncodings_, lzssEncodings_);
           }
           break;
         }
@@ -257,6 +258,11 @@ void EntryPipeline::Pack(int32_t i, Slot& slot, const EncoderStates& states, Sou
     PackEntry(entry, job_, source, states, watch, &slot.packed);
   }
   MutexLock lock(mu_);
+  // A spooled LZSS entry's encoders are done with their memory.
+  if (slot.spooled && !(job_.flags & BJ_SPEED_PRIORITY)) {
+    --lzssEncodings_;
+    if (waiting_ > 0) admitted_.SignalAll();
+  }
   const size_t now = kSlotCharge + slot.packed.data.capacity() + slot.reports.capacity() * sizeof(Report);
   if (now < slot.charged) {
     held_ -= slot.charged - now;
@@ -292,7 +298,6 @@ void EntryPipeline::Release(int32_t i) {
   if (slot && slot->spooled) {
     spoolBytes_ -= SelectedFileAt(i)->size;
     --spools_;
-    if (!(job_.flags & BJ_SPEED_PRIORITY)) --lzssSpools_;
     if (waiting_ > 0) admitted_.SignalAll();
   }
   WakeWaitingWorkers();

@@ -33,12 +33,12 @@ constexpr size_t kPipelineEntries = 8192;
 // in memory by the workers (the window is charged for them whole); larger
 // ones are spooled.
 constexpr uint64_t kPipelineWholeFactor = 8;
-// Spooled entries taken and not yet written: at most this many source
-// bytes (their temporary files), and at most this many LZSS encodings
-// (each holds up to LzssChunkedMemoryFor(threads) of memory); the entry
-// the run thread waits for is always let in.
+// Spooled entries taken and not yet written hold at most this many source
+// bytes (their temporary files); at most this many of them are LZSS
+// encodings still running (each holds up to LzssChunkedMemoryFor(threads)
+// of memory). The entry the run thread waits for is always let in.
 constexpr uint64_t kPipelineSpoolBytes = uint64_t{1} << 30;
-constexpr int kPipelineLzssSpools = 2;
+constexpr int kPipelineLzssEncodings = 3;
 
 class EntryPipeline {
  public:
@@ -64,8 +64,9 @@ class EntryPipeline {
   // Tells every worker to end.
   void Stop();
 
-  // The most bytes the window held at once, and the most spooled entries
-  // taken and not yet written at once (tests).
+  // The most bytes the window held at once, the most spooled entries
+  // taken and not yet written at once, and the most spooled LZSS encodings
+  // running at once (tests).
   size_t PeakMemory() const EXCLUDES(mu_) {
     MutexLock lock(mu_);
     return peak_;
@@ -73,6 +74,10 @@ class EntryPipeline {
   int PeakSpools() const EXCLUDES(mu_) {
     MutexLock lock(mu_);
     return peakSpools_;
+  }
+  int PeakLzssEncodings() const EXCLUDES(mu_) {
+    MutexLock lock(mu_);
+    return peakLzssEncodings_;
   }
 
  private:
@@ -116,8 +121,9 @@ class EntryPipeline {
   size_t peak_ GUARDED_BY(mu_) = 0;
   uint64_t spoolBytes_ GUARDED_BY(mu_) = 0;  // sources of spooled entries taken, not yet written
   int spools_ GUARDED_BY(mu_) = 0;
-  int lzssSpools_ GUARDED_BY(mu_) = 0;
+  int lzssEncodings_ GUARDED_BY(mu_) = 0;  // spooled LZSS entries taken, not yet encoded
   int peakSpools_ GUARDED_BY(mu_) = 0;
+  int peakLzssEncodings_ GUARDED_BY(mu_) = 0;
   int waiting_ GUARDED_BY(mu_) = 0;      // workers waiting for room
   bool outOfMemory_ GUARDED_BY(mu_) = false;  // a worker's allocation failed
   // Written by the constructor; then read by the run thread (Encode) and

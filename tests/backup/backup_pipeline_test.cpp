@@ -144,9 +144,9 @@ class BackupPipelineTest : public BackupTest {
     if (chunked_) {
       put("large/c0.txt", Text((4u << 20) + 4099) + Noise(70000, 4));
       put("large/c1.txt", Noise(5000, 6) + Text((5u << 20) + 1));
+      put("large/c2.txt", Text((4u << 20) + 300000));
     } else {
-      fs::remove(Src("large/c0.txt"));
-      fs::remove(Src("large/c1.txt"));
+      for (const char* name : {"large/c0.txt", "large/c1.txt", "large/c2.txt"}) fs::remove(Src(name));
     }
     for (int i = 0; i < 40; ++i) put("many/f" + std::to_string(i), Text(40 + i * 53) + Noise(i * 7, i));
     const auto write = fs::file_time_type(std::chrono::hours(450000));
@@ -442,10 +442,15 @@ TEST_F(BackupPipelineTest, LargeFilesInFlightStopAndFailAsOnOneThread) {
 }
 
 // Spooled entries taken ahead of a run thread that writes nothing: every
-// one of the dictionary codec's (their temporary files are all that grows),
-// two of LZSS's at once (each holds its chunk encoders' memory).
+// one of them in the end (their temporary files are all that grows), but
+// no more LZSS encodings at once than the bound (each holds its chunk
+// encoders' memory): here the chunk encoders wait for a thread budget that
+// the run's other work holds whole, so the first two stay in flight and
+// the third waits, with the entries behind it.
 TEST_F(BackupPipelineTest, SpooledEntriesAheadAreBounded) {
   TestHost host;
+  chunked_ = true;
+  BuildTree();
   for (uint32_t flags : {0u, BJ_SPEED_PRIORITY}) {
     SCOPED_TRACE(flags ? "dictionary" : "LZSS");
     job_.flags = (job_.flags & ~BJ_SPEED_PRIORITY) | flags;
@@ -456,10 +461,24 @@ TEST_F(BackupPipelineTest, SpooledEntriesAheadAreBounded) {
       const SelectedFile* e = SelectedFileAt(i);
       if (e != nullptr && !e->isDirectory && e->size > kPipelineWholeFactor * kLimit) ++spooled;
     }
-    ASSERT_GE(spooled, 4);
-    EntryPipeline pipeline(job_, n, 4, kPipelineMemory);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    EXPECT_EQ(pipeline.PeakSpools(), flags ? spooled : kPipelineLzssSpools);
+    ASSERT_GE(spooled, 6);
+    constexpr int kWorkers = 8;
+    ThreadBudget budget(kWorkers);
+    if (!flags) {
+      for (int k = 0; k < kWorkers; ++k) budget.Take();
+    }
+    EntryPipeline pipeline(job_, n, kWorkers, kPipelineMemory, &budget);
+    if (!flags) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      EXPECT_EQ(pipeline.PeakLzssEncodings(), kPipelineLzssEncodings);
+      EXPECT_LT(pipeline.PeakSpools(), spooled);
+      for (int k = 0; k < kWorkers; ++k) budget.Give();
+    }
+    // Encoded, they no longer count against the bound: all are taken.
+    for (int k = 0; k < 100 && pipeline.PeakSpools() < spooled; ++k)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(pipeline.PeakSpools(), spooled);
+    EXPECT_EQ(pipeline.PeakLzssEncodings(), flags ? 0 : kPipelineLzssEncodings);
   }
 }
 
