@@ -59,8 +59,9 @@ struct BackupRunRecord {
   // The threads the run may compute on at once, its own among them
   // (RunThreadCount() when the run is prepared).
   int threads = 1;
-  // While the entries are written: the threads - 1 beside the run thread,
-  // shared by the entry pipeline's workers and the chunked LZSS encoder.
+  // While the entries are written: the `threads` that compute beside the
+  // run thread (which mostly waits for them and writes), shared by the
+  // entry pipeline's workers and the chunked LZSS encoder.
   ThreadBudget* helpers = nullptr;
 };
 

@@ -168,7 +168,7 @@ int WriteEntries(BackupRunRecord& r, SaveSet& s) {
   // The workers and the chunked LZSS encoder of a large file share the
   // threads beside this one. A backup that compresses nothing has no use
   // for workers.
-  ThreadBudget helpers(r.threads - 1);
+  ThreadBudget helpers(r.threads > 1 ? r.threads : 0);
   struct Lent {
     BackupRunRecord& r;
     ~Lent() { r.helpers = nullptr; }
@@ -176,7 +176,7 @@ int WriteEntries(BackupRunRecord& r, SaveSet& s) {
   r.helpers = &helpers;
   std::unique_ptr<EntryPipeline> pipeline;
   if (r.threads > 1 && !(r.job->flags & BJ_NO_COMPRESS))
-    pipeline = std::make_unique<EntryPipeline>(*r.job, r.entryCount, r.threads - 1, kPipelineMemory, &helpers);
+    pipeline = std::make_unique<EntryPipeline>(*r.job, r.entryCount, r.threads, kPipelineMemory, &helpers);
   SourceCursor sources(SelectedFileList.sources);
   int32_t filesWritten = 0;
   double ratioSum = 0.0;

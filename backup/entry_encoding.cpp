@@ -263,9 +263,9 @@ int TryCompression(const SelectedFile& entry, const BackupJob& job, FileHandle s
 // states and dialogs.
 SpoolThreads RunThreadSpool(const BackupRunRecord& run) {
   SpoolThreads how;
-  // The run thread stitches; the others encode, sharing the run's helpers
-  // with the entry pipeline's workers.
-  how.threads = run.threads - 1;
+  // The run thread stitches; as many threads as the run has encode,
+  // sharing the run's helpers with the entry pipeline's workers.
+  how.threads = run.threads;
   how.budget = run.helpers;
   how.owner = run.owner;
   return how;
