@@ -42,12 +42,45 @@ class FileInput {
   bool ended_ = false;
 };
 
-// The bit writer into the output buffer.
+// The bits of the codes into the output buffer, most significant first, as
+// the plain bit writer packs them. They gather in a register; while at least
+// 8 bytes of room are left, every code stores 8 bytes in place and the fill
+// moves on by the bytes completed, whatever their number (no test the
+// processor would have to guess). Near the buffer's end the completed bytes
+// go through OutByte, which writes the buffer out where the plain writer
+// would; a partly filled last byte is completed with zero bits.
 struct FileWriter {
   FileHandle f;
-  bool Put(int count, uint32_t value) { return PutBitsInline(f, count, value) == 0; }
-  bool Finish() { return FinishBits(f) == 0 && OutFlush(f) == 0; }
-  uint64_t Bytes() const { return BitWriter.bytesEmitted; }
+  uint64_t acc = 0;  // the top `pending` bits are not yet in the buffer
+  int pending = 0;   // below 8 between codes
+  uint64_t bytes = 0;
+  bool Put(int count, uint32_t value) {
+    acc |= static_cast<uint64_t>(value & ((1u << count) - 1)) << (64 - pending - count);
+    pending += count;
+    const int whole = pending >> 3;
+    OutputBufferState& o = OutputBuffer;
+    if (o.fill <= kOutputBufferSize - 8) {
+      const uint64_t first = __builtin_bswap64(acc);
+      std::memcpy(o.buffer + o.fill, &first, sizeof first);
+      o.fill += whole;
+    } else {
+      for (int k = 0; k < whole; ++k)
+        if (OutByte(f, static_cast<uint8_t>(acc >> (56 - 8 * k))) != 0) return false;
+    }
+    bytes += static_cast<uint64_t>(whole);
+    acc <<= 8 * whole;
+    pending &= 7;
+    return true;
+  }
+  bool Finish() {
+    if (pending > 0) {
+      if (OutByte(f, static_cast<uint8_t>(acc >> 56)) != 0) return false;
+      ++bytes;
+      pending = 0;
+    }
+    return OutFlush(f) == 0;
+  }
+  uint64_t Bytes() const { return bytes; }
 };
 
 // The bit reader on the save set.
