@@ -27,6 +27,15 @@ inline uint32_t ChildrenOf(const uint16_t* child, uint32_t p) {
 
 // A full-length match: r takes p's place and p leaves the tree. The next
 // string may repeat the one after p's.
+// r between its neighbours below and above (either may be NIL, whose
+// entries take the writes and are never read).
+inline void Link(LzssEncoderState& e, uint32_t below, uint32_t r, uint32_t above) {
+  e.smaller[r] = static_cast<uint16_t>(below);
+  e.larger[r] = static_cast<uint16_t>(above);
+  e.larger[below] = static_cast<uint16_t>(r);
+  e.smaller[above] = static_cast<uint16_t>(r);
+}
+
 inline void ReplaceNode(LzssEncoderState& e, uint32_t p, uint32_t r) {
   uint16_t* child = e.child;
   uint16_t* up = e.parentSlot;
@@ -37,6 +46,7 @@ inline void ReplaceNode(LzssEncoderState& e, uint32_t p, uint32_t r) {
   up[r] = up[p];
   child[up[p]] = static_cast<uint16_t>(r);
   up[p] = kLzssNoSlot;
+  Link(e, e.smaller[p], r, e.larger[p]);
   e.repeatAt = (p + 1) & (kLzssRingSize - 1);
 }
 
@@ -75,6 +85,8 @@ __attribute__((noinline)) inline void InsertNode(LzssEncoderState& e, uint32_t r
   if (q == kLzssNil) {
     child[2 * p + 1] = static_cast<uint16_t>(r);
     up[r] = static_cast<uint16_t>(2 * p + 1);
+    e.smaller[r] = kLzssNil;
+    e.larger[r] = kLzssNil;
     e.matchLength = 0;
     return;
   }
@@ -144,6 +156,12 @@ __attribute__((noinline)) inline void InsertNode(LzssEncoderState& e, uint32_t r
       const uint32_t slot = 2 * p + (a > b);
       child[slot] = static_cast<uint16_t>(r);
       up[r] = static_cast<uint16_t>(slot);
+      // As p's right child r comes between p and p's larger neighbour, as
+      // its left child between p's smaller neighbour and p.
+      const uint32_t onRight = 0u - static_cast<uint32_t>(a > b);
+      const uint32_t below = (p & onRight) | (e.smaller[p] & ~onRight);
+      const uint32_t above = (e.larger[p] & onRight) | (p & ~onRight);
+      Link(e, below, r, above);
       e.matchLength = static_cast<int32_t>(matchLength);
       e.matchPosition = static_cast<int32_t>(matchPosition);
       return;
@@ -169,37 +187,46 @@ inline void InsertFirst(LzssEncoderState& e, uint32_t r) {
   InsertNode(e, r);
 }
 
+// cell where use, else scratch, without a branch.
+inline uint16_t* CellOr(bool use, uint16_t* cell, uint16_t* scratch) {
+  const uintptr_t m = 0 - static_cast<uintptr_t>(use);
+  const uintptr_t c = reinterpret_cast<uintptr_t>(cell);
+  const uintptr_t s = reinterpret_cast<uintptr_t>(scratch);
+  return reinterpret_cast<uint16_t*>(s ^ ((c ^ s) & m));
+}
+
+// Without a branch on the shape, which is a coin toss: with one child (or
+// none) that one takes p's place; with two, p's smaller neighbour q (the
+// rightmost node of its left subtree) does, and where q is not p's left
+// child, q's left subtree takes q's old place. The writes a case does not
+// make go to the NIL node's parent slot, which is never read.
 inline void DeleteNode(LzssEncoderState& e, uint32_t p) {
   uint16_t* child = e.child;
   uint16_t* up = e.parentSlot;
   const uint32_t at = up[p];
   if (at == kLzssNoSlot) return;
   const uint32_t children = ChildrenOf(child, p);
-  uint32_t q;
+  const uint32_t left = children & 0xFFFF;
+  const uint32_t right = children >> 16;
+  const uint32_t below = e.smaller[p];
+  const uint32_t above = e.larger[p];
+  e.larger[below] = static_cast<uint16_t>(above);
+  e.smaller[above] = static_cast<uint16_t>(below);
   // Positions are below 4096 and NIL is 4096: bit 12 in either half marks
-  // a missing child. With one child (or none) that one takes p's place.
-  if (children & (kLzssNil | kLzssNil << 16)) {
-    q = (children ^ (children >> 16) ^ kLzssNil) & 0xFFFF;
-  } else {
-    const uint32_t left = children & 0xFFFF;
-    const uint32_t right = children >> 16;
-    q = left;
-    uint32_t further = child[2 * q + 1];
-    if (further != kLzssNil) {
-      do {
-        q = further;
-        further = child[2 * q + 1];
-      } while (further != kLzssNil);
-      const uint32_t qLeft = child[2 * q];
-      const uint32_t qAt = up[q];
-      child[qAt] = static_cast<uint16_t>(qLeft);
-      up[qLeft] = static_cast<uint16_t>(qAt);
-      child[2 * q] = static_cast<uint16_t>(left);
-      up[left] = static_cast<uint16_t>(2 * q);
-    }
-    child[2 * q + 1] = static_cast<uint16_t>(right);
-    up[right] = static_cast<uint16_t>(2 * q + 1);
-  }
+  // a missing child.
+  const uint32_t oneMask = 0u - static_cast<uint32_t>((children & (kLzssNil | kLzssNil << 16)) != 0);
+  const bool two = oneMask == 0;
+  const uint32_t q = ((left ^ right ^ kLzssNil) & oneMask) | (below & ~oneMask);
+  const bool deep = two & (below != left);
+  uint16_t* scratch = up + kLzssNil;
+  const uint32_t qLeft = child[2 * below];
+  const uint32_t qAt = up[below];
+  *CellOr(deep, child + qAt, scratch) = static_cast<uint16_t>(qLeft);
+  *CellOr(deep, up + qLeft, scratch) = static_cast<uint16_t>(qAt);
+  *CellOr(deep, child + 2 * below, scratch) = static_cast<uint16_t>(left);
+  *CellOr(deep, up + left, scratch) = static_cast<uint16_t>(2 * below);
+  *CellOr(two, child + 2 * below + 1, scratch) = static_cast<uint16_t>(right);
+  *CellOr(two, up + right, scratch) = static_cast<uint16_t>(2 * below + 1);
   up[q] = static_cast<uint16_t>(at);
   child[at] = static_cast<uint16_t>(q);
   up[p] = kLzssNoSlot;

@@ -36,6 +36,11 @@ struct LzssEncoderState {
   // insertion ended in one, else kLzssNoRepeat: where the next string is
   // tried first.
   uint32_t repeatAt;
+  // Each tree's nodes in the order of their strings: the node with the
+  // next smaller and the next larger string (NIL at the ends), so that a
+  // deletion finds its replacement without a walk. Entry NIL takes writes.
+  uint16_t smaller[kLzssRingSize + 1];
+  uint16_t larger[kLzssRingSize + 1];
   int32_t matchLength;
   int32_t matchPosition;
   uint8_t group[17];
