@@ -200,7 +200,7 @@ bool ChunkEncoder::RunTo(uint64_t limit, const std::atomic<bool>& stop, const st
         if (s_ < kLzssLongest - 1) ring[s_ + N] = span[j];
         s_ = (s_ + 1) & (N - 1);
         r_ = (r_ + 1) & (N - 1);
-        InsertNode(e_, r_);
+        InsertNode(e_, r_, i + static_cast<int>(j) + 1 == last);
       }
       i += static_cast<int>(k);
     }

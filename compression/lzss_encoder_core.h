@@ -51,8 +51,11 @@ inline void ReplaceNode(LzssEncoderState& e, uint32_t p, uint32_t r) {
 }
 
 // Node indices are unsigned 32-bit values so that they serve as addresses
-// without a sign extension on the walk's critical path.
-__attribute__((noinline)) inline void InsertNode(LzssEncoderState& e, uint32_t r) {
+// without a sign extension on the walk's critical path. kKeepMatch: whether
+// the caller reads the match; only the insertion before a coded position
+// does, the others leave the match bookkeeping out of the walk.
+template <bool kKeepMatch = true>
+__attribute__((noinline)) void InsertNode(LzssEncoderState& e, uint32_t r) {
   static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the word compare assumes little-endian");
   const uint8_t* ring = e.ring;
   const uint8_t* key = ring + r;
@@ -65,8 +68,10 @@ __attribute__((noinline)) inline void InsertNode(LzssEncoderState& e, uint32_t r
   // where any walk would end: take its place without the walk.
   uint32_t p = e.repeatAt;
   if (up[p] != kLzssNoSlot && ring[p + 17] == key[17]) {
-    e.matchLength = kLzssLongest;
-    e.matchPosition = static_cast<int32_t>(p);
+    if (kKeepMatch) {
+      e.matchLength = kLzssLongest;
+      e.matchPosition = static_cast<int32_t>(p);
+    }
     ReplaceNode(e, p, r);
     return;
   }
@@ -87,7 +92,7 @@ __attribute__((noinline)) inline void InsertNode(LzssEncoderState& e, uint32_t r
     up[r] = static_cast<uint16_t>(2 * p + 1);
     e.smaller[r] = kLzssNil;
     e.larger[r] = kLzssNil;
-    e.matchLength = 0;
+    if (kKeepMatch) e.matchLength = 0;
     return;
   }
   p = q;
@@ -129,12 +134,14 @@ __attribute__((noinline)) inline void InsertNode(LzssEncoderState& e, uint32_t r
         }
       }
     }
-    const uint32_t i = base + (static_cast<uint32_t>(__builtin_clzll(a ^ b)) >> 3);
-    // Without a branch: whether a step finds a longer match is not
-    // predictable.
-    const uint32_t longer = 0u - static_cast<uint32_t>(i > matchLength);
-    matchLength ^= (matchLength ^ i) & longer;
-    matchPosition ^= (matchPosition ^ p) & longer;
+    if (kKeepMatch) {
+      const uint32_t i = base + (static_cast<uint32_t>(__builtin_clzll(a ^ b)) >> 3);
+      // Without a branch: whether a step finds a longer match is not
+      // predictable.
+      const uint32_t longer = 0u - static_cast<uint32_t>(i > matchLength);
+      matchLength ^= (matchLength ^ i) & longer;
+      matchPosition ^= (matchPosition ^ p) & longer;
+    }
 #if defined(__x86_64__)
     // The right child's values when a > b, by conditional moves: the side
     // a walk takes is a coin toss that a branch would mispredict.
@@ -162,17 +169,30 @@ __attribute__((noinline)) inline void InsertNode(LzssEncoderState& e, uint32_t r
       const uint32_t below = (p & onRight) | (e.smaller[p] & ~onRight);
       const uint32_t above = (e.larger[p] & onRight) | (p & ~onRight);
       Link(e, below, r, above);
-      e.matchLength = static_cast<int32_t>(matchLength);
-      e.matchPosition = static_cast<int32_t>(matchPosition);
+      if (kKeepMatch) {
+        e.matchLength = static_cast<int32_t>(matchLength);
+        e.matchPosition = static_cast<int32_t>(matchPosition);
+      }
       return;
     }
     p = next;
     cp = cNext;
     bp = bNext;
   }
-  e.matchLength = static_cast<int32_t>(matchLength);
-  e.matchPosition = static_cast<int32_t>(matchPosition);
+  if (kKeepMatch) {
+    e.matchLength = static_cast<int32_t>(matchLength);
+    e.matchPosition = static_cast<int32_t>(matchPosition);
+  }
   ReplaceNode(e, p, r);
+}
+
+// An insertion inside an item (coded false) or the last one before the next
+// item (coded true).
+inline void InsertNode(LzssEncoderState& e, uint32_t r, bool coded) {
+  if (coded)
+    InsertNode<true>(e, r);
+  else
+    InsertNode<false>(e, r);
 }
 
 // The strings of the F positions before r, nearest first, then r's: the
@@ -181,7 +201,7 @@ __attribute__((noinline)) inline void InsertNode(LzssEncoderState& e, uint32_t r
 inline void InsertFirst(LzssEncoderState& e, uint32_t r) {
   for (uint32_t i = 1; i <= kLzssLongest; ++i) {
     e.repeatAt = kLzssNoRepeat;
-    InsertNode(e, r - i);
+    InsertNode<false>(e, r - i);
   }
   e.repeatAt = kLzssNoRepeat;
   InsertNode(e, r);
@@ -285,13 +305,13 @@ int64_t EncodeStream(LzssEncoderState& e, Source& src, Sink& out, Run& run, uint
     }
     const int last = e.matchLength;
     int i = 0;
-    auto take = [&](uint8_t c) {
+    auto take = [&](uint8_t c, bool coded) {
       DeleteNode(e, s);
       ring[s] = c;
       if (s < F - 1) ring[s + N] = c;
       s = (s + 1) & (N - 1);
       r = (r + 1) & (N - 1);
-      InsertNode(e, r);
+      InsertNode(e, r, coded);
     };
     // Whole spans straight from the source's buffer; byte by byte only
     // where a span ends.
@@ -301,11 +321,12 @@ int64_t EncodeStream(LzssEncoderState& e, Source& src, Sink& out, Run& run, uint
       if (k == 0) {
         const int c = src.Byte();
         if (c < 0) break;
-        take(static_cast<uint8_t>(c));
+        take(static_cast<uint8_t>(c), i + 1 == last);
         ++i;
         continue;
       }
-      for (uint32_t j = 0; j < k; ++j) take(span[j]);
+      for (uint32_t j = 0; j + 1 < k; ++j) take(span[j], false);
+      take(span[k - 1], i + static_cast<int>(k) == last);
       i += static_cast<int>(k);
     }
     readTotal += static_cast<uint64_t>(i);
