@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/code_page.h"
 #include "platform/host_path.h"
 #include "platform/open_files.h"
 #include "platform/path.h"
@@ -85,6 +86,19 @@ bool HostForm(const char* path, std::string* host) {
   return !host->empty();
 }
 
+// name (a path's last part) as a name in a host directory: no separator,
+// not "." or "..", converted whole; false otherwise.
+bool PlainHostName(const char* name, std::string* host) {
+  if (*name == '\0') return false;
+  for (const char* p = name; *p;) {
+    const char* next = CharNext(p);
+    if ((*p == '\\' || *p == '/') && next == p + 1) return false;
+    p = next;
+  }
+  return AnsiToHost(name, host) && !host->empty() && host->find('/') == std::string::npos && *host != "." &&
+         *host != "..";
+}
+
 }  // namespace
 
 SourceTree::SourceTree(const char* rootPath) {
@@ -123,13 +137,44 @@ int SourceCursor::EnterDirectory(const std::string& relative) {
   return 0;
 }
 
+bool SourceCursor::HostFormOf(const char* path, std::string* host) {
+  // The files of a directory come one after another: only the name of
+  // each is converted. Resolving a full path works part by part, and a
+  // plain last part is taken as it is, so the result is the same.
+  std::string name;
+  const size_t length = windowsDirectory_.size();
+  if (length > 0 && path != nullptr && std::strncmp(path, windowsDirectory_.c_str(), length) == 0 &&
+      PlainHostName(path + length, &name)) {
+    *host = hostDirectory_ + name;
+    return true;
+  }
+  windowsDirectory_.clear();
+  hostDirectory_.clear();
+  if (!HostForm(path, host)) return false;
+  // Where this path ends in a plain name, its directory serves the next.
+  const char* last = nullptr;
+  for (const char* p = path; *p;) {
+    const char* next = CharNext(p);
+    if (*p == '\\' && next == p + 1) last = p;
+    p = next;
+  }
+  const size_t slash = host->rfind('/');
+  const bool driveAbsolute = path[0] != '\0' && path[1] == ':' && path[2] == '\\';
+  if (driveAbsolute && last != nullptr && slash != std::string::npos && PlainHostName(last + 1, &name) &&
+      host->compare(slash + 1, std::string::npos, name) == 0) {
+    windowsDirectory_.assign(path, static_cast<size_t>(last + 1 - path));
+    hostDirectory_.assign(*host, 0, slash + 1);
+  }
+  return true;
+}
+
 FileHandle SourceCursor::OpenFile(const char* path, uint32_t flags) {
   if (!tree_ && path != nullptr && path[0] != '\0' && path[1] == ':') {
     const char driveRoot[4] = {path[0], ':', '\\', '\0'};
     tree_ = std::make_shared<const SourceTree>(driveRoot);
   }
   std::string host;
-  if (!tree_ || !HostForm(path, &host)) return FailedOpen(ENOENT);
+  if (!tree_ || !HostFormOf(path, &host)) return FailedOpen(ENOENT);
   if (!tree_->Ready()) return FailedOpen(tree_->error_);
   const std::string& root = tree_->host_;
   if (host.size() <= root.size() || host.compare(0, root.size(), root) != 0) return FailedOpen(EXDEV);

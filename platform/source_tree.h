@@ -58,7 +58,15 @@ class SourceCursor {
   // 0, or the error opening the directory gave.
   int EnterDirectory(const std::string& relative);
 
+  // The host form of path, from the last one's directory where path is a
+  // plain name in that same directory.
+  bool HostFormOf(const char* path, std::string* host);
+
   std::shared_ptr<const SourceTree> tree_;
   int dirFd_ = -1;         // the directory of the last file, or -1
   std::string directory_;  // its host path relative to the root, "" for the root
+  // The Windows directory of the last path (up to its last separator) and
+  // its normal host form with a trailing slash; empty when unknown.
+  std::string windowsDirectory_;
+  std::string hostDirectory_;
 };

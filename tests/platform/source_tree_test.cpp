@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "platform/code_page.h"
 #include "tests/platform/platform_fixture.h"
 
 namespace {
@@ -101,6 +103,40 @@ TEST_F(SourceTreeTest, ADirectoryKeptOpenIsTheOneListedAndAnotherIsOpenedAfresh)
   f = cursor.OpenFile("C:\\a\\b\\f.txt", 0);
   EXPECT_FALSE(IsOpenFile(f));
   EXPECT_EQ(LastError(), ELOOP);
+}
+
+// One cursor opens path after path; a name in the directory of the path
+// before is converted alone, and whatever the path, the file opened is
+// the one a cursor of its own opens: parts that climb or stay, a
+// Shift-JIS trail byte 0x5C in a directory's name and in a file's.
+TEST_F(SourceTreeTest, ConsecutivePathsOpenWhatEachOpensAlone) {
+  const std::string hyo = "\x95\x5C";  // a double-byte character whose trail byte is a backslash
+  std::string hostHyo;
+  ASSERT_TRUE(AnsiToHost(hyo, &hostHyo));
+  MakeDir("src/" + hostHyo);
+  WriteFile("src/" + hostHyo + "/g.txt", "g in hyo");
+  WriteFile("src/" + hostHyo + "/h.txt", "h in hyo");
+  WriteFile("src/" + hostHyo + "g.txt", "hyo-g at the top");
+  WriteFile("src/" + hostHyo + "h.txt", "hyo-h at the top");
+  WriteFile("src/a/b/g.txt", "g");
+  std::vector<std::string> sequence = {"C:\\a\\b\\f.txt", "C:\\a\\b\\g.txt", "C:\\a\\b\\..\\..\\top.txt",
+                                       "C:\\a\\b\\.\\f.txt", "C:\\a\\b\\g.txt", "C:\\top.txt"};
+  for (const char* tail : {"\\g.txt", "\\h.txt", "g.txt", "h.txt", "\\g.txt"})
+    sequence.push_back("C:\\" + hyo + tail);
+  auto tree = std::make_shared<const SourceTree>("C:\\");
+  SourceCursor cursor(tree);
+  for (const std::string& path : sequence) {
+    SCOPED_TRACE(path);
+    SourceCursor alone(tree);
+    const FileHandle expected = alone.OpenFile(path.c_str(), 0);
+    ASSERT_TRUE(IsOpenFile(expected));
+    const FileHandle f = cursor.OpenFile(path.c_str(), 0);
+    ASSERT_TRUE(IsOpenFile(f));
+    EXPECT_EQ(ReadAll(f), ReadAll(expected));
+    EXPECT_EQ(std::string(FileHostPath(f)), std::string(FileHostPath(expected)));
+    FileClose(f);
+    FileClose(expected);
+  }
 }
 
 // The source directory itself may be a link (the user named it); a path
