@@ -108,8 +108,10 @@ class EntryPipeline {
   ThreadBudget* const budget_;
   // The encoder threads of a spooled LZSS entry: the run's helpers.
   const int encoderThreads_;
-  std::atomic<bool> stop_{false};
-  mutable Mutex mu_;
+  // Read by every encoder at every step: kept off the lock's cache line,
+  // which the workers and the run thread write all the time.
+  alignas(64) std::atomic<bool> stop_{false};
+  alignas(64) mutable Mutex mu_;
   // Entry i's slot, from the worker's taking it to the run thread's
   // writing it.
   std::vector<std::unique_ptr<Slot>> slots_ GUARDED_BY(mu_);
