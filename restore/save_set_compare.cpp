@@ -162,11 +162,14 @@ void Examine(Task& t, const char* root, Coders& coders) {
 class ComparePool {
  public:
   // As many workers as the system starts, up to workers (none: the run
-  // thread compares every entry itself).
+  // thread compares every entry itself). No memory for a thread's start
+  // means fewer as well: an exception leaving here would destroy running
+  // threads.
   ComparePool(int workers, const char* root) : root_(root) {
     try {
       for (int i = 0; i < workers; ++i) threads_.emplace_back([this] { Work(); });
     } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
     }
   }
   int Workers() const { return static_cast<int>(threads_.size()); }
@@ -216,7 +219,13 @@ class ComparePool {
   }
 
   void Work() {
-    Coders coders;
+    // A worker without memory for its decoders still takes its share of
+    // the entries, each of them ending the run as memory run out would.
+    std::unique_ptr<Coders> coders;
+    try {
+      coders = std::make_unique<Coders>();
+    } catch (const std::bad_alloc&) {
+    }
     for (;;) {
       Task* t;
       {
@@ -226,9 +235,9 @@ class ComparePool {
         t = todo_.front();
         todo_.pop_front();
       }
-      bool memoryRanOut = false;
+      bool memoryRanOut = coders == nullptr;
       try {
-        Examine(*t, root_, coders);
+        if (coders != nullptr) Examine(*t, root_, *coders);
       } catch (const std::bad_alloc&) {
         memoryRanOut = true;
       }
