@@ -149,12 +149,15 @@ EntryPipeline::EntryPipeline(const BackupJob& job, int32_t count, int workers, s
       encoderThreads_(workers),
       slots_(static_cast<size_t>(count > 0 ? count : 0)) {
   MapLargeBlocksApart();
-  // A thread the system will not start means fewer workers; with none the
-  // run thread encodes every entry itself.
+  // A thread the system will not start, or no memory for its start,
+  // means fewer workers; with none the run thread encodes every entry
+  // itself. (An exception leaving here would destroy running threads.)
   for (int k = 0; k < workers; ++k) {
     try {
       threads_.emplace_back([this] { Work(); });
     } catch (const std::system_error&) {
+      break;
+    } catch (const std::bad_alloc&) {
       break;
     }
   }

@@ -572,12 +572,15 @@ int64_t Coordinator::Run(uint32_t* padded) {
       std::min<size_t>({static_cast<size_t>(options_.threads), plan_.count, std::max<size_t>(fit, 2)}));
   std::vector<std::thread> threads;
   threads.reserve(workers);
-  // A thread the system will not start means fewer; with none the caller
-  // encodes on its own thread.
+  // A thread the system will not start, or no memory for its start, means
+  // fewer; with none the caller encodes on its own thread. (An exception
+  // leaving here would destroy running threads.)
   for (uint32_t i = 0; i < workers; ++i) {
     try {
       threads.emplace_back([this] { Worker(); });
     } catch (const std::system_error&) {
+      break;
+    } catch (const std::bad_alloc&) {
       break;
     }
   }

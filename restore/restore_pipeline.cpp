@@ -34,11 +34,15 @@ bool RestorePipeline::ForWorkers(const FileInfo& info) {
 
 RestorePipeline::RestorePipeline(int workers) {
   if (workers < 1) workers = 1;
-  // A thread the system will not start means fewer workers (see Workers()).
+  // A thread the system will not start, or no memory for its start, means
+  // fewer workers (see Workers()). (An exception leaving here would
+  // destroy running threads.)
   for (int k = 0; k < workers; ++k) {
     try {
       threads_.emplace_back([this] { Work(); });
     } catch (const std::system_error&) {
+      break;
+    } catch (const std::bad_alloc&) {
       break;
     }
   }
