@@ -469,13 +469,16 @@ TEST_F(BackupPipelineTest, SpooledEntriesAheadAreBounded) {
     }
     EntryPipeline pipeline(job_, n, kWorkers, kPipelineMemory, &budget);
     if (!flags) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      // However slow the machine: the bound is reached, and then held.
+      for (int k = 0; k < 200 && pipeline.PeakLzssEncodings() < kPipelineLzssEncodings; ++k)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
       EXPECT_EQ(pipeline.PeakLzssEncodings(), kPipelineLzssEncodings);
       EXPECT_LT(pipeline.PeakSpools(), spooled);
       for (int k = 0; k < kWorkers; ++k) budget.Give();
     }
     // Encoded, they no longer count against the bound: all are taken.
-    for (int k = 0; k < 100 && pipeline.PeakSpools() < spooled; ++k)
+    for (int k = 0; k < 400 && pipeline.PeakSpools() < spooled; ++k)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(pipeline.PeakSpools(), spooled);
     EXPECT_EQ(pipeline.PeakLzssEncodings(), flags ? 0 : kPipelineLzssEncodings);
