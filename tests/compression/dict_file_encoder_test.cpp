@@ -93,7 +93,9 @@ TEST_F(DictFileEncoderTest, GivesWhatDictEncodeGivesOnEveryFailure) {
         if (own) {
           EXPECT_EQ(progress.total, src.listed);
           EXPECT_FALSE(progress.done.empty());
-          if (o.result >= 0) EXPECT_EQ(progress.done.back(), src.listed);
+          if (o.result >= 0) {
+            EXPECT_EQ(progress.done.back(), src.listed);
+          }
         }
         ClearFileFaultsForTesting();
         return o;
