@@ -9,6 +9,7 @@
 #include "backup/file_selection.h"
 #include "compression/dict_state.h"
 #include "compression/lzss_state.h"
+#include "compression/worker_threads_core.h"
 #include "platform/system.h"
 #include "shell/message_ids.h"
 #include "shell/run_result.h"
@@ -149,18 +150,9 @@ EntryPipeline::EntryPipeline(const BackupJob& job, int32_t count, int workers, s
       encoderThreads_(workers),
       slots_(static_cast<size_t>(count > 0 ? count : 0)) {
   MapLargeBlocksApart();
-  // A thread the system will not start, or no memory for its start,
-  // means fewer workers; with none the run thread encodes every entry
-  // itself. (An exception leaving here would destroy running threads.)
-  for (int k = 0; k < workers; ++k) {
-    try {
-      threads_.emplace_back([this] { Work(); });
-    } catch (const std::system_error&) {
-      break;
-    } catch (const std::bad_alloc&) {
-      break;
-    }
-  }
+  // Fewer workers than asked where the system starts no more; with none
+  // the run thread encodes every entry itself.
+  StartWorkerThreads(threads_, workers, [this] { Work(); });
 }
 
 EntryPipeline::~EntryPipeline() {

@@ -13,6 +13,7 @@
 #include "compression/lzss_encoder_core.h"
 #include "compression/mutex_core.h"
 #include "compression/thread_budget_core.h"
+#include "compression/worker_threads_core.h"
 
 namespace {
 
@@ -572,19 +573,9 @@ int64_t Coordinator::Run(uint32_t* padded) {
       std::min<size_t>({static_cast<size_t>(options_.threads), plan_.count, std::max<size_t>(fit, 2)}));
   std::vector<std::thread> threads;
   threads.reserve(workers);
-  // A thread the system will not start, or no memory for its start, means
-  // fewer; with none the caller encodes on its own thread. (An exception
-  // leaving here would destroy running threads.)
-  for (uint32_t i = 0; i < workers; ++i) {
-    try {
-      threads.emplace_back([this] { Worker(); });
-    } catch (const std::system_error&) {
-      break;
-    } catch (const std::bad_alloc&) {
-      break;
-    }
-  }
-  if (threads.empty()) return kNoWorkerStarted;
+  // Fewer threads than asked where the system starts no more; with none
+  // the caller encodes on its own thread.
+  if (StartWorkerThreads(threads, static_cast<int>(workers), [this] { Worker(); }) == 0) return kNoWorkerStarted;
 
   int64_t result = 0;
   uint64_t paddedBytes = 0;

@@ -4,6 +4,7 @@
 #include <new>
 #include <system_error>
 
+#include "compression/worker_threads_core.h"
 #include "restore/restore_entry.h"
 #include "shell/message_ids.h"
 #include "shell/run_result.h"
@@ -34,18 +35,9 @@ bool RestorePipeline::ForWorkers(const FileInfo& info) {
 
 RestorePipeline::RestorePipeline(int workers) {
   if (workers < 1) workers = 1;
-  // A thread the system will not start, or no memory for its start, means
-  // fewer workers (see Workers()). (An exception leaving here would
-  // destroy running threads.)
-  for (int k = 0; k < workers; ++k) {
-    try {
-      threads_.emplace_back([this] { Work(); });
-    } catch (const std::system_error&) {
-      break;
-    } catch (const std::bad_alloc&) {
-      break;
-    }
-  }
+  // Fewer workers than asked where the system starts no more (see
+  // Workers()).
+  StartWorkerThreads(threads_, workers, [this] { Work(); });
 }
 
 RestorePipeline::~RestorePipeline() {

@@ -18,6 +18,7 @@
 #include "compression/dict_state.h"
 #include "compression/lzss_memory.h"
 #include "compression/lzss_state.h"
+#include "compression/worker_threads_core.h"
 #include "platform/destination_directory.h"
 #include "platform/file.h"
 #include "platform/path.h"
@@ -162,15 +163,9 @@ void Examine(Task& t, const char* root, Coders& coders) {
 class ComparePool {
  public:
   // As many workers as the system starts, up to workers (none: the run
-  // thread compares every entry itself). No memory for a thread's start
-  // means fewer as well: an exception leaving here would destroy running
-  // threads.
+  // thread compares every entry itself).
   ComparePool(int workers, const char* root) : root_(root) {
-    try {
-      for (int i = 0; i < workers; ++i) threads_.emplace_back([this] { Work(); });
-    } catch (const std::system_error&) {
-    } catch (const std::bad_alloc&) {
-    }
+    StartWorkerThreads(threads_, workers, [this] { Work(); });
   }
   int Workers() const { return static_cast<int>(threads_.size()); }
   ~ComparePool() {
