@@ -295,6 +295,20 @@ int QueueEntry(const char* storedName, const FileInfo& info, const SaveSetSource
 
 namespace {
 
+// The new file f linked to the entry's name: what became of it.
+QueuedEntry::Written Named(QueuedEntry& e, FileHandle f) {
+  using Written = QueuedEntry::Written;
+  switch (e.dir.CommitReplacement(e.name.c_str(), f)) {
+    case DestinationDirectory::Commit::kDone:
+      return Written::kDone;
+    case DestinationDirectory::Commit::kCloseFailed:
+      return Written::kWriteFailed;
+    case DestinationDirectory::Commit::kNameFailed:
+      break;
+  }
+  return Written::kUnnamed;
+}
+
 // Creates the entry's new file, writes bytes into it with its times and
 // attributes and gives it its name.
 QueuedEntry::Written WriteNewFile(QueuedEntry& e, const std::vector<uint8_t>& bytes) {
@@ -307,15 +321,7 @@ QueuedEntry::Written WriteNewFile(QueuedEntry& e, const std::vector<uint8_t>& by
     return Written::kWriteFailed;
   }
   FinishNewFile(e.dir, e.name, f, e.info, e.flags, e.lastWriteOnly);
-  switch (e.dir.CommitReplacement(e.name.c_str(), f)) {
-    case DestinationDirectory::Commit::kDone:
-      return Written::kDone;
-    case DestinationDirectory::Commit::kCloseFailed:
-      return Written::kWriteFailed;
-    case DestinationDirectory::Commit::kNameFailed:
-      break;
-  }
-  return Written::kUnnamed;
+  return Named(e, f);
 }
 
 }  // namespace
@@ -351,19 +357,10 @@ void WriteAhead(QueuedEntry& e, const std::vector<uint8_t>& bytes) {
 
 // The file a worker wrote: recorded as a file restored here, then named.
 QueuedEntry::Written NameAhead(QueuedEntry& e) {
-  using Written = QueuedEntry::Written;
   if (e.aheadBits) e.dir.RecordReplacementAttributes(e.name.c_str(), e.aheadStatus, RestoredAttributes(e.info, e.flags));
   const FileHandle f = e.ahead;
   e.ahead = kInvalidFile;
-  switch (e.dir.CommitReplacement(e.name.c_str(), f)) {
-    case DestinationDirectory::Commit::kDone:
-      return Written::kDone;
-    case DestinationDirectory::Commit::kCloseFailed:
-      return Written::kWriteFailed;
-    case DestinationDirectory::Commit::kNameFailed:
-      break;
-  }
-  return Written::kUnnamed;
+  return Named(e, f);
 }
 
 }  // namespace
